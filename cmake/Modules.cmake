@@ -1,0 +1,56 @@
+# Helpers that keep the per-folder libraries, tests and benchmarks declared in one place.
+
+function(stx_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+endfunction()
+
+# stx_module(NAME DIRS dir... [EXCLUDE dir...] DEPS dep...)
+# Every .cpp under the folders builds into one static library; an empty module is an interface target.
+function(stx_module name)
+  cmake_parse_arguments(M "" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
+  set(sources "")
+  foreach(dir ${M_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(dir ${M_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${M_DEPS})
+    stx_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${M_DEPS})
+  endif()
+endfunction()
+
+# stx_tests(folder module): tests/<folder>/*.cpp build into test_<folder>, one ctest entry per test.
+function(stx_tests folder module)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${folder} ${sources})
+  target_link_libraries(test_${folder} PRIVATE ${module} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(test_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  stx_warnings(test_${folder})
+  gtest_discover_tests(test_${folder}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;STX_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 600)
+endfunction()
+
+# Every bench/<name>.cpp is a Google Benchmark executable bench_<name> linking the whole game.
+function(stx_benches)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+  foreach(src ${sources})
+    get_filename_component(stem ${src} NAME_WE)
+    add_executable(bench_${stem} ${src})
+    target_link_libraries(bench_${stem} PRIVATE stx_game benchmark::benchmark)
+    stx_warnings(bench_${stem})
+  endforeach()
+endfunction()

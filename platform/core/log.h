@@ -1,0 +1,82 @@
+#pragma once
+// The one logging operation: every line reads "[{sender type}] {message}".
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+namespace platform {
+
+enum class LogLevel { Info, Warning, Error };
+
+// Unqualified, demangled type name ("GameController" for stumbrix::GameController).
+std::string TypeNameOf(const std::type_info& type);
+template <class T>
+std::string TypeName() {
+    return TypeNameOf(typeid(T));
+}
+
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, const std::string& line)>;
+
+    // The single write path: formats "[{0}] {1}" and hands the line to every sink.
+    static void Write(LogLevel level, std::string_view sender, std::string_view message);
+
+    template <class T>
+    static void Info(const T& sender, std::string_view message) {
+        Write(LogLevel::Info, TypeNameOf(typeid(sender)), message);
+    }
+    template <class T>
+    static void Warning(const T& sender, std::string_view message) {
+        Write(LogLevel::Warning, TypeNameOf(typeid(sender)), message);
+    }
+    template <class T>
+    static void Error(const T& sender, std::string_view message) {
+        Write(LogLevel::Error, TypeNameOf(typeid(sender)), message);
+    }
+    // For static code with no instance at hand.
+    static void Info(std::string_view sender, std::string_view message) {
+        Write(LogLevel::Info, sender, message);
+    }
+    static void Warning(std::string_view sender, std::string_view message) {
+        Write(LogLevel::Warning, sender, message);
+    }
+    static void Error(std::string_view sender, std::string_view message) {
+        Write(LogLevel::Error, sender, message);
+    }
+
+    // Adds a sink; returns an id for RemoveSink. Standard error is a sink installed by default.
+    static int AddSink(Sink sink);
+    static void RemoveSink(int id);
+    static void SetStderrEnabled(bool enabled);
+    // Also append every line to this file (the data folder's log); empty path closes it.
+    static void SetFile(const std::string& path);
+};
+
+// Collects log lines while alive; for tests and tools.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+    const std::vector<Line>& Lines() const { return lines_; }
+    bool Contains(std::string_view text, LogLevel level) const;
+    bool Contains(std::string_view text) const;
+    int Count(LogLevel level) const;
+    void Clear() { lines_.clear(); }
+
+private:
+    std::vector<Line> lines_;
+    int id_;
+};
+
+}  // namespace platform

@@ -1,0 +1,198 @@
+#pragma once
+// Scenes and templates loaded from JSON content files (format: docs/scene-format.md).
+//
+// A scene file lists objects with their transforms, components and children. Component types
+// are known by name through the ComponentRegistry; each registered type reads its own fields.
+// Loading is asynchronous: the operation parses on the first frame, builds on the next and
+// reports progress in between; a missing or malformed file fails it with the file and place.
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace platform {
+
+class World;
+class ComponentRegistry;
+
+class Scene {
+public:
+    Scene(std::string name, int buildIndex, std::string path)
+        : name_(std::move(name)), path_(std::move(path)), buildIndex_(buildIndex) {}
+    const std::string& Name() const { return name_; }
+    const std::string& Path() const { return path_; }
+    int BuildIndex() const { return buildIndex_; }
+    bool IsLoaded() const { return loaded_; }
+    std::vector<GameObject*> RootObjects() const;
+
+private:
+    friend class SceneManager;
+    std::string name_;
+    std::string path_;
+    int buildIndex_;
+    bool loaded_ = false;
+    std::vector<GameObject*> roots_;  // refreshed on request from the world's objects
+};
+
+class AsyncOperation {
+public:
+    float Progress() const { return progress_; }
+    bool IsDone() const { return done_; }
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+    Scene* GetScene() const { return scene_; }
+    // Runs at once if already done.
+    void OnCompleted(std::function<void(AsyncOperation&)> callback);
+
+    // For the scene manager.
+    void SetProgress(float p) { progress_ = p; }
+    void Complete(Scene* scene, std::string error = {});
+
+private:
+    float progress_ = 0;
+    bool done_ = false;
+    std::string error_;
+    Scene* scene_ = nullptr;
+    std::vector<std::function<void(AsyncOperation&)>> callbacks_;
+};
+
+// Reads one component's or object's fields and reports where a value is wrong.
+class FieldReader {
+public:
+    FieldReader(const nlohmann::json& node, std::string where);
+    const nlohmann::json& Json() const { return node_; }
+    const std::string& Where() const { return where_; }
+    bool Has(std::string_view key) const;
+    float Float(std::string_view key, float fallback) const;
+    int Int(std::string_view key, int fallback) const;
+    bool Bool(std::string_view key, bool fallback) const;
+    std::string String(std::string_view key, const std::string& fallback = {}) const;
+    Vec2 Vector2(std::string_view key, Vec2 fallback) const;
+    Vec3 Vector3(std::string_view key, Vec3 fallback) const;
+    // [x, y, z] Euler degrees, or [x, y, z, w].
+    Quat Rotation(std::string_view key, Quat fallback) const;
+    Color Colour(std::string_view key, Color fallback) const;  // "#RRGGBB[AA]" or [r, g, b, a]
+    FieldReader Child(std::string_view key) const;
+    // A reference to another object of the same scene or template, by path from its root
+    // (e.g. "Level/Finish"); resolved after every object exists. Unresolved names log an error.
+    void ObjectRef(std::string_view key, std::function<void(GameObject*)> assign) const;
+    template <class T>
+    void ComponentRef(std::string_view key, T*& target) const {
+        ObjectRef(key, [&target](GameObject* go) { target = go ? go->GetComponent<T>() : nullptr; });
+    }
+    [[noreturn]] void Fail(std::string_view message) const;
+
+    // Set by the loader while it builds: pending references.
+    struct Pending {
+        std::string path;
+        std::string where;
+        std::function<void(GameObject*)> assign;
+    };
+    std::vector<Pending>* pending = nullptr;
+
+private:
+    const nlohmann::json& node_;
+    std::string where_;
+};
+
+class ComponentRegistry {
+public:
+    using Factory = std::function<Component*(GameObject&, const FieldReader&)>;
+    static ComponentRegistry& Instance();
+
+    // Registers a type by name; the reader fills its fields after it is added.
+    template <class T>
+    void Register(std::string name, std::function<void(T&, const FieldReader&)> read = {}) {
+        factories_[std::move(name)] = [read](GameObject& go, const FieldReader& f) -> Component* {
+            T* c = go.AddComponent<T>();
+            if (read) read(*c, f);
+            return c;
+        };
+    }
+    bool Has(std::string_view name) const;
+    // Fails (throws std::runtime_error with f.Where()) for an unknown type.
+    Component* Create(GameObject& go, std::string_view type, const FieldReader& f) const;
+
+private:
+    std::unordered_map<std::string, Factory> factories_;
+};
+
+enum class LoadSceneMode { Single, Additive };
+
+class SceneManager {
+public:
+    explicit SceneManager(World& world);
+    ~SceneManager();
+
+    // Scene files by build index, as content paths ("content/scenes/main.json").
+    void SetBuildList(std::vector<std::string> paths);
+    const std::vector<std::string>& BuildList() const { return buildList_; }
+    int BuildIndexOf(std::string_view nameOrPath) const;
+    // Content root that relative scene and template paths are read from.
+    void SetContentRoot(std::string root) { contentRoot_ = std::move(root); }
+    const std::string& ContentRoot() const { return contentRoot_; }
+
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex,
+                                                   LoadSceneMode mode = LoadSceneMode::Additive);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view nameOrPath,
+                                                   LoadSceneMode mode = LoadSceneMode::Additive);
+    std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene* scene);
+    // Builds a scene from an in-memory document at once (tests, tools).
+    Scene* LoadSceneFromJson(const nlohmann::json& doc, std::string name);
+    // An empty scene made in code.
+    Scene* CreateScene(std::string name);
+
+    Scene* GetActiveScene() const { return active_; }
+    void SetActiveScene(Scene* scene) { active_ = scene; }
+    Scene* GetSceneByName(std::string_view name) const;
+    int SceneCount() const { return static_cast<int>(scenes_.size()); }
+    Scene* GetSceneAt(int index) const { return scenes_.at(static_cast<size_t>(index)).get(); }
+    // Objects kept across scene unloads.
+    Scene* PersistentScene();
+    void DontDestroyOnLoad(GameObject* object);
+    void MoveToScene(GameObject* object, Scene* scene);
+
+    // Templates: object trees from content/templates/<name>.json or a registered document.
+    void RegisterTemplate(std::string name, nlohmann::json doc);
+    bool HasTemplate(std::string_view name);
+    // Builds a copy under parent (or at the active scene's root). Throws on a bad template.
+    GameObject* Instantiate(std::string_view templateName, Transform* parent = nullptr);
+
+    // Runs after a scene or template's objects exist and their fields are read, before Awake:
+    // the container's hook that injects them.
+    std::function<void(Scene* scene, const std::vector<GameObject*>& created)> onObjectsBuilt;
+    // Raised when a scene finished loading.
+    std::function<void(Scene&)> onSceneLoaded;
+
+    // Called by the world each frame to advance pending loads.
+    void Advance();
+
+private:
+    struct PendingLoad;
+    GameObject* Build(const nlohmann::json& node, Transform* parent, Scene* scene,
+                      const std::string& where, std::vector<GameObject*>& created,
+                      std::vector<FieldReader::Pending>& pending);
+    void ResolvePending(std::vector<FieldReader::Pending>& pending, Transform* root);
+    std::string Resolve(const std::string& path) const;
+    const nlohmann::json& TemplateDoc(std::string_view name);
+
+    World& world_;
+    std::vector<std::string> buildList_;
+    std::string contentRoot_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+    Scene* persistent_ = nullptr;
+    std::unordered_map<std::string, nlohmann::json> templates_;
+    std::vector<std::unique_ptr<PendingLoad>> pendingLoads_;
+};
+
+// Reads a whole JSON file; throws std::runtime_error naming the file and the place.
+nlohmann::json ReadJsonFile(const std::string& path);
+
+}  // namespace platform

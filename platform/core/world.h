@@ -1,0 +1,205 @@
+#pragma once
+// The World runs the frame loop: it owns every object, the clock, the engine systems
+// (physics, tweens, audio...) and the scenes. One World is current at a time.
+//
+// One Tick(dt):
+//   1. clock advances; pending Start calls run
+//   2. fixed steps (at most maxFixedStepsPerFrame): FixedUpdate, then each system's FixedStep
+//      (physics steps here and delivers contacts)
+//   3. Update, then routines, then each system's Update (tweens, scene loads)
+//   4. LateUpdate, then each system's LateUpdate
+//   5. destroyed objects are removed
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace platform {
+
+class SceneManager;
+
+struct Time {
+    float deltaTime = 0;          // scaled; equals fixedDeltaTime inside a fixed step
+    float unscaledDeltaTime = 0;  // frame time before the time scale
+    float timeScale = 1;
+    float fixedDeltaTime = 1.0f / 60.0f;
+    float maximumDeltaTime = 1.0f / 3.0f;  // bounds fixed-step catch-up after a long frame
+    double time = 0;                       // scaled time since start
+    double unscaledTime = 0;
+    double fixedTime = 0;
+    double realtimeSinceStartup = 0;  // wall clock, or the simulated clock when headless
+    int64_t frameCount = 0;
+    bool inFixedStep = false;
+    int maxFixedStepsPerFrame = 8;
+};
+
+// An engine service stepped by the world. Systems run in ascending Order().
+class System {
+public:
+    virtual ~System() = default;
+    virtual int Order() const { return 0; }
+    virtual void FixedStep(World&, float dt) {}
+    virtual void Update(World&) {}
+    virtual void LateUpdate(World&) {}
+    // Called with every object that is about to be removed at the end of the frame.
+    virtual void OnObjectRemoved(GameObject&) {}
+};
+
+// The game's global random generator, seedable with --seed.
+class Random {
+public:
+    void Seed(uint64_t seed) { engine_.seed(seed); }
+    float Value();                           // [0, 1]
+    float Range(float minInclusive, float maxInclusive);
+    int Range(int minInclusive, int maxExclusive);
+    std::mt19937_64& Engine() { return engine_; }
+
+private:
+    std::mt19937_64 engine_{12345};
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world objects are created in by default. The newest world is current.
+    static World& Current();
+    static bool HasCurrent();
+    void MakeCurrent();
+
+    // New object at the root of the active scene, or under parent.
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Deferred to the end of the frame: the object (and its children) or one component.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    void DestroyImmediate(GameObject* object);
+
+    // Runs one frame of dt seconds of unscaled time.
+    void Tick(float dt);
+    // Application notifications, delivered to every live component.
+    void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool focused);
+    // Runs OnApplicationQuit on every component and sets QuitRequested().
+    void Quit();
+    bool QuitRequested() const { return quitRequested_; }
+    bool HasFocus() const { return focused_; }
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    SceneManager& scenes() { return *scenes_; }
+    // Target frame rate and vsync, as the game asks for them; the host honours them.
+    int targetFrameRate = 60;
+    int vSyncCount = 0;
+
+    // Engine systems by type, created on first request.
+    template <class T>
+    T& GetSystem() {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        auto owned = std::make_unique<T>();
+        T& ref = *owned;
+        AddSystem(std::type_index(typeid(T)), std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <class T>
+    void SetSystem(std::unique_ptr<T> system) {
+        AddSystem(std::type_index(typeid(T)), std::move(system));
+    }
+
+    // Every live object; scenes hold their roots.
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+    GameObject* Find(std::string_view name) const;  // first active object with this name
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& go : objects_) {
+            if (go->IsDestroyed() || (!includeInactive && !go->ActiveInHierarchy())) continue;
+            if (auto* t = go->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& go : objects_) {
+            if (go->IsDestroyed() || (!includeInactive && !go->ActiveInHierarchy())) continue;
+            for (T* t : go->GetComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+
+    // While a deferral is open, Awake and OnEnable of new components wait for its end, so
+    // loaders and containers can fill fields and inject first. Nestable.
+    void BeginDeferAwake();
+    void EndDeferAwake();
+    struct DeferAwakeScope {
+        explicit DeferAwakeScope(World& w) : world(w) { world.BeginDeferAwake(); }
+        ~DeferAwakeScope() { world.EndDeferAwake(); }
+        World& world;
+    };
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    friend class SceneManager;
+
+    void AddSystem(std::type_index type, std::unique_ptr<System> system);
+    void OnComponentAttached(Component& c);
+    void Activate(Component& c);  // awake/enable as the object's state allows
+    void Register(Component& c);
+    void Unregister(Component& c);
+    void RunStarts();
+    void RunRoutines();
+    void RemoveDestroyed();
+    void MarkDestroyedRecursive(GameObject& go);
+    void Compact(std::vector<Component*>& list, int Component::* slot);
+
+    Time time_;
+    Random random_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
+    std::vector<System*> orderedSystems_;
+    std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;
+    bool listsDirty_ = false;
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> deferred_;
+    int deferDepth_ = 0;
+    bool pendingRemoval_ = false;
+
+    struct RoutineEntry {
+        RoutineId id;
+        Component* owner;
+        std::weak_ptr<bool> token;
+        Routine step;
+    };
+    std::vector<RoutineEntry> routines_;
+    RoutineId nextRoutine_ = 1;
+    bool quitRequested_ = false;
+    bool focused_ = true;
+    World* previous_ = nullptr;
+};
+
+// Waits for use with Component::StartRoutine. Each returns a Routine that runs `then` when done.
+namespace routines {
+Routine WaitFrames(int frames, std::function<void()> then);
+Routine WaitSeconds(float seconds, bool realtime, std::function<void()> then);
+Routine WaitUntil(std::function<bool()> condition, std::function<void()> then);
+}  // namespace routines
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+
+namespace platform {
+
+bool Input::GetKeyDown(const std::string& key) const {
+    return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
+}
+
+Touch* Input::FindTouch(int finger) {
+    for (auto& t : touches_)
+        if (t.fingerId == finger && t.phase != TouchPhase::Ended &&
+            t.phase != TouchPhase::Canceled)
+            return &t;
+    return nullptr;
+}
+
+bool Input::IsFingerDown(int finger) const {
+    return const_cast<Input*>(this)->FindTouch(finger) != nullptr;
+}
+
+void Input::FingerDown(int finger, Vec2 position) {
+    if (Touch* t = FindTouch(finger)) {
+        t->deltaPosition = position - t->position;
+        t->position = position;
+        return;
+    }
+    touches_.push_back(Touch{finger, position, {}, TouchPhase::Began, 1});
+}
+
+void Input::FingerMove(int finger, Vec2 position) {
+    Touch* t = FindTouch(finger);
+    if (!t) return;
+    t->deltaPosition = position - t->position;
+    t->position = position;
+    if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+}
+
+void Input::FingerUp(int finger, Vec2 position) {
+    Touch* t = FindTouch(finger);
+    if (!t) return;
+    t->deltaPosition = position - t->position;
+    t->position = position;
+    // A touch that began and ended between two frames still shows as began for one frame.
+    if (t->phase == TouchPhase::Began) {
+        pendingUps_.push_back(finger);
+        return;
+    }
+    t->phase = TouchPhase::Ended;
+}
+
+void Input::EndFrame() {
+    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                  [](const Touch& t) {
+                                      return t.phase == TouchPhase::Ended ||
+                                             t.phase == TouchPhase::Canceled;
+                                  }),
+                   touches_.end());
+    for (auto& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {};
+    }
+    for (int finger : pendingUps_)
+        if (Touch* t = FindTouch(finger)) t->phase = TouchPhase::Ended;
+    pendingUps_.clear();
+    keysDown_.clear();
+}
+
+}  // namespace platform

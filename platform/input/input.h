@@ -1,0 +1,59 @@
+#pragma once
+// Touches, screen metrics and keys as the game reads them. The window host (SDL touch or the
+// left mouse button as finger 0), scripted sources in tests and replays all feed this one class.
+// Screen positions are in pixels with the origin at the bottom-left corner, y up.
+
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/world.h"
+
+namespace platform {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position;
+    Vec2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+    int tapCount = 1;
+};
+
+class Input final : public System {
+public:
+    // Runs before every other system so a frame sees the touches fed before it.
+    int Order() const override { return -1000; }
+
+    int TouchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& GetTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
+    const std::vector<Touch>& Touches() const { return touches_; }
+
+    Vec2 ScreenSize() const { return screenSize_; }
+    void SetScreenSize(Vec2 size) { screenSize_ = size; }
+    float Dpi() const { return dpi_; }
+    void SetDpi(float dpi) { dpi_ = dpi; }
+
+    // Keys by name ("F1", "Escape", "D"), pressed during the current frame.
+    bool GetKeyDown(const std::string& key) const;
+
+    // Feeding, between frames. A finger goes down, moves and goes up; phases follow.
+    void FingerDown(int finger, Vec2 position);
+    void FingerMove(int finger, Vec2 position);
+    void FingerUp(int finger, Vec2 position);
+    void KeyDown(const std::string& key) { keysDown_.push_back(key); }
+    // Called by the host after a frame: ended touches leave, the rest turn stationary.
+    void EndFrame();
+    bool IsFingerDown(int finger) const;
+
+private:
+    Touch* FindTouch(int finger);
+    std::vector<Touch> touches_;
+    std::vector<std::string> keysDown_;
+    std::vector<int> pendingUps_;
+    Vec2 screenSize_{1080, 1920};
+    float dpi_ = 160;
+};
+
+}  // namespace platform
