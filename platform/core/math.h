@@ -175,6 +175,22 @@ struct Mat4 {
                              float zFar);
 };
 
+// Axis-aligned box.
+struct Bounds {
+    Vec3 center;
+    Vec3 extents;  // half the size
+    Vec3 Min() const { return center - extents; }
+    Vec3 Max() const { return center + extents; }
+    Vec3 Size() const { return extents * 2.0f; }
+    static Bounds FromMinMax(Vec3 mn, Vec3 mx) { return {(mn + mx) * 0.5f, (mx - mn) * 0.5f}; }
+    void Encapsulate(const Bounds& o) { *this = FromMinMax(Vec3::Min(Min(), o.Min()), Vec3::Max(Max(), o.Max())); }
+    void Encapsulate(Vec3 p) { *this = FromMinMax(Vec3::Min(Min(), p), Vec3::Max(Max(), p)); }
+    bool Contains(Vec3 p) const {
+        Vec3 a = Min(), b = Max();
+        return p.x >= a.x && p.y >= a.y && p.z >= a.z && p.x <= b.x && p.y <= b.y && p.z <= b.z;
+    }
+};
+
 namespace mathf {
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
