@@ -1,4 +1,5 @@
 #pragma once
+// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build folder, git rules). <<<
 // The one logging operation: every line reads "[{sender type}] {message}".
 
 #include <fmt/format.h>

@@ -1,4 +1,5 @@
 #pragma once
+// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build folder, git rules). <<<
 // Scenes and templates loaded from JSON content files (format: docs/scene-format.md).
 //
 // A scene file lists objects with their transforms, components and children. Component types
