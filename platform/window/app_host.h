@@ -1,0 +1,85 @@
+#pragma once
+// Runs a World: windowed (SDL2 window, OpenGL 3.3 core, frames paced to the world's target rate
+// with vsync off) or headless (no SDL video at all, fixed 1/60 s frames as fast as possible).
+//
+// One frame: window events (quit, focus, pause, resize, keys, touches or the left mouse button
+// as finger 0) feed Input; the per-frame hook runs (autoplay, replays feed Input here); the
+// world ticks; the renderer draws the world, the UI and the debug panel; Input::EndFrame.
+// Closing the window calls World::Quit() and ends the loop after that frame.
+//
+// Typical main():
+//   platform::HostOptions options; options.headless = args.headless; ...
+//   return platform::RunHost(world, options, [&] { autoplay.Step(); });
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/world.h"
+
+namespace platform {
+
+class RenderBackend;
+class DebugOptionsPanel;
+
+struct HostOptions {
+    int frames = 0;  // frames to run; 0 = until the world quits
+    int width = 540;
+    int height = 960;
+    bool headless = false;
+    bool resizable = true;
+    std::string title = "Stumbrix";
+    // Windowed only: after the last frame (frames, or the frame the world quits on) write it as
+    // a PNG here. With frames == 0 a screenshot run stops after 60 frames.
+    std::string screenshotPath;
+    // Headless frame time, seconds.
+    float fixedDeltaTime = 1.0f / 60.0f;
+    bool debugPanel = true;  // F1 or a three-finger tap toggles it
+};
+
+class AppHost {
+public:
+    AppHost(World& world, HostOptions options);
+    ~AppHost();
+    AppHost(const AppHost&) = delete;
+    AppHost& operator=(const AppHost&) = delete;
+
+    // Opens the window (nothing when headless); false with a logged error when it cannot.
+    bool Open();
+    // One frame; false once the loop should end (quit requested or frames done).
+    bool Step(const std::function<void()>& perFrame = {});
+    // Runs Step until it returns false, writes the screenshot if asked; returns the exit code.
+    int Run(const std::function<void()>& perFrame = {});
+    // Writes the last frame drawn; false when headless or on failure.
+    bool SaveScreenshot(const std::string& path);
+    void Close();
+
+    World& world() { return world_; }
+    const HostOptions& options() const { return options_; }
+    RenderBackend& renderer() { return *renderer_; }
+    DebugOptionsPanel* debugPanel() { return panel_.get(); }
+    int FramesRun() const { return frames_; }
+    // Drawable size in pixels.
+    Vec2 ScreenSize() const;
+    void SetWindowSize(int width, int height);
+    bool IsHeadless() const { return options_.headless; }
+
+private:
+    struct Window;
+    void PumpEvents();
+    void Pace();
+
+    World& world_;
+    HostOptions options_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<RenderBackend> renderer_;
+    std::unique_ptr<DebugOptionsPanel> panel_;
+    int frames_ = 0;
+    bool open_ = false;
+    double lastFrameSeconds_ = 0;
+};
+
+// Opens a host, runs it and closes it; returns the process exit code.
+int RunHost(World& world, const HostOptions& options, std::function<void()> perFrame = {});
+
+}  // namespace platform
