@@ -1,6 +1,6 @@
 #pragma once
-// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build folder, git rules). <<<
-// The one logging operation: every line reads "[{sender type}] {message}".
+// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build
+// folder, git rules). <<< The one logging operation: every line reads "[{sender type}] {message}".
 
 #include <fmt/format.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 namespace platform {
 

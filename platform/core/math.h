@@ -1,7 +1,8 @@
 #pragma once
-// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build folder, git rules). <<<
-// Small value types for the engine layer. Coordinates: +x right, +y up, +z forward, left-handed.
-// Euler angles are in degrees and apply z first, then x, then y (see docs/architecture.md).
+// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build
+// folder, git rules). <<< Small value types for the engine layer. Coordinates: +x right, +y up, +z
+// forward, left-handed. Euler angles are in degrees and apply z first, then x, then y (see
+// docs/architecture.md).
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +100,9 @@ struct Vec3 {
         return std::acos(std::clamp(Dot(a, b) / d, -1.0f, 1.0f)) * kRad2Deg;
     }
 };
-inline constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
+inline constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
@@ -184,7 +187,9 @@ struct Bounds {
     Vec3 Max() const { return center + extents; }
     Vec3 Size() const { return extents * 2.0f; }
     static Bounds FromMinMax(Vec3 mn, Vec3 mx) { return {(mn + mx) * 0.5f, (mx - mn) * 0.5f}; }
-    void Encapsulate(const Bounds& o) { *this = FromMinMax(Vec3::Min(Min(), o.Min()), Vec3::Max(Max(), o.Max())); }
+    void Encapsulate(const Bounds& o) {
+        *this = FromMinMax(Vec3::Min(Min(), o.Min()), Vec3::Max(Max(), o.Max()));
+    }
     void Encapsulate(Vec3 p) { *this = FromMinMax(Vec3::Min(Min(), p), Vec3::Max(Max(), p)); }
     bool Contains(Vec3 p) const {
         Vec3 a = Min(), b = Max();
@@ -193,9 +198,15 @@ struct Bounds {
 };
 
 namespace mathf {
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 inline float InverseLerp(float a, float b, float v) {
     return std::abs(b - a) < kEpsilon ? 0.0f : Clamp01((v - a) / (b - a));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build folder, git rules). <<<
-// Scene objects, transforms and components: the engine's object model.
+// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build
+// folder, git rules). <<< Scene objects, transforms and components: the engine's object model.
 //
 // Ownership: the World owns every GameObject; a GameObject owns its components and its children
 // are owned through the World as well. Destroy is deferred to the end of the frame; until then
@@ -115,7 +115,9 @@ public:
     Vec3 Up() const { return Rotation() * Vec3::Up(); }
     void LookAt(Vec3 worldPoint, Vec3 up = Vec3::Up());
     void Translate(Vec3 worldDelta) { SetPosition(Position() + worldDelta); }
-    void Rotate(Vec3 eulerDegrees) { SetLocalRotation(LocalRotation() * Quat::Euler(eulerDegrees)); }
+    void Rotate(Vec3 eulerDegrees) {
+        SetLocalRotation(LocalRotation() * Quat::Euler(eulerDegrees));
+    }
 
     Vec3 TransformPoint(Vec3 p) const;
     Vec3 InverseTransformPoint(Vec3 p) const;
@@ -128,6 +130,7 @@ public:
     uint64_t Version() const { return version_; }
 
 private:
+    friend class World;
     void Invalidate();
     void UpdateCache() const;
 

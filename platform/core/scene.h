@@ -1,6 +1,7 @@
 #pragma once
-// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build folder, git rules). <<<
-// Scenes and templates loaded from JSON content files (format: docs/scene-format.md).
+// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build
+// folder, git rules). <<< Scenes and templates loaded from JSON content files (format:
+// docs/scene-format.md).
 //
 // A scene file lists objects with their transforms, components and children. Component types
 // are known by name through the ComponentRegistry; each registered type reads its own fields.
@@ -38,7 +39,7 @@ private:
     std::string path_;
     int buildIndex_;
     bool loaded_ = false;
-    std::vector<GameObject*> roots_;  // refreshed on request from the world's objects
+    World* world_ = nullptr;
 };
 
 class AsyncOperation {
@@ -85,7 +86,8 @@ public:
     void ObjectRef(std::string_view key, std::function<void(GameObject*)> assign) const;
     template <class T>
     void ComponentRef(std::string_view key, T*& target) const {
-        ObjectRef(key, [&target](GameObject* go) { target = go ? go->GetComponent<T>() : nullptr; });
+        ObjectRef(key,
+                  [&target](GameObject* go) { target = go ? go->GetComponent<T>() : nullptr; });
     }
     [[noreturn]] void Fail(std::string_view message) const;
 
@@ -94,6 +96,8 @@ public:
         std::string path;
         std::string where;
         std::function<void(GameObject*)> assign;
+        Transform* root = nullptr;  // template instance the path is relative to, if any
+        Scene* scene = nullptr;
     };
     std::vector<Pending>* pending = nullptr;
 
@@ -177,9 +181,13 @@ public:
 private:
     struct PendingLoad;
     GameObject* Build(const nlohmann::json& node, Transform* parent, Scene* scene,
-                      const std::string& where, std::vector<GameObject*>& created,
-                      std::vector<FieldReader::Pending>& pending);
-    void ResolvePending(std::vector<FieldReader::Pending>& pending, Transform* root);
+                      const std::string& where, Transform* templateRoot,
+                      std::vector<GameObject*>& created, std::vector<FieldReader::Pending>& pending,
+                      int depth);
+    void ResolvePending(std::vector<FieldReader::Pending>& pending);
+    void Wire(Scene* scene, std::vector<GameObject*>& created,
+              std::vector<FieldReader::Pending>& pending);
+    Scene* BuildScene(const nlohmann::json& doc, std::string name, std::string path, int index);
     std::string Resolve(const std::string& path) const;
     const nlohmann::json& TemplateDoc(std::string_view name);
 
@@ -191,6 +199,8 @@ private:
     Scene* persistent_ = nullptr;
     std::unordered_map<std::string, nlohmann::json> templates_;
     std::vector<std::unique_ptr<PendingLoad>> pendingLoads_;
+    std::vector<std::unique_ptr<Scene>> unloaded_;  // freed a frame later, after their objects
+    std::vector<std::string> buildNames_;
 };
 
 // Reads a whole JSON file; throws std::runtime_error naming the file and the place.

@@ -1,7 +1,7 @@
 #pragma once
-// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build folder, git rules). <<<
-// The World runs the frame loop: it owns every object, the clock, the engine systems
-// (physics, tweens, audio...) and the scenes. One World is current at a time.
+// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build
+// folder, git rules). <<< The World runs the frame loop: it owns every object, the clock, the
+// engine systems (physics, tweens, audio...) and the scenes. One World is current at a time.
 //
 // One Tick(dt):
 //   1. clock advances; pending Start calls run
@@ -56,7 +56,7 @@ public:
 class Random {
 public:
     void Seed(uint64_t seed) { engine_.seed(seed); }
-    float Value();                           // [0, 1]
+    float Value();  // [0, 1]
     float Range(float minInclusive, float maxInclusive);
     int Range(int minInclusive, int maxExclusive);
     std::mt19937_64& Engine() { return engine_; }
@@ -168,7 +168,7 @@ private:
     void RunRoutines();
     void RemoveDestroyed();
     void MarkDestroyedRecursive(GameObject& go);
-    void Compact(std::vector<Component*>& list, int Component::* slot);
+    void Compact(std::vector<Component*>& list, int Component::*slot);
 
     Time time_;
     Random random_;
@@ -180,6 +180,8 @@ private:
     bool listsDirty_ = false;
     std::vector<Component*> startQueue_;
     std::vector<Component*> deferred_;
+    std::vector<Component*> destroyedComponents_;
+    double fixedAccumulator_ = 0;
     int deferDepth_ = 0;
     bool pendingRemoval_ = false;
 
@@ -188,6 +190,7 @@ private:
         Component* owner;
         std::weak_ptr<bool> token;
         Routine step;
+        bool stopped = false;
     };
     std::vector<RoutineEntry> routines_;
     RoutineId nextRoutine_ = 1;

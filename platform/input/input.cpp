@@ -10,8 +10,7 @@ bool Input::GetKeyDown(const std::string& key) const {
 
 Touch* Input::FindTouch(int finger) {
     for (auto& t : touches_)
-        if (t.fingerId == finger && t.phase != TouchPhase::Ended &&
-            t.phase != TouchPhase::Canceled)
+        if (t.fingerId == finger && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
             return &t;
     return nullptr;
 }

@@ -1,0 +1,122 @@
+#include "platform/core/log.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+std::string TypeNameOf(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : type.name();
+    // Drop template arguments, then namespaces: "a::b::Foo<int>" reads "Foo".
+    if (auto lt = name.find('<'); lt != std::string::npos) name.erase(lt);
+    if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
+    return name;
+}
+
+namespace {
+struct LogState {
+    std::mutex mutex;
+    std::map<int, Log::Sink> sinks;
+    int nextId = 1;
+    bool toStderr = true;
+    std::ofstream file;
+};
+LogState& State() {
+    static LogState state;
+    return state;
+}
+const char* LevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+    }
+    return "info";
+}
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view sender, std::string_view message) {
+    std::string line = fmt::format("[{0}] {1}", sender, message);
+    auto& s = State();
+    std::map<int, Sink> sinks;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.toStderr) std::fprintf(stderr, "%s: %s\n", LevelName(level), line.c_str());
+        if (s.file.is_open()) {
+            s.file << LevelName(level) << ": " << line << '\n';
+            s.file.flush();
+        }
+        sinks = s.sinks;
+    }
+    // Outside the lock so a sink may log or remove itself.
+    for (auto& [id, sink] : sinks) sink(level, line);
+}
+
+int Log::AddSink(Sink sink) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    int id = s.nextId++;
+    s.sinks[id] = std::move(sink);
+    return id;
+}
+
+void Log::RemoveSink(int id) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.sinks.erase(id);
+}
+
+void Log::SetStderrEnabled(bool enabled) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.toStderr = enabled;
+}
+
+void Log::SetFile(const std::string& path) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.file.is_open()) s.file.close();
+    if (!path.empty()) s.file.open(path, std::ios::app);
+}
+
+LogCapture::LogCapture() {
+    id_ = Log::AddSink([this](LogLevel level, const std::string& line) {
+        lines_.push_back({level, line});
+    });
+}
+
+LogCapture::~LogCapture() {
+    Log::RemoveSink(id_);
+}
+
+bool LogCapture::Contains(std::string_view text, LogLevel level) const {
+    for (auto& l : lines_)
+        if (l.level == level && l.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+    for (auto& l : lines_)
+        if (l.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+int LogCapture::Count(LogLevel level) const {
+    int n = 0;
+    for (auto& l : lines_) n += l.level == level;
+    return n;
+}
+
+}  // namespace platform

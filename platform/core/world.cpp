@@ -1,0 +1,399 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+
+namespace platform {
+
+namespace {
+World* g_current = nullptr;
+}
+
+float Random::Value() {
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(engine_);
+}
+float Random::Range(float lo, float hi) {
+    return lo + (hi - lo) * Value();
+}
+int Random::Range(int lo, int hi) {
+    if (hi <= lo) return lo;
+    return lo + static_cast<int>(engine_() % static_cast<uint64_t>(hi - lo));
+}
+
+World::World() : scenes_(std::make_unique<SceneManager>(*this)) {
+    previous_ = g_current;
+    g_current = this;
+}
+
+World::~World() {
+    // Components first: their OnDestroy may still reach the systems (physics bodies, tweens).
+    for (auto& go : objects_)
+        if (!go->IsDestroyed() && !go->transform().Parent()) MarkDestroyedRecursive(*go);
+    for (auto& go : objects_)
+        if (!go->IsDestroyed()) MarkDestroyedRecursive(*go);
+    for (auto& go : objects_)
+        for (System* s : orderedSystems_) s->OnObjectRemoved(*go);
+    objects_.clear();
+    scenes_.reset();
+    orderedSystems_.clear();
+    systems_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+World& World::Current() {
+    return *g_current;
+}
+bool World::HasCurrent() {
+    return g_current != nullptr;
+}
+void World::MakeCurrent() {
+    g_current = this;
+}
+
+void World::AddSystem(std::type_index type, std::unique_ptr<System> system) {
+    System* raw = system.get();
+    auto it = systems_.find(type);
+    if (it != systems_.end()) {
+        orderedSystems_.erase(
+            std::remove(orderedSystems_.begin(), orderedSystems_.end(), it->second.get()),
+            orderedSystems_.end());
+    }
+    systems_[type] = std::move(system);
+    orderedSystems_.push_back(raw);
+    std::stable_sort(orderedSystems_.begin(), orderedSystems_.end(),
+                     [](System* a, System* b) { return a->Order() < b->Order(); });
+}
+
+GameObject* World::CreateObject(std::string name, Transform* parent) {
+    auto owned = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* go = owned.get();
+    objects_.push_back(std::move(owned));
+    if (parent) {
+        go->scene_ = parent->gameObject().GetScene();
+        go->transform().SetParent(parent, false);
+    } else {
+        Scene* scene = scenes_->GetActiveScene();
+        if (!scene) {
+            scene = scenes_->CreateScene("Untitled");
+            scenes_->SetActiveScene(scene);
+        }
+        go->scene_ = scene;
+    }
+    return go;
+}
+
+void World::BeginDeferAwake() {
+    ++deferDepth_;
+}
+
+void World::EndDeferAwake() {
+    if (--deferDepth_ > 0) return;
+    std::vector<Component*> pending;
+    pending.swap(deferred_);
+    for (Component* c : pending) Activate(*c);
+}
+
+void World::OnComponentAttached(Component& c) {
+    Activate(c);
+}
+
+void World::Activate(Component& c) {
+    if (c.IsDestroyed()) return;
+    if (deferDepth_ > 0) {
+        if (std::find(deferred_.begin(), deferred_.end(), &c) == deferred_.end())
+            deferred_.push_back(&c);
+        return;
+    }
+    GameObject& go = c.gameObject();
+    if (!go.ActiveInHierarchy()) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+        if (c.IsDestroyed() || !go.ActiveInHierarchy()) return;
+    }
+    if (c.enabled_ && !c.registered_) {
+        Register(c);
+        c.OnEnable();
+        if (!c.started_) startQueue_.push_back(&c);
+    }
+}
+
+void World::Register(Component& c) {
+    c.registered_ = true;
+    if (c.callbacks_ & kCallUpdate) {
+        c.updateSlot_ = static_cast<int>(updates_.size());
+        updates_.push_back(&c);
+    }
+    if (c.callbacks_ & kCallLateUpdate) {
+        c.lateSlot_ = static_cast<int>(lateUpdates_.size());
+        lateUpdates_.push_back(&c);
+    }
+    if (c.callbacks_ & kCallFixedUpdate) {
+        c.fixedSlot_ = static_cast<int>(fixedUpdates_.size());
+        fixedUpdates_.push_back(&c);
+    }
+}
+
+void World::Unregister(Component& c) {
+    c.registered_ = false;
+    if (c.updateSlot_ >= 0) updates_[static_cast<size_t>(c.updateSlot_)] = nullptr;
+    if (c.lateSlot_ >= 0) lateUpdates_[static_cast<size_t>(c.lateSlot_)] = nullptr;
+    if (c.fixedSlot_ >= 0) fixedUpdates_[static_cast<size_t>(c.fixedSlot_)] = nullptr;
+    c.updateSlot_ = c.lateSlot_ = c.fixedSlot_ = -1;
+    listsDirty_ = true;
+}
+
+void World::Compact(std::vector<Component*>& list, int Component::*slot) {
+    size_t out = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) continue;
+        list[out] = list[i];
+        list[out]->*slot = static_cast<int>(out);
+        ++out;
+    }
+    list.resize(out);
+}
+
+void World::RunStarts() {
+    // Start may create components that start in the same pass.
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (c->IsDestroyed() || c->started_ || !c->registered_) continue;
+        c->started_ = true;
+        c->Start();
+    }
+    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
+                                     [](Component* c) { return c->started_ || c->IsDestroyed(); }),
+                      startQueue_.end());
+}
+
+void World::RunRoutines() {
+    size_t count = routines_.size();
+    for (size_t i = 0; i < count; ++i) {
+        auto& r = routines_[i];
+        if (!r.step || r.stopped) continue;
+        auto token = r.token.lock();
+        if (!token || !*token || !r.owner->IsActiveAndEnabled()) {
+            r.step = nullptr;
+            continue;
+        }
+        // Move out: the step may start routines and reallocate the list.
+        Routine step = std::move(r.step);
+        bool done = step();
+        if (!done && !routines_[i].stopped) routines_[i].step = std::move(step);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RoutineEntry& r) { return !r.step; }),
+                    routines_.end());
+}
+
+void World::Tick(float dt) {
+    time_.unscaledDeltaTime = dt;
+    float clamped = std::min(dt, time_.maximumDeltaTime);
+    time_.deltaTime = clamped * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += dt;
+    time_.realtimeSinceStartup += dt;
+    ++time_.frameCount;
+
+    RunStarts();
+
+    fixedAccumulator_ += time_.deltaTime;
+    int steps = 0;
+    const float fixed = time_.fixedDeltaTime;
+    while (fixed > 0 && fixedAccumulator_ + 1e-6 >= fixed) {
+        if (steps == time_.maxFixedStepsPerFrame) {
+            fixedAccumulator_ = 0;  // give up catching up after a long stall
+            break;
+        }
+        float frameDelta = time_.deltaTime;
+        time_.inFixedStep = true;
+        time_.deltaTime = fixed;
+        size_t n = fixedUpdates_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = fixedUpdates_[i]) c->FixedUpdate();
+        for (System* s : orderedSystems_) s->FixedStep(*this, fixed);
+        time_.fixedTime += fixed;
+        time_.inFixedStep = false;
+        time_.deltaTime = frameDelta;
+        fixedAccumulator_ -= fixed;
+        ++steps;
+        if (listsDirty_) Compact(fixedUpdates_, &Component::fixedSlot_);
+        RunStarts();
+    }
+
+    size_t n = updates_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = updates_[i]) c->Update();
+    RunRoutines();
+    for (System* s : orderedSystems_) s->Update(*this);
+    scenes_->Advance();
+
+    n = lateUpdates_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = lateUpdates_[i]) c->LateUpdate();
+    for (System* s : orderedSystems_) s->LateUpdate(*this);
+
+    RemoveDestroyed();
+    if (listsDirty_) {
+        Compact(updates_, &Component::updateSlot_);
+        Compact(lateUpdates_, &Component::lateSlot_);
+        Compact(fixedUpdates_, &Component::fixedSlot_);
+        listsDirty_ = false;
+    }
+}
+
+void World::MarkDestroyedRecursive(GameObject& go) {
+    if (go.IsDestroyed()) return;
+    for (size_t i = 0; i < go.components_.size(); ++i) {
+        Component& c = *go.components_[i];
+        if (c.IsDestroyed()) continue;
+        if (c.registered_) {
+            Unregister(c);
+            c.OnDisable();
+        }
+        c.StopAllRoutines();
+        c.MarkDestroyed();
+        if (c.awoken_) c.OnDestroy();
+    }
+    go.MarkDestroyed();
+    go.activeInHierarchy_ = false;
+    auto children = go.transform().Children();
+    for (Transform* child : children) MarkDestroyedRecursive(child->gameObject());
+}
+
+void World::Destroy(GameObject* object) {
+    if (!object || object->IsDestroyed()) return;
+    MarkDestroyedRecursive(*object);
+    pendingRemoval_ = true;
+}
+
+void World::Destroy(Component* c) {
+    if (!c || c->IsDestroyed()) return;
+    if (c->registered_) {
+        Unregister(*c);
+        c->OnDisable();
+    }
+    c->StopAllRoutines();
+    c->MarkDestroyed();
+    if (c->awoken_) c->OnDestroy();
+    destroyedComponents_.push_back(c);
+    pendingRemoval_ = true;
+}
+
+void World::DestroyImmediate(GameObject* object) {
+    Destroy(object);
+    RemoveDestroyed();
+}
+
+void World::RemoveDestroyed() {
+    if (!pendingRemoval_) return;
+    pendingRemoval_ = false;
+    for (Component* c : destroyedComponents_) {
+        GameObject& go = c->gameObject();
+        if (go.IsDestroyed()) continue;  // goes with its object below
+        auto& list = go.components_;
+        list.erase(
+            std::remove_if(list.begin(), list.end(),
+                           [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
+            list.end());
+    }
+    destroyedComponents_.clear();
+    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
+                                     [](Component* c) { return c->IsDestroyed(); }),
+                      startQueue_.end());
+    deferred_.erase(std::remove_if(deferred_.begin(), deferred_.end(),
+                                   [](Component* c) { return c->IsDestroyed(); }),
+                    deferred_.end());
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RoutineEntry& r) {
+                                       auto t = r.token.lock();
+                                       return !t || !*t;
+                                   }),
+                    routines_.end());
+    for (auto& go : objects_) {
+        if (!go->IsDestroyed()) continue;
+        for (System* s : orderedSystems_) s->OnObjectRemoved(*go);
+        Transform* parent = go->transform().Parent();
+        if (parent && !parent->gameObject().IsDestroyed()) {
+            auto& sib = parent->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
+        }
+    }
+    objects_.erase(
+        std::remove_if(objects_.begin(), objects_.end(),
+                       [](const std::unique_ptr<GameObject>& go) { return go->IsDestroyed(); }),
+        objects_.end());
+}
+
+GameObject* World::Find(std::string_view name) const {
+    for (auto& go : objects_)
+        if (!go->IsDestroyed() && go->ActiveInHierarchy() && go->Name() == name) return go.get();
+    return nullptr;
+}
+
+void World::SendApplicationPause(bool paused) {
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& go = *objects_[i];
+        if (go.IsDestroyed() || !go.ActiveInHierarchy()) continue;
+        for (size_t k = 0; k < go.components_.size(); ++k)
+            if (go.components_[k]->IsActiveAndEnabled())
+                go.components_[k]->OnApplicationPause(paused);
+    }
+}
+
+void World::SendApplicationFocus(bool focused) {
+    focused_ = focused;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& go = *objects_[i];
+        if (go.IsDestroyed() || !go.ActiveInHierarchy()) continue;
+        for (size_t k = 0; k < go.components_.size(); ++k)
+            if (go.components_[k]->IsActiveAndEnabled())
+                go.components_[k]->OnApplicationFocus(focused);
+    }
+}
+
+void World::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& go = *objects_[i];
+        if (go.IsDestroyed()) continue;
+        for (size_t k = 0; k < go.components_.size(); ++k)
+            if (!go.components_[k]->IsDestroyed()) go.components_[k]->OnApplicationQuit();
+    }
+}
+
+namespace routines {
+Routine WaitFrames(int frames, std::function<void()> then) {
+    auto left = std::make_shared<int>(frames);
+    return [left, then = std::move(then)]() {
+        if (--*left > 0) return false;
+        if (then) then();
+        return true;
+    };
+}
+
+Routine WaitSeconds(float seconds, bool realtime, std::function<void()> then) {
+    World& w = World::Current();
+    double start = realtime ? w.time().unscaledTime : w.time().time;
+    return [&w, start, seconds, realtime, then = std::move(then)]() {
+        double now = realtime ? w.time().unscaledTime : w.time().time;
+        if (now - start + 1e-6 < seconds) return false;
+        if (then) then();
+        return true;
+    };
+}
+
+Routine WaitUntil(std::function<bool()> condition, std::function<void()> then) {
+    return [condition = std::move(condition), then = std::move(then)]() {
+        if (!condition()) return false;
+        if (then) then();
+        return true;
+    };
+}
+}  // namespace routines
+
+}  // namespace platform

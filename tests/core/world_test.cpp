@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+
+class Recorder : public Component {
+public:
+    std::string tag = "r";
+    void Awake() override { g_events->push_back(tag + ":awake"); }
+    void OnEnable() override { g_events->push_back(tag + ":enable"); }
+    void Start() override { g_events->push_back(tag + ":start"); }
+    void Update() override { g_events->push_back(tag + ":update"); }
+    void LateUpdate() override { g_events->push_back(tag + ":late"); }
+    void FixedUpdate() override { g_events->push_back(tag + ":fixed"); }
+    void OnDisable() override { g_events->push_back(tag + ":disable"); }
+    void OnDestroy() override { g_events->push_back(tag + ":destroy"); }
+};
+
+class Counter : public Component {
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_events = &events; }
+    void TearDown() override { g_events = nullptr; }
+    std::vector<std::string> events;
+};
+
+TEST_F(WorldTest, CallbackOrderAcrossFramesAndDeferredDestroy) {
+    World world;
+    GameObject* go = world.CreateObject("A");
+    go->AddComponent<Recorder>();
+    EXPECT_EQ(events, (std::vector<std::string>{"r:awake", "r:enable"}));
+    events.clear();
+    world.Tick(1.0f / 60);
+    EXPECT_EQ(events, (std::vector<std::string>{"r:start", "r:fixed", "r:update", "r:late"}));
+    events.clear();
+    world.Destroy(go);
+    EXPECT_TRUE(go->IsDestroyed());
+    EXPECT_EQ(events, (std::vector<std::string>{"r:disable", "r:destroy"}));
+    EXPECT_EQ(world.Objects().size(), 1u);  // memory lives until the end of the frame
+    world.Tick(1.0f / 60);
+    EXPECT_TRUE(world.Objects().empty());
+}
+
+TEST_F(WorldTest, InactiveParentHoldsBackAwakeUntilActivated) {
+    World world;
+    GameObject* parent = world.CreateObject("P");
+    parent->SetActive(false);
+    GameObject* child = world.CreateObject("C", &parent->transform());
+    child->AddComponent<Recorder>();
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(events.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"r:awake", "r:enable"}));
+    events.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(events, (std::vector<std::string>{"r:disable"}));
+}
+
+TEST_F(WorldTest, DeferredAwakeLetsFieldsBeSetFirst) {
+    World world;
+    Recorder* r = nullptr;
+    {
+        World::DeferAwakeScope defer(world);
+        r = world.CreateObject("A")->AddComponent<Recorder>();
+        r->tag = "filled";
+        EXPECT_TRUE(events.empty());
+    }
+    EXPECT_EQ(events.front(), "filled:awake");
+}
+
+TEST_F(WorldTest, OnlyOverriddenCallbacksAreVisitedAndDisabledSkipped) {
+    World world;
+    auto* c = world.CreateObject("A")->AddComponent<Counter>();
+    world.Tick(0.016f);
+    c->SetEnabled(false);
+    world.Tick(0.016f);
+    c->SetEnabled(true);
+    world.Tick(0.016f);
+    EXPECT_EQ(c->updates, 2);
+}
+
+TEST_F(WorldTest, FixedStepsCatchUpButAreBounded) {
+    World world;
+    world.CreateObject("A")->AddComponent<Recorder>();
+    world.time().fixedDeltaTime = 0.02f;
+    world.Tick(0.1f);  // five steps
+    EXPECT_EQ(std::count(events.begin(), events.end(), "r:fixed"), 5);
+    events.clear();
+    world.Tick(10.0f);  // clamped to maximumDeltaTime, then bounded by maxFixedStepsPerFrame
+    EXPECT_LE(std::count(events.begin(), events.end(), "r:fixed"),
+              world.time().maxFixedStepsPerFrame);
+}
+
+TEST_F(WorldTest, RoutinesWaitAndStopWithTheirOwner) {
+    World world;
+    auto* c = world.CreateObject("A")->AddComponent<Counter>();
+    int fired = 0;
+    c->StartRoutine(routines::WaitFrames(3, [&] { ++fired; }));
+    c->StartRoutine(routines::WaitSeconds(0.05f, false, [&] { fired += 10; }));
+    for (int i = 0; i < 2; ++i) world.Tick(0.01f);
+    EXPECT_EQ(fired, 0);
+    world.Tick(0.01f);
+    EXPECT_EQ(fired, 1);
+    c->StartRoutine(routines::WaitFrames(1, [&] { fired += 100; }));
+    c->SetEnabled(false);  // stops every routine of the component
+    for (int i = 0; i < 10; ++i) world.Tick(0.01f);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(TransformTest, EulerConventionAndReparenting) {
+    World world;
+    // A positive turn about y carries +z towards +x (left-handed, seen from above: clockwise).
+    Vec3 f = Quat::Euler(0, 90, 0) * Vec3::Forward();
+    EXPECT_NEAR(f.x, 1, 1e-5);
+    EXPECT_NEAR(f.z, 0, 1e-5);
+    // z applies first, then x, then y.
+    Quat q = Quat::Euler(30, 40, 50);
+    Quat composed = Quat::Euler(0, 40, 0) * Quat::Euler(30, 0, 0) * Quat::Euler(0, 0, 50);
+    EXPECT_NEAR(Quat::Angle(q, composed), 0, 1e-3);
+    Vec3 e = q.EulerAngles();
+    EXPECT_NEAR(e.x, 30, 1e-3);
+    EXPECT_NEAR(e.y, 40, 1e-3);
+    EXPECT_NEAR(e.z, 50, 1e-3);
+
+    GameObject* a = world.CreateObject("A");
+    GameObject* b = world.CreateObject("B");
+    a->transform().SetPosition({1, 2, 3});
+    a->transform().SetRotation(Quat::Euler(0, 90, 0));
+    b->transform().SetPosition({1, 2, 4});
+    b->transform().SetParent(&a->transform(), true);
+    EXPECT_NEAR(b->transform().Position().z, 4, 1e-5);
+    EXPECT_NEAR(b->transform().LocalPosition().x, -1, 1e-5);
+    b->transform().SetParent(nullptr, false);
+    EXPECT_NEAR(b->transform().Position().x, -1, 1e-5);
+}
+
+TEST(SceneTest, LoadsAsyncAcrossFramesWithReferencesAndReportsBadFiles) {
+    struct Link : Component {
+        GameObject* target = nullptr;
+    };
+    ComponentRegistry::Instance().Register<Link>("TestLink", [](Link& l, const FieldReader& f) {
+        f.ObjectRef("target", [&l](GameObject* go) { l.target = go; });
+    });
+    World world;
+    nlohmann::json doc = {{"name", "Test Scene"},
+                          {"objects",
+                           {{{"name", "Root"},
+                             {"layer", "Water"},
+                             {"children", {{{"name", "Leaf"}, {"position", {0, 1, 2}}}}},
+                             {"components", {{{"type", "TestLink"}, {"target", "Root/Leaf"}}}}}}}};
+    Scene* scene = world.scenes().LoadSceneFromJson(doc, "Test Scene");
+    ASSERT_EQ(scene->RootObjects().size(), 1u);
+    GameObject* root = scene->RootObjects()[0];
+    EXPECT_EQ(root->Layer(), layers::kWater);
+    ASSERT_NE(root->GetComponent<Link>()->target, nullptr);
+    EXPECT_EQ(root->GetComponent<Link>()->target->Name(), "Leaf");
+
+    LogCapture log;
+    auto op = world.scenes().LoadSceneAsync("no/such/scene.json");
+    EXPECT_FALSE(op->IsDone());
+    world.Tick(0.016f);
+    ASSERT_TRUE(op->IsDone());
+    EXPECT_TRUE(op->Failed());
+    EXPECT_NE(op->Error().find("no/such/scene.json"), std::string::npos);
+    EXPECT_TRUE(log.Contains("no/such/scene.json", LogLevel::Error));
+
+    nlohmann::json broken = {{"objects", {{{"name", "X"}, {"components", {{{"type", "Nope"}}}}}}}};
+    EXPECT_THROW(world.scenes().LoadSceneFromJson(broken, "Broken"), std::runtime_error);
+    EXPECT_EQ(world.Find("X"), nullptr);  // a broken scene leaves nothing behind
+}
+
+TEST(LogTest, WritesSenderTypeAndMessage) {
+    struct GameController {};
+    LogCapture log;
+    Log::Warning(GameController{}, "hello");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text, "[GameController] hello");
+}
+
+}  // namespace
