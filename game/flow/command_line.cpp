@@ -1,0 +1,108 @@
+#include "game/flow/command_line.h"
+
+#include <charconv>
+#include <fmt/format.h>
+
+namespace stumbrix {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ValidAutoplay(const std::string& s) {
+    if (s == "hold" || s == "idle") return true;
+    if (s.rfind("tap:", 0) != 0) return false;
+    double seconds = 0;
+    return ParseNumber(s.substr(4), seconds) && seconds > 0;
+}
+}  // namespace
+
+std::string Usage() {
+    return R"(Usage: stumbrix [options]
+  --help                 show this help and exit
+  --headless             run without a window, flat out at 1/60 s per frame
+  --frames N             run N frames and exit (0: until the game quits)
+  --data-dir DIR         folder for saves, logs and analytics
+                         (default $XDG_DATA_HOME/stumbrix, else ~/.local/share/stumbrix)
+  --seed N               seed the game's random generator
+  --window WxH           window size in pixels (default 540x960)
+  --screenshot FILE.png  render --frames N frames in a window and save the last one
+  --bench physics|render run a benchmark and print its results
+  --autoplay STRATEGY    play by itself: hold, tap:SECONDS or idle
+  --levels N             stop after N levels have finished
+  --max-seconds S        stop after S seconds of game time
+  --record FILE          write the run's touches with their frame numbers
+  --replay FILE          play back touches written by --record
+)";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult r;
+    CommandLine& o = r.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                r.error = fmt::format("{} needs a value", a);
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return r;
+            if (!ParseNumber(v, o.frames) || o.frames < 0) r.error = "--frames needs a whole number";
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return r;
+        } else if (a == "--seed") {
+            if (!value(v)) return r;
+            uint64_t seed = 0;
+            if (!ParseNumber(v, seed)) r.error = "--seed needs a whole number";
+            o.seed = seed;
+        } else if (a == "--window") {
+            if (!value(v)) return r;
+            auto x = v.find('x');
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.windowWidth) ||
+                !ParseNumber(v.substr(x + 1), o.windowHeight) || o.windowWidth < 64 ||
+                o.windowHeight < 64)
+                r.error = "--window needs WIDTHxHEIGHT, e.g. 540x960";
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return r;
+        } else if (a == "--bench") {
+            if (!value(o.bench)) return r;
+            if (o.bench != "physics" && o.bench != "render")
+                r.error = "--bench takes physics or render";
+        } else if (a == "--autoplay") {
+            if (!value(o.autoplay)) return r;
+            if (!ValidAutoplay(o.autoplay))
+                r.error = "--autoplay takes hold, tap:SECONDS or idle";
+        } else if (a == "--levels") {
+            if (!value(v)) return r;
+            if (!ParseNumber(v, o.levels) || o.levels < 0) r.error = "--levels needs a whole number";
+        } else if (a == "--max-seconds") {
+            if (!value(v)) return r;
+            if (!ParseNumber(v, o.maxSeconds) || o.maxSeconds < 0)
+                r.error = "--max-seconds needs a number of seconds";
+        } else if (a == "--record") {
+            if (!value(o.record)) return r;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return r;
+        } else {
+            r.error = fmt::format("unknown option {}", a);
+        }
+        if (!r.error.empty()) return r;
+    }
+    if (!o.record.empty() && !o.replay.empty()) r.error = "--record and --replay exclude each other";
+    return r;
+}
+
+}  // namespace stumbrix

@@ -1,0 +1,36 @@
+#pragma once
+// The executable's flags. Parsing is separate from main() so tests can check it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stumbrix {
+
+struct CommandLine {
+    bool headless = false;
+    int frames = 0;  // 0: run until the game quits
+    std::string dataDir;
+    std::optional<uint64_t> seed;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    std::string screenshot;
+    std::string bench;  // "physics" or "render"
+    std::string autoplay;  // "hold", "tap:SECONDS" or "idle"
+    int levels = 0;        // stop after this many finished levels (0: no limit)
+    double maxSeconds = 0; // stop after this much game time (0: no limit)
+    std::string record;
+    std::string replay;
+    bool help = false;
+};
+
+struct ParseResult {
+    CommandLine options;
+    std::string error;  // empty when the arguments were understood
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string Usage();
+
+}  // namespace stumbrix
