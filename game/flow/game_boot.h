@@ -1,0 +1,68 @@
+#pragma once
+// Builds and boots the whole game into a World: registers components, sets the scene build list,
+// opens the preference store, loads the bootstrap scene (which loads the game scene) and installs
+// the game container. main() and the flow tests take this same path.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/draw_list.h"
+
+namespace platform {
+class World;
+namespace di {
+class Container;
+}
+}  // namespace platform
+
+namespace stumbrix {
+
+class GameController;
+
+struct GameOptions {
+    // Folder of the preference store (and the data log); empty = the platform's default.
+    std::string dataFolder;
+    // Content root; empty = the source tree's content folder.
+    std::string contentRoot;
+    bool recordMode = false;
+    // Skip the minimum loading-screen time (tests).
+    bool fastLoading = false;
+};
+
+// What the autoplayer and the tests see of the flow.
+enum class FlowScreen { None, Loading, Main, Gameplay, Win, Settings };
+
+struct LevelFinishedInfo {
+    std::string levelName;
+    int levelProgression = 0;
+    bool success = false;
+    double seconds = 0;  // game time from the level's start to its finish
+    int steps = 0;       // footsteps landed while it ran
+};
+
+class GameSession {
+public:
+    virtual ~GameSession() = default;
+    // Null until the game scene is wired.
+    virtual platform::di::Container* GameContainer() const = 0;
+    virtual GameController* Controller() const = 0;
+    // The topmost screen that is shown (or showing).
+    virtual FlowScreen CurrentScreen() const = 0;
+    virtual bool IsLevelPlaying() const = 0;
+    virtual std::string CurrentLevelName() const = 0;
+    // Screen rectangle (pixels, origin bottom-left) of a shown, interactable button, by role:
+    // "Play", "Next", "Retry", "Home", "Settings". False when it is not on screen.
+    virtual bool FindButtonRect(const std::string& role, platform::ScreenRect& rect) const = 0;
+    virtual void SetLevelFinishedCallback(std::function<void(const LevelFinishedInfo&)> cb) = 0;
+};
+
+// Registers every game component type with the scene loader (idempotent).
+void RegisterGameComponents();
+// The level scenes in play order, as content paths.
+std::vector<std::string> GameSceneBuildList();
+// Boots the game; tick the world afterwards. The session lives as long as the returned object.
+std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions& options);
+
+}  // namespace stumbrix

@@ -1,0 +1,85 @@
+#pragma once
+// The game's main loop: the start-up chain, the answers to play, next, retry and home, and the
+// end of every level. Every flow is a promise chain; screens only fire signals.
+
+#include <functional>
+#include <vector>
+
+#include "platform/async/promise.h"
+#include "platform/core/object.h"
+
+namespace corvane {
+class AbstractLevelManagementController;
+}
+namespace corvane::screens {
+class ScreenController;
+}
+
+namespace stumbrix {
+
+class LevelController;
+class GameplayScreenController;
+class MainScreenController;
+class WinScreenController;
+class CurrencyScreenController;
+
+// An empty base with an overridable start, kept for the library's game controllers.
+class AbstractGameController : public platform::Component {
+public:
+    void Start() override { OnStart(); }
+
+protected:
+    virtual void OnStart() {}
+};
+
+class GameController : public AbstractGameController {
+public:
+    // The level scene that is loaded now; between an unload and the next load it is the old one.
+    LevelController* CurrentLevel() const { return currentLevel_; }
+
+    // Flow steps.
+    platform::Promise<> TryShowMainMenu();
+    void PlayLevel();
+    platform::Promise<> LoadCurrentLevel(bool isFromMainMenu,
+                                         std::function<void(float)> progress = {});
+    platform::Promise<> LoadCurrentLevelAndPlay();
+    platform::Promise<> RetryLevel();
+    platform::Promise<> CleanMemory();
+    std::vector<platform::Promise<>> TryShowGameplayAndCurrencyScreen();
+    platform::Promise<> TryShowCurrencyScreen();
+    void TryShowWorldProgress();
+    platform::Promise<> TryShowInterstitialAd();
+
+    // Signal handlers.
+    void OnPlayClicked();
+    void OnNextLevelClicked();
+    void OnRetryLevelClicked();
+    void OnHomeClicked();
+    void OnLevelFinished(LevelController* level, bool success);
+    void OnCurrencyCollected();
+
+    bool ShowLevelIntroFlag() const { return showLevelIntro_; }
+    bool ShowWorldProgressInNextLevel() const { return showWorldProgressInNextLevel_; }
+    float AddedCurrencyTimeDelay() const { return addedCurrencyTimeDelay_; }
+    // True once the start-up chain has removed the loading screen.
+    bool IsStarted() const { return started_; }
+
+    void Inject(platform::di::Container& container) override;
+    void Update() override;
+    void OnDestroy() override;
+
+protected:
+    void OnStart() override;
+
+private:
+    struct Services;
+    platform::di::Container* container_ = nullptr;
+    LevelController* currentLevel_ = nullptr;
+    bool showLevelIntro_ = true;
+    bool showWorldProgressInNextLevel_ = false;
+    float addedCurrencyTimeDelay_ = 0;
+    bool started_ = false;
+    std::vector<std::function<void()>> unsubscribe_;
+};
+
+}  // namespace stumbrix

@@ -1,0 +1,59 @@
+#pragma once
+// Alternative finish conditions: the head entering a grave, or the ground hitting a vending machine.
+
+#include "platform/core/object.h"
+
+namespace platform {
+class Rigidbody;
+}
+
+namespace stumbrix {
+
+class PlayerController;
+class ColliderRelay;
+
+class AbstractWinController : public platform::Component {
+public:
+    // Try-fires PlayerFinishSignal once; later calls do nothing.
+    void Finish();
+    bool IsFinished() const { return isFinished_; }
+    void Inject(platform::di::Container& container) override;
+
+protected:
+    PlayerController* Player();
+    platform::di::Container* container_ = nullptr;
+
+private:
+    bool isFinished_ = false;
+    PlayerController* playerController_ = nullptr;
+};
+
+class GraveWinController : public AbstractWinController {
+public:
+    void Start() override;
+    // Authored: the relay whose trigger notifications are watched.
+    ColliderRelay* colliderRelay = nullptr;
+
+private:
+    void OnRelayTrigger(platform::Collider& other);
+};
+
+class VendingMachineWinController : public AbstractWinController {
+public:
+    void Awake() override;
+    void Start() override;
+
+    // Authored.
+    float minCollisionForce = 0;  // kept for the content; not read
+    float canForce = 5;
+    platform::Rigidbody* vendingMachine = nullptr;
+    ColliderRelay* vendingMachineRelay = nullptr;
+    platform::Rigidbody* can = nullptr;
+
+private:
+    void OnRelayTrigger(platform::Collider& other);
+    void ShootCan();
+    bool finished_ = false;
+};
+
+}  // namespace stumbrix

@@ -1,0 +1,138 @@
+#pragma once
+// The screens around play: main, gameplay overlay, coin overlay, settings, and the win screen.
+
+#include <string>
+
+#include "library/screens/main_and_win_screen_bases.h"
+#include "library/screens/screen_controller.h"
+#include "library/screens/screen_element_controller.h"
+
+namespace platform {
+class Button;
+class Text;
+class Toggle;
+class Image;
+class Sprite;
+}  // namespace platform
+
+namespace stumbrix {
+
+class SettingsScreenController;
+class TouchEventProvider;
+
+class MainScreenController : public corvane::screens::AbstractMainScreenController {
+public:
+    void Inject(platform::di::Container& container) override;
+    // Panel toggled open hides the title; the counter is not clamped.
+    void ShowTitle(bool show);
+    void OnSkinPanelToggled(bool open) { ShowTitle(!open); }
+    int HideTitleSemaphore() const { return hideTitleSemaphore_; }
+    bool IsTitleHidden() const { return hideTitleSemaphore_ > 0; }
+
+    // Authored.
+    platform::GameObject* worldProgressView = nullptr;
+    SettingsScreenController* settingsScreenController = nullptr;
+    corvane::screens::ScreenController* overlayFadeScreenController = nullptr;
+    corvane::screens::ScreenElementController* currencyScreenElement = nullptr;
+    platform::Text* currencyText = nullptr;
+    platform::Button* settingsButton = nullptr;
+    platform::GameObject* title = nullptr;  // its "hide" state shows as a fade
+
+protected:
+    void OnPlayClicked() override;
+    void OnStart() override;
+    platform::Promise<> OnPreToggle(bool toggle, bool instantly) override;
+    platform::Promise<> OnPostToggle(bool toggle, bool instantly) override;
+
+private:
+    void OnSettingsClicked();
+    platform::di::Container* container_ = nullptr;
+    int hideTitleSemaphore_ = 0;
+};
+
+class GameplayScreenController : public corvane::screens::ScreenController {
+public:
+    void Inject(platform::di::Container& container) override;
+    void Start() override;
+    void ShowObjective();
+    void SetObjectiveText(const std::string& text);
+    bool ShowObjectiveTextFromStart = true;
+
+    // Authored.
+    platform::Text* objectiveText = nullptr;
+    corvane::screens::ScreenElementController* objectiveScreenElement = nullptr;
+    platform::Text* levelText = nullptr;
+    corvane::screens::ScreenElementController* levelScreenElementController = nullptr;
+    platform::Button* retryButton = nullptr;
+    platform::Button* homeButton = nullptr;
+    corvane::screens::ScreenElementController* buttonsScreenElementController = nullptr;
+
+protected:
+    platform::Promise<> OnPreToggle(bool toggle, bool instantly) override;
+    platform::Promise<> OnPostToggle(bool toggle, bool instantly) override;
+
+private:
+    platform::di::Container* container_ = nullptr;
+};
+
+class CurrencyScreenController : public corvane::screens::ScreenController {
+public:
+    corvane::screens::ScreenElementController* currencyScreenElement = nullptr;  // authored
+
+protected:
+    platform::Promise<> OnPreToggle(bool toggle, bool instantly) override;
+};
+
+class SettingsScreenController : public corvane::screens::ScreenController {
+public:
+    void Inject(platform::di::Container& container) override;
+    void Start() override;
+    void Close();
+
+    platform::Button* closeButton = nullptr;                     // authored
+    TouchEventProvider* backgroundTouchEventProvider = nullptr;  // authored
+
+protected:
+    platform::Promise<> OnPreToggle(bool toggle, bool instantly) override;
+    platform::Promise<> OnPostToggle(bool toggle, bool instantly) override;
+
+private:
+    platform::di::Container* container_ = nullptr;
+};
+
+class WinScreenController : public corvane::screens::ScreenController {
+public:
+    void Inject(platform::di::Container& container) override;
+    void Start() override;
+    // Keeps the world state the screen shows before the won level is counted.
+    void CacheCurrentWorldProgress();
+    bool ShouldShowSkinProgression() const;
+    bool ShouldShowUltimateCharacterScreen() const;
+    void GoToNext();
+    bool CachedIsLastLevel() const { return cachedIsLastLevel_; }
+
+    // Authored.
+    platform::Button* nextButton = nullptr;
+    corvane::screens::ScreenElementController* nextScreenElement = nullptr;
+    platform::Text* titleText = nullptr;
+    platform::GameObject* worldProgressView = nullptr;
+    platform::Text* worldCompletedText = nullptr;
+    corvane::screens::ScreenElementController* worldCompletedScreenElement = nullptr;
+    corvane::screens::ScreenController* classicSkinProgressionSubScreenController = nullptr;
+    corvane::screens::ScreenController* worldProgressionSubScreenController = nullptr;
+    corvane::screens::ScreenController* ultimateCharacterScreenController = nullptr;
+
+protected:
+    platform::Promise<> OnPreToggle(bool toggle, bool instantly) override;
+    platform::Promise<> OnPostToggle(bool toggle, bool instantly) override;
+
+private:
+    platform::Promise<> WorldUnlockedSequence();
+    platform::Promise<> ClassicProgression(bool instantly);
+    platform::Promise<> UltimateProgression(bool instantly);
+    platform::di::Container* container_ = nullptr;
+    bool cachedIsLastLevel_ = false;
+    std::string cachedWorldTitle_;
+};
+
+}  // namespace stumbrix

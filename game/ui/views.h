@@ -1,0 +1,64 @@
+#pragma once
+// Small views of the settings and menu screens.
+
+#include <functional>
+
+#include "platform/core/object.h"
+#include "platform/ui/pointer_events.h"
+
+namespace platform {
+class Toggle;
+class Sprite;
+}  // namespace platform
+
+namespace stumbrix {
+
+// Bound to the settings screen's controls.
+class SettingsView : public platform::Component {
+public:
+    void Inject(platform::di::Container& container) override;
+    void ToggleVibration(bool isOn);
+    void ToggleSound(bool isOn);
+    void ShowGdprSettings();
+
+private:
+    platform::di::Container* container_ = nullptr;
+};
+
+class SoundToggleView : public platform::Component {
+public:
+    void Inject(platform::di::Container& container) override;
+    void Switch(bool isOn);
+    std::string onSprite, offSprite;  // authored sprite names
+
+private:
+    platform::Toggle* toggle_ = nullptr;
+};
+
+class HapticToggleView : public platform::Component {
+public:
+    void Inject(platform::di::Container& container) override;
+    void Switch(bool isOn);
+    std::string onSprite, offSprite;
+
+private:
+    platform::Toggle* toggle_ = nullptr;
+};
+
+// Every click or value change plays "UIButtonPress".
+class ButtonView : public platform::Component {
+public:
+    void Inject(platform::di::Container& container) override;
+};
+class ToggleView : public platform::Component {
+public:
+    void Inject(platform::di::Container& container) override;
+};
+
+class TouchEventProvider : public platform::Component, public platform::IPointerDownHandler {
+public:
+    void OnPointerDown(platform::PointerEventData& data) override;
+    std::function<void()> PointerDown;
+};
+
+}  // namespace stumbrix

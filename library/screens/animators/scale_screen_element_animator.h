@@ -1,0 +1,28 @@
+#pragma once
+// Grows an element from defaultScale x fromScaleModifier to its authored scale; shrinks it to 0.
+
+#include "library/screens/animators/abstract_screen_element_animator.h"
+#include "platform/core/math.h"
+#include "platform/tween/easing.h"
+
+namespace corvane::screens {
+
+class ScaleScreenElementAnimator : public AbstractBasicTweenScreenElementAnimator {
+public:
+    static constexpr const char* Title = "Scale";
+
+    void OnInitialize() override;
+    void Show(bool instantly) override;
+    void Hide(bool instantly) override;
+
+    platform::tween::Ease easeShow = platform::tween::Ease::OutBack;
+    float fromScaleModifier = 0;
+    platform::tween::Ease easeHide = platform::tween::Ease::InBack;
+    platform::Vec3 defaultScale{1, 1, 1};
+
+protected:
+    // Seconds of the hide tween.
+    virtual float HideDuration() const { return RealAnimationDuration(); }
+};
+
+}  // namespace corvane::screens
