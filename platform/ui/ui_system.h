@@ -1,0 +1,110 @@
+#pragma once
+// The UI's engine service: it lays out the canvases, routes pointers to UI objects, answers
+// hit queries and builds the draw list for the renderer. It works headless: nothing here
+// needs a window or a GPU.
+//
+// Pointers: every frame (Update) the touches of platform::Input become pointer events
+// (Began: down; Moved: drag; Ended or Canceled: up). Code may drive pointers directly too, for
+// the autoplayer and tests: PointerDown/PointerMove/PointerUp or SimulateClick.
+//
+// Routing: the topmost raycast target under the pointer (the last drawn graphic of the highest
+// sort order whose rectangle holds the point, inside its masks, with raycastTarget set and no
+// canvas group above it that stops raycasts) is the hit. Each event goes to the nearest object
+// from the hit up through its parents with a handler of that kind. A click goes to the object
+// that took the press when the pointer comes up over the same object without having dragged;
+// a drag beyond kDragThreshold pixels starts a drag on the nearest drag handler.
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/ui/draw_list.h"
+#include "platform/ui/pointer_events.h"
+
+namespace platform {
+
+class Canvas;
+class Graphic;
+class Button;
+
+struct UiHit {
+    Graphic* graphic = nullptr;
+    GameObject* object = nullptr;
+    explicit operator bool() const { return graphic != nullptr; }
+};
+
+class UiSystem final : public System {
+public:
+    static constexpr float kDragThreshold = 10;
+
+    UiSystem();
+    int Order() const override { return 100; }
+    void Update(World& world) override;
+    void LateUpdate(World& world) override;
+    void OnObjectRemoved(GameObject& object) override;
+
+    // The screen size in pixels: platform::Input's, unless set here.
+    Vec2 ScreenSize() const;
+    void SetScreenSize(Vec2 size) { screenSize_ = size; }
+
+    // Lays out every canvas now (after changes that must show in queries this frame).
+    void ForceUpdateLayout();
+    // The quads of every enabled root canvas in ascending sort order. Lays out first.
+    const DrawList& BuildDrawList();
+    const DrawList& LastDrawList() const { return drawList_; }
+
+    // Hit tests.
+    UiHit Raycast(Vec2 screenPoint);
+    std::vector<UiHit> RaycastAll(Vec2 screenPoint);  // topmost first
+    // Whether a point is over a UI element that blocks input (any raycast hit).
+    bool IsPointerOverUi(Vec2 screenPoint) { return static_cast<bool>(Raycast(screenPoint)); }
+    // Whether the pointer with this id is down and was pressed over a UI element.
+    bool IsPointerPressedOnUi(int pointerId) const;
+
+    // Pointer input from code.
+    void PointerDown(int pointerId, Vec2 position);
+    void PointerMove(int pointerId, Vec2 position);
+    void PointerUp(int pointerId, Vec2 position);
+    // Down and up at once at a point; true when a click handler took the click.
+    bool SimulateClick(Vec2 position, int pointerId = 99);
+    // Clicks a button where it is on the screen, through the pointer path (false when something
+    // else is on top of it, or it is hidden or not interactable).
+    bool ClickOnScreen(const Button& button);
+    // A UI object's rectangle on the screen (laid out first); nothing without a rectangle.
+    std::optional<ScreenRect> ScreenRectOf(const GameObject& object);
+
+    // Whether touches from platform::Input drive the pointers (on by default).
+    bool readInput = true;
+
+    // Canvases announce themselves while enabled.
+    void AddCanvas(Canvas* canvas);
+    void RemoveCanvas(Canvas* canvas);
+    std::vector<Canvas*> RootCanvases() const;  // ascending sort order
+
+private:
+    struct PointerState {
+        PointerEventData data;
+        bool down = false;
+    };
+    void Traverse(Canvas& canvas, bool forDrawing, std::vector<UiQuad>* quads,
+                  std::vector<UiHit>* hits, Vec2 point);
+    void ReadInput(World& world);
+    void ReleaseObject(GameObject& object);
+
+    std::vector<Ref<Canvas>> canvases_;
+    std::unordered_map<int, PointerState> pointers_;
+    DrawList drawList_;
+    std::optional<Vec2> screenSize_;
+    World* world_ = nullptr;
+};
+
+// Registers every UI component type with the scene loader's ComponentRegistry (idempotent).
+// Scene files then name them: "RectTransform", "Canvas", "CanvasScaler", "CanvasGroup",
+// "RectMask", "Image", "Text", "Button", "Toggle", "ScrollRect", "HorizontalLayoutGroup",
+// "VerticalLayoutGroup", "GridLayoutGroup", "LayoutElement", "ContentSizeFitter".
+void RegisterUiComponents();
+
+}  // namespace platform
