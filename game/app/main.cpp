@@ -1,2 +1,132 @@
-// Placeholder entry point; replaced as the host lands.
-int main() { return 0; }
+// The stumbrix executable: parses flags, boots the game into a world and hands it to the host.
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "game/autoplay/autoplayer.h"
+#include "game/autoplay/touch_recording.h"
+#include "game/flow/command_line.h"
+#include "game/flow/game_boot.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics_bench.h"
+#include "platform/render/render_bench.h"
+#include "platform/store/data_folder.h"
+#include "platform/window/app_host.h"
+
+namespace {
+
+struct Main {};  // the sender of the executable's own log lines
+
+std::string JsonLine(const stumbrix::LevelFinishedInfo& info) {
+    nlohmann::ordered_json j;
+    j["event"] = "level_finished";
+    j["level"] = info.levelName;
+    j["progression"] = info.levelProgression;
+    j["success"] = info.success;
+    // Rounded so replays compare as text.
+    j["seconds"] = std::round(info.seconds * 100.0) / 100.0;
+    j["steps"] = info.steps;
+    return j.dump();
+}
+
+int Run(const stumbrix::CommandLine& cl) {
+    using namespace stumbrix;
+    if (cl.bench == "physics") return platform::RunPhysicsBench(std::cout);
+    if (cl.bench == "render") return platform::RunRenderBench(std::cout);
+
+    if (!cl.dataDir.empty()) platform::SetDataFolder(cl.dataDir);
+    std::string dataFolder = platform::DataFolder();
+    platform::Log::SetFile((std::filesystem::path(dataFolder) / "stumbrix.log").string());
+
+    bool headless = cl.headless || (cl.screenshot.empty() && !std::getenv("DISPLAY") &&
+                                    !std::getenv("WAYLAND_DISPLAY"));
+    // Tests and servers have no sound card; the sound bank falls back to silence anyway.
+    if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    std::optional<TouchReplayer> replayer;
+    uint64_t seed = cl.seed.value_or(20261222);
+
+    platform::World world;
+    if (!cl.replay.empty()) {
+        replayer.emplace(world, cl.replay);
+        if (!replayer->Error().empty()) {
+            platform::Log::Error(Main{}, replayer->Error());
+            return 1;
+        }
+        if (!cl.seed && replayer->Seed()) seed = *replayer->Seed();
+    }
+    world.random().Seed(seed);
+
+    GameOptions options;
+    options.dataFolder = dataFolder;
+    auto session = BootGame(world, options);
+    if (!session) {
+        platform::Log::Error(Main{}, "The game could not start");
+        return 1;
+    }
+
+    std::unique_ptr<TouchRecorder> recorder;
+    if (!cl.record.empty()) {
+        recorder = std::make_unique<TouchRecorder>(world, cl.record, seed);
+        if (!recorder->Ok()) {
+            platform::Log::Error(Main{}, "Cannot write the recording " + cl.record);
+            return 1;
+        }
+    }
+    std::unique_ptr<Autoplayer> autoplayer;
+    if (!cl.autoplay.empty())
+        autoplayer = std::make_unique<Autoplayer>(world, *session,
+                                                  *AutoplayStrategy::Parse(cl.autoplay));
+
+    int finished = 0;
+    session->SetLevelFinishedCallback([&](const LevelFinishedInfo& info) {
+        ++finished;
+        std::cout << JsonLine(info) << std::endl;
+        if (cl.levels > 0 && finished >= cl.levels) world.Quit();
+    });
+
+    platform::HostOptions host;
+    host.headless = headless;
+    host.frames = cl.frames;
+    host.width = cl.windowWidth;
+    host.height = cl.windowHeight;
+    host.screenshotPath = cl.screenshot;
+    if (!cl.screenshot.empty()) host.headless = false;
+    int code = platform::RunHost(world, host, [&] {
+        if (replayer) replayer->Step();
+        if (autoplayer) autoplayer->Step();
+        if (cl.maxSeconds > 0 && world.time().time >= cl.maxSeconds) world.Quit();
+    });
+    // A run that ended by its frame count still saves, as quitting does.
+    world.Quit();
+    std::cout << fmt::format("stumbrix: {} frames, {:.1f} s of game time, {} levels finished",
+                             world.time().frameCount, world.time().time, finished)
+              << std::endl;
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = stumbrix::ParseCommandLine(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "stumbrix: " << parsed.error << "\n\n" << stumbrix::Usage();
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::cout << stumbrix::Usage();
+        return 0;
+    }
+    try {
+        return Run(parsed.options);
+    } catch (const std::exception& e) {
+        platform::Log::Error(Main{}, std::string("Fatal: ") + e.what());
+        return 1;
+    }
+}

@@ -20,6 +20,7 @@ bool Input::IsFingerDown(int finger) const {
 }
 
 void Input::FingerDown(int finger, Vec2 position) {
+    if (observer) observer(FingerEvent::Down, finger, position);
     if (Touch* t = FindTouch(finger)) {
         t->deltaPosition = position - t->position;
         t->position = position;
@@ -29,6 +30,7 @@ void Input::FingerDown(int finger, Vec2 position) {
 }
 
 void Input::FingerMove(int finger, Vec2 position) {
+    if (observer) observer(FingerEvent::Move, finger, position);
     Touch* t = FindTouch(finger);
     if (!t) return;
     t->deltaPosition = position - t->position;
@@ -37,6 +39,7 @@ void Input::FingerMove(int finger, Vec2 position) {
 }
 
 void Input::FingerUp(int finger, Vec2 position) {
+    if (observer) observer(FingerEvent::Up, finger, position);
     Touch* t = FindTouch(finger);
     if (!t) return;
     t->deltaPosition = position - t->position;

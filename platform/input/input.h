@@ -4,6 +4,7 @@
 // (SDL touch or the left mouse button as finger 0), scripted sources in tests and replays all feed
 // this one class. Screen positions are in pixels with the origin at the bottom-left corner, y up.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,13 @@ struct Touch {
     int tapCount = 1;
 };
 
+enum class FingerEvent { Down, Move, Up };
+
 class Input final : public System {
 public:
+    // Sees every finger fed, whatever its source; recorders hook here.
+    std::function<void(FingerEvent, int finger, Vec2 position)> observer;
+
     // Runs before every other system so a frame sees the touches fed before it.
     int Order() const override { return -1000; }
 

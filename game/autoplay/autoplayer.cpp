@@ -1,0 +1,105 @@
+#include "game/autoplay/autoplayer.h"
+
+#include <charconv>
+
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+
+namespace stumbrix {
+
+namespace {
+constexpr int kFinger = 0;
+// Screens animate in and out; a person waits for them before pressing again.
+constexpr double kPressCooldown = 0.4;
+// Buttons in the order a player moving through the flow would press them.
+constexpr const char* kFlowButtons[] = {"Next", "Play"};
+}  // namespace
+
+std::optional<AutoplayStrategy> AutoplayStrategy::Parse(const std::string& text) {
+    AutoplayStrategy s;
+    if (text == "hold") return s;
+    if (text == "idle") {
+        s.kind = Kind::Idle;
+        return s;
+    }
+    if (text.rfind("tap:", 0) == 0) {
+        std::string number = text.substr(4);
+        double seconds = 0;
+        auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), seconds);
+        if (ec != std::errc() || ptr != number.data() + number.size() || seconds <= 0)
+            return std::nullopt;
+        s.kind = Kind::Tap;
+        s.tapInterval = seconds;
+        return s;
+    }
+    return std::nullopt;
+}
+
+Autoplayer::Autoplayer(platform::World& world, GameSession& session, AutoplayStrategy strategy)
+    : world_(world), session_(session), strategy_(strategy) {}
+
+platform::Vec2 Autoplayer::WalkPoint() const {
+    // The lower middle of the screen: on the course, clear of the corner buttons.
+    platform::Vec2 size = world_.GetSystem<platform::Input>().ScreenSize();
+    return {size.x * 0.5f, size.y * 0.35f};
+}
+
+void Autoplayer::PressButton(const platform::ScreenRect& rect) {
+    platform::Vec2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+    world_.GetSystem<platform::Input>().FingerDown(kFinger, centre);
+    buttonHeldAt_ = centre;
+}
+
+void Autoplayer::Walk(bool playing) {
+    auto& input = world_.GetSystem<platform::Input>();
+    bool wantDown = false;
+    if (playing && strategy_.kind == AutoplayStrategy::Kind::Hold) {
+        wantDown = true;
+    } else if (playing && strategy_.kind == AutoplayStrategy::Kind::Tap && !walking_) {
+        // A tap is down for one frame and up on the next.
+        double now = world_.time().time;
+        if (now >= nextTapTime_) {
+            nextTapTime_ = now + strategy_.tapInterval;
+            wantDown = true;
+        }
+    }
+    if (wantDown && !walking_) {
+        input.FingerDown(kFinger, WalkPoint());
+        walking_ = true;
+    } else if (!wantDown && walking_) {
+        input.FingerUp(kFinger, WalkPoint());
+        walking_ = false;
+    }
+}
+
+void Autoplayer::Step() {
+    auto& input = world_.GetSystem<platform::Input>();
+    double now = world_.time().unscaledTime;
+    if (buttonHeldAt_) {
+        input.FingerUp(kFinger, *buttonHeldAt_);
+        buttonHeldAt_.reset();
+        nextPressTime_ = now + kPressCooldown;
+        return;
+    }
+    bool playing = session_.IsLevelPlaying();
+    if (playing && !wasPlaying_) nextTapTime_ = world_.time().time;
+    wasPlaying_ = playing;
+    if (playing) {
+        Walk(true);
+        return;
+    }
+    if (walking_) {
+        Walk(false);
+        return;
+    }
+    if (now < nextPressTime_) return;
+    for (const char* role : kFlowButtons) {
+        platform::ScreenRect rect;
+        if (session_.FindButtonRect(role, rect)) {
+            PressButton(rect);
+            return;
+        }
+    }
+}
+
+}  // namespace stumbrix

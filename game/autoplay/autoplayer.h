@@ -1,0 +1,49 @@
+#pragma once
+// Plays the game as a person would, for tests and demos: presses the on-screen buttons that
+// the flow needs through pointer events at their screen positions, and touches the course to
+// walk. Strategies differ only in walking: "hold" keeps the finger down while a level plays,
+// "tap:S" taps once every S seconds, "idle" never touches the course.
+
+#include <optional>
+#include <string>
+
+#include "game/flow/game_boot.h"
+#include "platform/core/math.h"
+
+namespace platform {
+class World;
+class Input;
+}  // namespace platform
+
+namespace stumbrix {
+
+struct AutoplayStrategy {
+    enum class Kind { Hold, Tap, Idle } kind = Kind::Hold;
+    double tapInterval = 0.5;
+    // "hold", "idle" or "tap:SECONDS"; nothing for anything else.
+    static std::optional<AutoplayStrategy> Parse(const std::string& text);
+};
+
+class Autoplayer {
+public:
+    Autoplayer(platform::World& world, GameSession& session, AutoplayStrategy strategy);
+    // Call once before every frame: decides this frame's touches.
+    void Step();
+
+private:
+    void PressButton(const platform::ScreenRect& rect);
+    void Walk(bool playing);
+    platform::Vec2 WalkPoint() const;
+
+    platform::World& world_;
+    GameSession& session_;
+    AutoplayStrategy strategy_;
+    // Buttons are pressed with finger 0, like a mouse: down on one frame, up on the next.
+    std::optional<platform::Vec2> buttonHeldAt_;
+    bool walking_ = false;
+    double nextPressTime_ = 0;
+    double nextTapTime_ = 0;
+    bool wasPlaying_ = false;
+};
+
+}  // namespace stumbrix

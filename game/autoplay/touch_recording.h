@@ -1,0 +1,56 @@
+#pragma once
+// Records every finger fed to Input with its frame number, and plays such a file back.
+// File format: one JSON object a line; the first line is a header
+// {"recording":1,"seed":N}, then {"frame":F,"event":"down|move|up","finger":I,"x":X,"y":Y}.
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/input/input.h"
+
+namespace platform {
+class World;
+}
+
+namespace stumbrix {
+
+class TouchRecorder {
+public:
+    // Hooks Input's observer; writes to path. Check Ok() after construction.
+    TouchRecorder(platform::World& world, const std::string& path, uint64_t seed);
+    ~TouchRecorder();
+    bool Ok() const { return out_.good(); }
+
+private:
+    platform::World& world_;
+    std::ofstream out_;
+};
+
+class TouchReplayer {
+public:
+    struct Event {
+        int64_t frame = 0;
+        platform::FingerEvent kind = platform::FingerEvent::Down;
+        int finger = 0;
+        platform::Vec2 position;
+    };
+    // Reads the whole file; on a bad file Error() says where.
+    TouchReplayer(platform::World& world, const std::string& path);
+    const std::string& Error() const { return error_; }
+    std::optional<uint64_t> Seed() const { return seed_; }
+    // Call once before every frame: feeds the events of the frame about to run.
+    void Step();
+    bool Finished() const { return next_ >= events_.size(); }
+
+private:
+    platform::World& world_;
+    std::vector<Event> events_;
+    size_t next_ = 0;
+    std::string error_;
+    std::optional<uint64_t> seed_;
+};
+
+}  // namespace stumbrix
