@@ -1,0 +1,18 @@
+#pragma once
+// The folder that holds the player's saves and logs. Defaults to $XDG_DATA_HOME/stumbrix, else
+// ~/.local/share/stumbrix; --data-dir overrides it for the whole run through SetDataFolder.
+
+#include <filesystem>
+
+namespace platform {
+
+// The data folder, created (with its parents) when missing. When it cannot be created the
+// error is logged and the path is returned anyway, so callers fail on their own open.
+std::filesystem::path DataFolder();
+
+// Overrides the data folder for the rest of the run (an empty path restores the default).
+// Closes the default preference store, so the next PreferenceStore::Default() opens the one in
+// the new folder; uncommitted writes to the old one are dropped, as at a crash.
+void SetDataFolder(const std::filesystem::path& folder);
+
+}  // namespace platform

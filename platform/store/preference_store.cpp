@@ -1,0 +1,377 @@
+#include "platform/store/preference_store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+#include "platform/core/log.h"
+#include "platform/store/data_folder.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL CHECK (kind IN "
+    "('int','float','string')), value NOT NULL)";
+
+// One prepared statement, finalized with its scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        prepareRc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+        ok_ = prepareRc_ == SQLITE_OK;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Ok() const { return ok_; }
+    sqlite3_stmt* Get() const { return stmt_; }
+    void BindText(int index, std::string_view text) {
+        ok_ = ok_ && sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    void BindInt(int index, int64_t value) {
+        ok_ = ok_ && sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
+    }
+    void BindDouble(int index, double value) {
+        ok_ = ok_ && sqlite3_bind_double(stmt_, index, value) == SQLITE_OK;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() {
+        if (ok_) return sqlite3_step(stmt_);
+        return prepareRc_ != SQLITE_OK ? prepareRc_ : SQLITE_ERROR;
+    }
+    std::string ColumnText(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+                    : std::string();
+    }
+    std::string Error() const { return sqlite3_errmsg(db_); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    int prepareRc_ = SQLITE_ERROR;
+    bool ok_ = false;
+};
+
+std::string UtcStamp() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &tm);
+    return buffer;
+}
+
+std::unique_ptr<PreferenceStore>& DefaultStore() {
+    static std::unique_ptr<PreferenceStore> store;
+    return store;
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {
+    OpenResult result = Open();
+    if (result == OpenResult::Ok) result = Load();
+    if (result == OpenResult::Ok) return;
+    std::string reason = db_ ? sqlite3_errmsg(db_) : "the file could not be opened";
+    if (result == OpenResult::Corrupt) {
+        MoveAside(reason);
+        StartEmpty();
+        return;
+    }
+    // Busy, locked or unreadable for lack of rights: the file may well be fine, so it stays.
+    Log::Error(*this, fmt::format("Could not open the preference store {} ({}); running without "
+                                  "saving.",
+                                  file_.string(), reason));
+    Close();
+}
+
+PreferenceStore::~PreferenceStore() {
+    Close();
+}
+
+PreferenceStore& PreferenceStore::Default() {
+    auto& store = DefaultStore();
+    if (!store) store = std::make_unique<PreferenceStore>(DataFolder() / kFileName);
+    return *store;
+}
+
+void PreferenceStore::ResetDefault() {
+    DefaultStore().reset();
+}
+
+void PreferenceStore::Close() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool PreferenceStore::Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Opens the file and makes sure it holds the preferences table and nothing foreign.
+PreferenceStore::OpenResult PreferenceStore::Classify(int code) const {
+    switch (code & 0xff) {
+        case SQLITE_OK:
+        case SQLITE_ROW:
+        case SQLITE_DONE:
+            return OpenResult::Ok;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+        case SQLITE_SCHEMA:
+        case SQLITE_ERROR:
+        case SQLITE_CONSTRAINT:
+            return OpenResult::Corrupt;
+        default:
+            return OpenResult::Unavailable;
+    }
+}
+
+PreferenceStore::OpenResult PreferenceStore::ExecResult(const char* sql) {
+    return Classify(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
+}
+
+PreferenceStore::OpenResult PreferenceStore::Open() {
+    Close();
+    int rc =
+        sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        OpenResult result = Classify(rc);
+        return result == OpenResult::Ok ? OpenResult::Unavailable : result;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);
+    // A rollback journal keeps the folder to one file at rest; FULL syncs the journal and the
+    // file on every commit, so a commit that returned survives a kill or a power cut.
+    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"})
+        if (auto result = ExecResult(pragma); result != OpenResult::Ok) return result;
+
+    {
+        Statement check(db_, "PRAGMA quick_check");
+        rc = check.Step();
+        if (rc != SQLITE_ROW)
+            return Classify(rc) == OpenResult::Ok ? OpenResult::Corrupt : Classify(rc);
+        if (check.ColumnText(0) != "ok") return OpenResult::Corrupt;
+    }
+    int tables = 0;
+    bool hasPreferences = false;
+    {
+        Statement schema(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        while ((rc = schema.Step()) == SQLITE_ROW) {
+            ++tables;
+            if (schema.ColumnText(0) == "preferences") hasPreferences = true;
+        }
+        if (rc != SQLITE_DONE) return Classify(rc);
+    }
+    if (!hasPreferences) {
+        // Another program's database is not ours to add to.
+        if (tables > 0) return OpenResult::Corrupt;
+        return ExecResult(kCreateTable);
+    }
+    Statement columns(db_, "SELECT name, pk FROM pragma_table_info('preferences')");
+    const char* expected[] = {"key", "kind", "value"};
+    int count = 0;
+    while ((rc = columns.Step()) == SQLITE_ROW) {
+        if (count >= 3 || columns.ColumnText(0) != expected[count]) return OpenResult::Corrupt;
+        bool primary = sqlite3_column_int(columns.Get(), 1) != 0;
+        if (primary != (count == 0)) return OpenResult::Corrupt;
+        ++count;
+    }
+    if (rc != SQLITE_DONE) return Classify(rc);
+    return count == 3 ? OpenResult::Ok : OpenResult::Corrupt;
+}
+
+PreferenceStore::OpenResult PreferenceStore::Load() {
+    entries_.clear();
+    Statement rows(db_, "SELECT key, kind, value FROM preferences");
+    int rc;
+    while ((rc = rows.Step()) == SQLITE_ROW) {
+        std::string key = rows.ColumnText(0);
+        std::string kind = rows.ColumnText(1);
+        int type = sqlite3_column_type(rows.Get(), 2);
+        if (kind == "int" && type == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(rows.Get(), 2);
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+                entries_[key] = static_cast<int>(v);
+                continue;
+            }
+        } else if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+            entries_[key] = static_cast<float>(sqlite3_column_double(rows.Get(), 2));
+            continue;
+        } else if (kind == "string" && type == SQLITE_TEXT) {
+            entries_[key] = rows.ColumnText(2);
+            continue;
+        }
+        Log::Error(*this, fmt::format("Skipping stored entry \"{}\": kind \"{}\" does not match "
+                                      "its value; the entry is left in {} as it is.",
+                                      key, kind, file_.string()));
+    }
+    return rc == SQLITE_DONE ? OpenResult::Ok : Classify(rc);
+}
+
+void PreferenceStore::MoveAside(const std::string& reason) {
+    Close();
+    std::error_code error;
+    if (!std::filesystem::exists(file_, error)) {
+        Log::Error(*this, fmt::format("Could not open the preference store {}: {}", file_.string(),
+                                      reason));
+        return;
+    }
+    std::filesystem::path aside = file_;
+    aside += ".corrupt-" + UtcStamp();
+    for (int n = 2; std::filesystem::exists(aside, error); ++n) {
+        aside = file_;
+        aside += fmt::format(".corrupt-{}-{}", UtcStamp(), n);
+    }
+    std::filesystem::rename(file_, aside, error);
+    if (error) {
+        Log::Error(*this, fmt::format("The preference store {} is unreadable ({}) and could not be "
+                                      "moved aside: {}. Running without saving.",
+                                      file_.string(), reason, error.message()));
+        movedAside_ = std::nullopt;
+        return;
+    }
+    // A leftover journal belongs to the moved file; left behind it would be replayed into the
+    // new empty store.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::filesystem::path from = file_, to = aside;
+        from += suffix;
+        to += suffix;
+        if (std::filesystem::exists(from, error)) std::filesystem::rename(from, to, error);
+    }
+    movedAside_ = aside;
+    Log::Error(*this, fmt::format("The preference store {} is unreadable ({}); it was moved to {} "
+                                  "and the game starts from an empty store.",
+                                  file_.string(), reason, aside.string()));
+}
+
+void PreferenceStore::StartEmpty() {
+    entries_.clear();
+    dirty_.clear();
+    clearAll_ = false;
+    std::error_code error;
+    // Only when the bad file is out of the way: nothing is ever overwritten in place.
+    if (std::filesystem::exists(file_, error)) return;
+    OpenResult result = Open();
+    if (result == OpenResult::Ok) result = Load();
+    if (result != OpenResult::Ok) {
+        Log::Error(*this, fmt::format("Could not create the preference store {}: {}. Running "
+                                      "without saving.",
+                                      file_.string(), db_ ? sqlite3_errmsg(db_) : "open failed"));
+        Close();
+    }
+}
+
+int PreferenceStore::GetInt(std::string_view key, int fallback) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return fallback;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : fallback;
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float fallback) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return fallback;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : fallback;
+}
+
+std::string PreferenceStore::GetString(std::string_view key, const std::string& fallback) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return fallback;
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : fallback;
+}
+
+void PreferenceStore::SetInt(std::string_view key, int value) {
+    entries_.insert_or_assign(std::string(key), value);
+    dirty_.emplace(key);
+}
+
+void PreferenceStore::SetFloat(std::string_view key, float value) {
+    entries_.insert_or_assign(std::string(key), value);
+    dirty_.emplace(key);
+}
+
+void PreferenceStore::SetString(std::string_view key, std::string value) {
+    entries_.insert_or_assign(std::string(key), std::move(value));
+    dirty_.emplace(key);
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const {
+    return entries_.contains(key);
+}
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+    if (auto it = entries_.find(key); it != entries_.end()) entries_.erase(it);
+    dirty_.emplace(key);
+}
+
+void PreferenceStore::DeleteAll() {
+    entries_.clear();
+    dirty_.clear();
+    clearAll_ = true;
+}
+
+bool PreferenceStore::Save() {
+    if (!HasUnsavedChanges()) return true;
+    if (!db_) {
+        Log::Error(*this, fmt::format("Cannot save: the preference store {} is not open.",
+                                      file_.string()));
+        return false;
+    }
+    auto fail = [&](const std::string& what) {
+        std::string message = sqlite3_errmsg(db_);
+        Exec("ROLLBACK");
+        Log::Error(*this, fmt::format("Saving the preference store {} failed ({}: {}); nothing "
+                                      "was written.",
+                                      file_.string(), what, message));
+        return false;
+    };
+    if (!Exec("BEGIN IMMEDIATE")) return fail("begin");
+    if (clearAll_ && !Exec("DELETE FROM preferences")) return fail("delete all");
+    {
+        Statement upsert(db_,
+                         "INSERT OR REPLACE INTO preferences (key, kind, value) VALUES (?, ?, ?)");
+        Statement erase(db_, "DELETE FROM preferences WHERE key = ?");
+        if (!upsert.Ok() || !erase.Ok()) return fail("prepare");
+        for (const std::string& key : dirty_) {
+            auto it = entries_.find(key);
+            Statement& statement = it == entries_.end() ? erase : upsert;
+            sqlite3_reset(statement.Get());
+            sqlite3_clear_bindings(statement.Get());
+            statement.BindText(1, key);
+            if (it != entries_.end()) {
+                std::visit(
+                    [&](const auto& v) {
+                        using V = std::decay_t<decltype(v)>;
+                        if constexpr (std::is_same_v<V, int>) {
+                            statement.BindText(2, "int");
+                            statement.BindInt(3, v);
+                        } else if constexpr (std::is_same_v<V, float>) {
+                            statement.BindText(2, "float");
+                            statement.BindDouble(3, v);
+                        } else {
+                            statement.BindText(2, "string");
+                            statement.BindText(3, v);
+                        }
+                    },
+                    it->second);
+            }
+            if (statement.Step() != SQLITE_DONE) return fail("write \"" + key + "\"");
+        }
+    }
+    if (!Exec("COMMIT")) return fail("commit");
+    dirty_.clear();
+    clearAll_ = false;
+    return true;
+}
+
+}  // namespace platform
