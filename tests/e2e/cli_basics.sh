@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The executable boots headless for a number of frames, and refuses unknown flags.
+set -euo pipefail
+bin="${STX_BUILD_DIR:?}/stumbrix"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+out=$("$bin" --headless --frames 120 --data-dir "$work/data" 2>"$work/err")
+echo "$out"
+echo "$out" | grep -q "120 frames"
+[ -f "$work/data/prefs.sqlite3" ] || { echo "no store written"; exit 1; }
+[ -f "$work/data/stumbrix.log" ] || { echo "no log written"; exit 1; }
+set +e
+"$bin" --no-such-flag >/dev/null 2>"$work/usage"
+code=$?
+set -e
+[ "$code" -eq 2 ] || { echo "unknown flag exited $code"; exit 1; }
+grep -q -- "--headless" "$work/usage"
+"$bin" --help | grep -q -- "--autoplay"
