@@ -1,0 +1,126 @@
+#pragma once
+// The physics engine system: world.GetSystem<PhysicsWorld>().
+//
+// Each fixed step, after the components' FixedUpdate: pending bodies are built, bodies follow
+// transforms that game code moved, pre-step listeners run (the ragdoll's muscles), the
+// simulation advances once by the fixed dt, poses are written back to the transforms and then
+// contacts and triggers are delivered (OnCollision*/OnTrigger*) on the main thread.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+
+namespace platform {
+
+class Collider;
+class Rigidbody;
+class Joint;
+class Cloth;
+
+inline constexpr uint32_t kAllLayers = 0xffffffffu;
+inline constexpr uint32_t kDefaultRaycastLayers = ~(1u << layers::kIgnoreRaycast);
+
+enum class QueryTriggerInteraction { Ignore, Collide };
+
+struct RaycastHit {
+    Vec3 point;
+    Vec3 normal;
+    float distance = 0;
+    Collider* collider = nullptr;
+    Rigidbody* rigidbody = nullptr;  // null for a static collider
+    Transform* transform = nullptr;  // the body's transform, or the collider's when static
+};
+
+namespace physics_detail {
+struct WorldImpl;
+}
+
+class PhysicsWorld final : public System {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    int Order() const override { return -100; }  // before tweens and other systems
+    void FixedStep(World& world, float dt) override;
+    void OnObjectRemoved(GameObject&) override {}
+
+    Vec3 Gravity() const { return gravity_; }
+    void SetGravity(Vec3 g);
+    // Defaults for bodies' solver iterations and velocity iterations; the step uses the largest
+    // count any body asks for.
+    int DefaultSolverIterations() const { return 10; }
+
+    // The layer collision matrix: by default every layer collides with every layer.
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    // The layers that `layer` collides with, as a mask.
+    uint32_t CollisionMask(int layer) const { return matrix_[static_cast<size_t>(layer & 31)]; }
+
+    // Queries; triggers are ignored unless asked for. Directions need not be normalised.
+    bool RayCast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
+                 uint32_t layerMask = kDefaultRaycastLayers,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    bool RayCast(Vec3 origin, Vec3 direction, float maxDistance = 1e6f,
+                 uint32_t layerMask = kDefaultRaycastLayers,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore) {
+        RaycastHit h;
+        return RayCast(origin, direction, h, maxDistance, layerMask, triggers);
+    }
+    // Every hit along the ray, nearest first.
+    std::vector<RaycastHit> RaycastAll(
+        Vec3 origin, Vec3 direction, float maxDistance = 1e6f,
+        uint32_t layerMask = kDefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    // A sphere swept along the ray; colliders the sphere already overlaps at the origin are not
+    // hit. `point` is where the sphere touches, `distance` how far its centre travelled.
+    bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                    float maxDistance = 1e6f, uint32_t layerMask = kDefaultRaycastLayers,
+                    QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    std::vector<Collider*> OverlapSphere(
+        Vec3 center, float radius, uint32_t layerMask = kAllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    std::vector<Collider*> OverlapBox(
+        Vec3 center, Vec3 halfExtents, Quat orientation = {}, uint32_t layerMask = kAllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+
+    // Called inside each step after bodies follow their transforms and before the simulation
+    // advances, with the step length. Returns an id for RemovePreStepListener.
+    int AddPreStepListener(std::function<void(float dt)> listener);
+    void RemovePreStepListener(int id);
+
+    // Builds pending bodies now (done by every step and query anyway).
+    void Flush();
+    int BodyCount() const;
+    int64_t StepCount() const { return steps_; }
+
+    // For the components.
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void ColliderChanged(Collider& collider);
+    void BodyChanged(Rigidbody& body);  // kinematic, mass, collision detection...
+    void AddJoint(Joint& joint);
+    void RemoveJoint(Joint& joint);
+    void JointChanged(Joint& joint);
+    void AddCloth(Cloth& cloth);
+    void RemoveCloth(Cloth& cloth);
+    physics_detail::WorldImpl& Impl() { return *impl_; }
+
+private:
+    std::unique_ptr<physics_detail::WorldImpl> impl_;
+    Vec3 gravity_{0, -9.81f, 0};
+    std::array<uint32_t, 32> matrix_;
+    int64_t steps_ = 0;
+};
+
+// Registers the physics components with the ComponentRegistry (idempotent).
+void RegisterPhysicsComponents();
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// Keyframed poses of the target skeleton, blended in over the rest pose: the victory poses
+// "victory1" .. "victory6" are built in. A pose is a set of local bone rotations.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace platform {
+
+class PoseAnimator : public Component {
+public:
+    struct Key {
+        std::string bone;  // target bone name without the prefix, e.g. "LeftArm"
+        Vec3 euler;        // local rotation added to the rest rotation, degrees
+    };
+    struct Clip {
+        std::vector<std::vector<Key>> frames;  // looped keyframes
+        float frameDuration = 0.4f;
+    };
+
+    // The root of the target skeleton whose bones are posed.
+    Transform* skeleton = nullptr;
+    float blendDuration = 0.3f;
+
+    // Fires a named trigger ("victory1" ...); unknown names are logged and ignored.
+    void SetTrigger(std::string_view name);
+    void Stop();  // back to the rest pose
+    const std::string& Current() const { return current_; }
+    bool HasClip(std::string_view name) const;
+    void AddClip(std::string name, Clip clip);
+    // Poses the skeleton now (the ragdoll calls it every physics step).
+    void Apply(float dt);
+
+    void Awake() override;
+
+private:
+    Transform* Bone(const std::string& name);
+    std::unordered_map<std::string, Clip> clips_;
+    std::unordered_map<std::string, Transform*> bones_;
+    std::string current_;
+    float time_ = 0;
+    float blend_ = 0;
+};
+
+}  // namespace platform
