@@ -1,0 +1,123 @@
+#pragma once
+// The character's main component: starts steps from the touch state, keeps the body root above
+// and ahead of the feet and the hip pinned by their spread, detects death, runs the stagger
+// timeout that loses the level, and plays the victory pose.
+
+#include "library/feedback/feedback_object.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace platform::di {
+class SignalHub;
+}
+namespace platform {
+class Collider;
+class Ragdoll;
+class Animator;
+class LookAtIk;
+}  // namespace platform
+namespace corvane::input {
+class IInputController;
+}
+namespace corvane::statemachine {
+class StateMachineController;
+}
+namespace corvane::curves {
+class Timer;
+}
+namespace corvane::feedback {
+class FeedbackController;
+}
+namespace corvane::camera {
+class AbstractCameraController;
+}
+
+namespace stumbrix {
+
+struct Settings;
+struct BoneCollideSignal;
+struct FootCollisionSignal;
+class FootRigidbodyController;
+class IndicatorView;
+class AbTestController;
+
+class PlayerController : public platform::Component, public corvane::feedback::IFeedbackObject {
+public:
+    // What the camera follows and the level intro frames.
+    platform::Transform* Target() const { return target; }
+    // The head bone; the win controllers aim at it.
+    platform::Transform* Head() const { return head; }
+
+    void SwitchCurrentFoot();
+    void TryDie();
+    // Wired to the ragdoll's loss-of-balance notification.
+    void OnStaggerStart();
+    void OnStaggerFinished();
+    void TryPlayVictoryAnimation();
+    void UpdateFootIndicator();
+
+    // The character the collider's rigid body belongs to, or null (also without a body).
+    static PlayerController* GetFromCollider(const platform::Collider& collider);
+
+    bool IsRightFoot() const { return isRightFoot_; }
+    bool HasControl() const { return hasControl_; }
+    bool IsStaggerStarted() const { return isStaggerStarted_; }
+    bool Died() const { return died_; }
+    float PinWeight() const { return pinWeight_; }
+    float CurrentHipPin() const { return currentHipPin_; }
+
+    corvane::statemachine::StateMachineController* LeftMachine() const { return left_; }
+    corvane::statemachine::StateMachineController* RightMachine() const { return right_; }
+    FootRigidbodyController* AnkleL() const { return ankleL; }
+    FootRigidbodyController* AnkleR() const { return ankleR; }
+    platform::Ragdoll* GetRagdoll() const { return ragdoll; }
+
+    void Inject(platform::di::Container& container) override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+    // Wired by the character template.
+    platform::Transform* target = nullptr;
+    platform::Transform* head = nullptr;
+    FootRigidbodyController* ankleL = nullptr;
+    FootRigidbodyController* ankleR = nullptr;
+    platform::Ragdoll* ragdoll = nullptr;
+    IndicatorView* indicatorView = nullptr;
+    platform::Animator* animator = nullptr;
+    corvane::curves::Timer* playFinishAnimationTimer = nullptr;
+    platform::Transform* root = nullptr;
+    platform::Transform* footL = nullptr;
+    platform::Transform* footR = nullptr;
+    platform::Transform* hip = nullptr;
+
+private:
+    void TryStartStep(bool rightFoot);
+    void OnLevelActivated(bool isActivated);
+    void OnBoneCollide(const BoneCollideSignal& signal);
+    void OnFootCollision(const FootCollisionSignal& signal);
+    void FollowFeet(float dt);
+
+    const Settings* settings_ = nullptr;
+    corvane::input::IInputController* inputController_ = nullptr;
+    corvane::statemachine::StateMachineController* left_ = nullptr;
+    corvane::statemachine::StateMachineController* right_ = nullptr;
+    platform::di::SignalHub* signalBus_ = nullptr;
+    corvane::camera::AbstractCameraController* cameraController_ = nullptr;
+    platform::di::Container* diContainer_ = nullptr;
+    corvane::feedback::FeedbackController* feedbackController_ = nullptr;
+    AbTestController* abTestController_ = nullptr;
+
+    bool isRightFoot_ = true;
+    bool isTouching_ = false;
+    platform::Vec3 velocity_;
+    bool hasControl_ = false;
+    float stepTime_ = -1e9f;
+    bool isStaggerStarted_ = false;
+    bool died_ = false;
+    float currentHipPin_ = 1;
+    float hipPinVelocity_ = 0;
+    float pinWeight_ = 1;
+};
+
+}  // namespace stumbrix
