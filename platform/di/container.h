@@ -109,6 +109,7 @@ struct Instance {
     std::shared_ptr<void> owner;  // plain objects
     std::weak_ptr<bool> life;     // components and other engine objects
     bool tracksLife = false;
+    bool fresh = false;         // a new transient plain object nobody keeps yet
     Container* from = nullptr;  // a sub-container resolving each contract itself
 
     bool Alive() const {
@@ -135,6 +136,8 @@ struct Binding {
     std::string implName;
     std::function<Made(Container& owner, Binding& self)> provider;
     std::optional<std::type_index> singleKey;  // creating kinds share singles by implementation
+    const detail::CastTable* casts =
+        nullptr;  // creating kinds: the implementation as each contract
     bool needsWorld = false;
     Scope scope = Scope::Transient;
     bool eager = false;
@@ -145,6 +148,9 @@ struct Binding {
     bool creating = false;
     bool IsCopyable() const { return inherit != Inherit::None; }
 };
+
+// Drops every reference the scene wiring holds to a container that is going away.
+void ForgetContainer(Container* container);
 
 template <class F, class Arg>
 auto* AsPointer(F& f, Arg& arg) {
@@ -236,8 +242,7 @@ public:
         } else {
             detail::Instance inst;
             void* p = ResolveRaw(typeid(T), TypeName<T>(), id, true, &inst);
-            if constexpr (!std::is_abstract_v<T>)
-                if (inst.owner && !inst.tracksLife) keepAlive_.push_back(inst.owner);
+            if (inst.fresh) keepAlive_.push_back(inst.owner);
             return *static_cast<T*>(p);
         }
     }
@@ -251,7 +256,7 @@ public:
         } else {
             detail::Instance inst;
             void* p = ResolveRaw(typeid(T), TypeName<T>(), id, false, &inst);
-            if (p && inst.owner && !inst.tracksLife) keepAlive_.push_back(inst.owner);
+            if (p && inst.fresh) keepAlive_.push_back(inst.owner);
             return static_cast<T*>(p);
         }
     }
@@ -369,6 +374,7 @@ public:
                       "the implementation must derive from every contract");
         b_.provider = nullptr;
         b_.singleKey.reset();
+        b_.casts = nullptr;
         return BindingBuilder<NewImpl, Contracts...>(owner_, b_);
     }
 
@@ -380,6 +386,7 @@ public:
         static_assert(!std::is_abstract_v<Impl>, "bind an abstract contract To<Impl>() first");
         b_.needsWorld = false;
         b_.singleKey = std::type_index(typeid(Impl));
+        b_.casts = &detail::CastsFor<Impl, Contracts...>();
         b_.provider = [](Container& c, detail::Binding&) {
             detail::Made made;
             std::shared_ptr<Impl> obj;
@@ -404,6 +411,7 @@ public:
         static_assert(!std::is_abstract_v<Impl>, "bind an abstract contract To<Impl>() first");
         b_.needsWorld = true;
         b_.singleKey = std::type_index(typeid(Impl));
+        b_.casts = &detail::CastsFor<Impl, Contracts...>();
         b_.provider = [](Container& c, detail::Binding& self) {
             Transform* parent =
                 self.group.empty() ? nullptr : &c.GroupObject(self.group)->transform();
@@ -437,6 +445,7 @@ public:
     BindingBuilder& FromInstance(std::shared_ptr<Impl> object) {
         b_.needsWorld = false;
         b_.singleKey.reset();
+        b_.casts = nullptr;
         b_.provider = [object](Container&, detail::Binding&) {
             detail::Made made;
             made.instance.object = object.get();
@@ -462,6 +471,7 @@ public:
     BindingBuilder& FromResolveGetterId(std::string sourceId, F getter) {
         b_.needsWorld = false;
         b_.singleKey.reset();
+        b_.casts = nullptr;
         b_.provider = [getter = std::move(getter), sourceId](Container& c,
                                                              detail::Binding&) mutable {
             Source& source = c.ResolveId<Source>(sourceId);
@@ -475,6 +485,7 @@ public:
     BindingBuilder& FromResolve(std::string id) {
         b_.needsWorld = false;
         b_.singleKey.reset();
+        b_.casts = nullptr;
         b_.provider = [id](Container& c, detail::Binding& self) {
             if (self.id == id && c.FindLocal(typeid(Impl), id) == &self)
                 throw ResolveError("Binding of '" + TypeName<Impl>() + "' resolves itself");
@@ -488,6 +499,7 @@ public:
     BindingBuilder& FromMethod(F method) {
         b_.needsWorld = false;
         b_.singleKey.reset();
+        b_.casts = nullptr;
         b_.provider = [method = std::move(method)](Container& c, detail::Binding&) mutable {
             auto* result = detail::AsPointer(method, c);
             return MadeFrom(result);
@@ -501,6 +513,7 @@ public:
         static_assert(std::is_base_of_v<Component, Impl>);
         b_.needsWorld = false;
         b_.singleKey.reset();
+        b_.casts = nullptr;
         b_.provider = [](Container& c, detail::Binding&) {
             Impl* found = nullptr;
             for (Impl* t : c.GetWorld().template FindObjectsOfType<Impl>(true)) {
@@ -520,6 +533,7 @@ public:
     BindingBuilder& FromSubContainerResolve(std::function<void(Container&)> install) {
         b_.needsWorld = false;
         b_.singleKey.reset();
+        b_.casts = nullptr;
         b_.provider = [install = std::move(install)](Container& c, detail::Binding&) {
             Container& sub = c.OwnedChild();
             install(sub);
@@ -595,6 +609,7 @@ private:
     void SetFound(Impl* object) {
         b_.needsWorld = false;
         b_.singleKey.reset();
+        b_.casts = nullptr;
         b_.provider = [object](Container&, detail::Binding&) { return MadeFrom(object); };
     }
 

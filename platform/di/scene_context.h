@@ -39,8 +39,13 @@ public:
     // Installers by registered name, with their fields; read from the scene file.
     std::vector<nlohmann::json> installers;
 
+    // Installers made from the scene file stay alive with the container (bindings may point
+    // into them).
+    void Keep(std::unique_ptr<Installer> installer);
+
 private:
     Container* parent_ = nullptr;
+    std::vector<std::unique_ptr<Installer>> installers_;
     std::unique_ptr<Container> container_;
 };
 
