@@ -51,9 +51,9 @@ enum class Ease {
 inline constexpr float kDefaultOvershoot = 1.70158f;  // Back overshoot, Elastic amplitude
 
 // Eased fraction for t in [0, 1]. Back and Elastic leave [0, 1] on the way; all end at 0 and 1.
-// `overshoot` is the Back overshoot or the Elastic amplitude (values < 1 are taken as 1) or the
-// number of Flash flashes; `period` is the Elastic period (0 means 0.3) or the Flash decay
-// (-1 fades the flashes out, 0 keeps them even, 1 grows them).
+// `overshoot` is the Back overshoot, the Elastic amplitude (values below 1 count as 1) or the
+// number of Flash flashes (made odd so a flash ends lit); `period` is the Elastic period (0 means
+// the usual 0.3, or 0.45 for InOutElastic). Unset evaluates as OutQuad, Custom as Linear.
 float EvaluateEase(Ease ease, float t, float overshoot = kDefaultOvershoot, float period = 0);
 
 // Names as authored in content ("OutBack", "InOutQuad", "Linear"...), case-sensitive.

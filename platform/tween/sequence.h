@@ -32,6 +32,7 @@ public:
 protected:
     void Render(int cycle, float from, float to, bool cycleStart) override;
     void Rewind() override;
+    void OnKilled() override;
 
 private:
     struct Entry {

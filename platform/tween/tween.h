@@ -159,6 +159,8 @@ protected:
     virtual void Render(int cycle, float from, float to, bool cycleStart) = 0;
     // Back to the start of the timeline without callbacks (restart of a parent loop).
     virtual void Rewind();
+    // Runs once when the tween is killed, before OnKill.
+    virtual void OnKilled() {}
 
     // Eased fraction of the tween's ease for t in [0, 1].
     float EaseFraction(float t) const;
@@ -206,7 +208,6 @@ protected:
     bool playing_ = true;
     bool rendered_ = false;  // something was shown since the last (re)start
     Tween* parent_ = nullptr;
-    int64_t createdStep_ = 0;  // engine step counter at creation
 
     friend class Sequence;
     friend class TweenEngine;

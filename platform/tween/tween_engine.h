@@ -142,12 +142,10 @@ public:
     void LateUpdate(World& world) override;
 
 private:
-    void Register(const TweenPtr& tween);
-    void Prepare(Tween& tween);
+    void Register(const TweenPtr& tween, bool useDefaultEase = true);
 
     std::vector<TweenPtr> tweens_;   // top-level tweens, in creation order
     std::vector<TweenPtr> pending_;  // created since the last step began
-    int64_t stepCounter_ = 0;
     bool stepping_ = false;
 };
 
