@@ -40,7 +40,7 @@ int Run(const stumbrix::CommandLine& cl) {
     if (cl.bench == "render") return platform::RunRenderBench(std::cout);
 
     if (!cl.dataDir.empty()) platform::SetDataFolder(cl.dataDir);
-    std::string dataFolder = platform::DataFolder();
+    std::string dataFolder = platform::DataFolder().string();
     platform::Log::SetFile((std::filesystem::path(dataFolder) / "stumbrix.log").string());
 
     bool headless = cl.headless || (cl.screenshot.empty() && !std::getenv("DISPLAY") &&
