@@ -79,7 +79,9 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(f
     OpenResult result = Open();
     if (result == OpenResult::Ok) result = Load();
     if (result == OpenResult::Ok) return;
-    std::string reason = db_ ? sqlite3_errmsg(db_) : "the file could not be opened";
+    std::string reason = !problem_.empty() ? problem_
+                         : db_             ? sqlite3_errmsg(db_)
+                                           : "the file could not be opened";
     if (result == OpenResult::Corrupt) {
         MoveAside(reason);
         StartEmpty();
@@ -158,7 +160,10 @@ PreferenceStore::OpenResult PreferenceStore::Open() {
         rc = check.Step();
         if (rc != SQLITE_ROW)
             return Classify(rc) == OpenResult::Ok ? OpenResult::Corrupt : Classify(rc);
-        if (check.ColumnText(0) != "ok") return OpenResult::Corrupt;
+        if (check.ColumnText(0) != "ok") {
+            problem_ = "integrity check: " + check.ColumnText(0);
+            return OpenResult::Corrupt;
+        }
     }
     int tables = 0;
     bool hasPreferences = false;
@@ -172,20 +177,26 @@ PreferenceStore::OpenResult PreferenceStore::Open() {
     }
     if (!hasPreferences) {
         // Another program's database is not ours to add to.
-        if (tables > 0) return OpenResult::Corrupt;
+        if (tables > 0) {
+            problem_ = "it holds another program's tables";
+            return OpenResult::Corrupt;
+        }
         return ExecResult(kCreateTable);
     }
     Statement columns(db_, "SELECT name, pk FROM pragma_table_info('preferences')");
     const char* expected[] = {"key", "kind", "value"};
     int count = 0;
     while ((rc = columns.Step()) == SQLITE_ROW) {
-        if (count >= 3 || columns.ColumnText(0) != expected[count]) return OpenResult::Corrupt;
         bool primary = sqlite3_column_int(columns.Get(), 1) != 0;
-        if (primary != (count == 0)) return OpenResult::Corrupt;
-        ++count;
+        if (count >= 3 || columns.ColumnText(0) != expected[count] || primary != (count == 0))
+            count = 4;
+        else
+            ++count;
     }
     if (rc != SQLITE_DONE) return Classify(rc);
-    return count == 3 ? OpenResult::Ok : OpenResult::Corrupt;
+    if (count == 3) return OpenResult::Ok;
+    problem_ = "its preferences table has another shape";
+    return OpenResult::Corrupt;
 }
 
 PreferenceStore::OpenResult PreferenceStore::Load() {

@@ -85,6 +85,7 @@ private:
     std::set<std::string, std::less<>> dirty_;           // keys changed since the last commit
     bool clearAll_ = false;  // DeleteAll since the last commit: wipe the table first
     std::optional<std::filesystem::path> movedAside_;
+    std::string problem_;  // why the file is not a store, when SQLite itself had no complaint
 };
 
 }  // namespace platform

@@ -1,0 +1,364 @@
+#include "platform/store/preference_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/store/data_folder.h"
+#include "store/temp_folder.h"
+
+using platform::PreferenceStore;
+
+namespace {
+
+std::vector<std::filesystem::path> CorruptCopies(const TempFolder& folder) {
+    std::vector<std::filesystem::path> out;
+    for (auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        if (entry.path().filename().string().rfind("prefs.sqlite3.corrupt-", 0) == 0)
+            out.push_back(entry.path());
+    return out;
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void RunSql(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+}  // namespace
+
+TEST(PreferenceStore, KeepsEachKindAcrossReopen) {
+    TempFolder folder;
+    auto file = folder / "prefs.sqlite3";
+    {
+        PreferenceStore store(file);
+        store.SetInt("Currency", 42);
+        store.SetInt("Negative", -7);
+        store.SetFloat("_AFT", 12.625f);
+        store.SetFloat("Tiny", 0.1f);
+        store.SetString("Version", "1.4");
+        store.SetString("Empty", "");
+        store.SetString("Unicode", "Männchen \"quoted\" 'single'; DROP TABLE preferences;--");
+        ASSERT_TRUE(store.Save());
+    }
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("Currency"), 42);
+    EXPECT_EQ(store.GetInt("Negative"), -7);
+    EXPECT_EQ(store.GetFloat("_AFT"), 12.625f);
+    EXPECT_EQ(store.GetFloat("Tiny"), 0.1f);
+    EXPECT_EQ(store.GetString("Version"), "1.4");
+    EXPECT_TRUE(store.HasKey("Empty"));
+    EXPECT_EQ(store.GetString("Empty", "fallback"), "");
+    EXPECT_EQ(store.GetString("Unicode"),
+              "Männchen \"quoted\" 'single'; DROP TABLE preferences;--");
+}
+
+TEST(PreferenceStore, MissingKeysAndOtherKindsAnswerTheFallback) {
+    TempFolder folder;
+    PreferenceStore store(folder / "prefs.sqlite3");
+    store.SetInt("Int", 3);
+    store.SetFloat("Float", 2.5f);
+    store.SetString("String", "text");
+
+    EXPECT_EQ(store.GetInt("Missing", 9), 9);
+    EXPECT_EQ(store.GetFloat("Missing", 1.5f), 1.5f);
+    EXPECT_EQ(store.GetString("Missing", "none"), "none");
+    EXPECT_FALSE(store.HasKey("Missing"));
+
+    EXPECT_EQ(store.GetInt("Float", -1), -1);
+    EXPECT_EQ(store.GetInt("String", -1), -1);
+    EXPECT_EQ(store.GetFloat("Int", -1.0f), -1.0f);
+    EXPECT_EQ(store.GetFloat("String", -1.0f), -1.0f);
+    EXPECT_EQ(store.GetString("Int", "x"), "x");
+    EXPECT_EQ(store.GetString("Float", "x"), "x");
+
+    // A write under another kind replaces the entry.
+    store.SetString("Int", "now text");
+    EXPECT_EQ(store.GetInt("Int", -1), -1);
+    EXPECT_EQ(store.GetString("Int"), "now text");
+}
+
+TEST(PreferenceStore, OnlyCommittedChangesSurvive) {
+    TempFolder folder;
+    auto file = folder / "prefs.sqlite3";
+    {
+        PreferenceStore store(file);
+        store.SetInt("Kept", 1);
+        store.SetInt("Deleted", 2);
+        store.SetInt("Overwritten", 3);
+        ASSERT_TRUE(store.Save());
+        EXPECT_FALSE(store.HasUnsavedChanges());
+        store.SetInt("Uncommitted", 4);
+        store.SetInt("Overwritten", 30);
+        store.DeleteKey("Deleted");
+        // Reads see the writes at once.
+        EXPECT_EQ(store.GetInt("Overwritten"), 30);
+        EXPECT_FALSE(store.HasKey("Deleted"));
+        EXPECT_TRUE(store.HasUnsavedChanges());
+    }
+    {
+        PreferenceStore store(file);
+        EXPECT_EQ(store.GetInt("Kept"), 1);
+        EXPECT_EQ(store.GetInt("Deleted"), 2);
+        EXPECT_EQ(store.GetInt("Overwritten"), 3);
+        EXPECT_FALSE(store.HasKey("Uncommitted"));
+
+        store.DeleteKey("Deleted");
+        store.SetInt("Overwritten", 30);
+        ASSERT_TRUE(store.Save());
+    }
+    {
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.HasKey("Deleted"));
+        EXPECT_EQ(store.GetInt("Overwritten"), 30);
+
+        // Delete everything, then write one entry again before the commit.
+        store.DeleteAll();
+        EXPECT_FALSE(store.HasKey("Kept"));
+        store.SetInt("After", 5);
+        ASSERT_TRUE(store.Save());
+    }
+    PreferenceStore store(file);
+    EXPECT_FALSE(store.HasKey("Kept"));
+    EXPECT_FALSE(store.HasKey("Overwritten"));
+    EXPECT_EQ(store.GetInt("After"), 5);
+}
+
+TEST(PreferenceStore, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    std::vector<Case> cases = {
+        {"garbage",
+         [](const auto& file) {
+             std::ofstream(file, std::ios::binary) << std::string(5000, 'x') << "not a database";
+         }},
+        {"truncated header",
+         [](const auto& file) {
+             std::ofstream(file, std::ios::binary) << "SQLite format 3" << '\0' << "\x10\x00";
+         }},
+        {"foreign database",
+         [](const auto& file) {
+             RunSql(file,
+                    "CREATE TABLE scores (name TEXT, points INTEGER);"
+                    "INSERT INTO scores VALUES ('a', 1);");
+         }},
+        {"preferences of another shape",
+         [](const auto& file) {
+             RunSql(file, "CREATE TABLE preferences (name TEXT, number INTEGER);");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        auto file = folder / "prefs.sqlite3";
+        c.make(file);
+        std::string before = ReadAll(file);
+
+        platform::LogCapture log;
+        {
+            PreferenceStore store(file);
+            EXPECT_TRUE(
+                log.Contains("[PreferenceStore] The preference store", platform::LogLevel::Error));
+            ASSERT_TRUE(store.MovedAsideTo().has_value());
+            EXPECT_FALSE(store.HasKey("anything"));
+            store.SetInt("Fresh", 1);
+            EXPECT_TRUE(store.Save());
+        }
+        auto copies = CorruptCopies(folder);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadAll(copies[0]), before) << "the bad file must be kept as it was";
+        PreferenceStore reopened(file);
+        EXPECT_EQ(reopened.GetInt("Fresh"), 1);
+        EXPECT_FALSE(reopened.MovedAsideTo().has_value());
+    }
+}
+
+TEST(PreferenceStore, TwoCorruptionsInOneSecondKeepBothCopies) {
+    TempFolder folder;
+    auto file = folder / "prefs.sqlite3";
+    for (int i = 0; i < 2; ++i) {
+        std::ofstream(file, std::ios::binary) << "broken " << i << std::string(4000, '?');
+        platform::LogCapture log;
+        PreferenceStore store(file);
+    }
+    EXPECT_EQ(CorruptCopies(folder).size(), 2u);
+}
+
+TEST(PreferenceStore, OddRowsAreSkippedAndLeftInTheFile) {
+    TempFolder folder;
+    auto file = folder / "prefs.sqlite3";
+    {
+        PreferenceStore store(file);
+        store.SetInt("Good", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    RunSql(file,
+           "INSERT INTO preferences VALUES ('TextInInt', 'int', 'abc');"
+           "INSERT INTO preferences VALUES ('Huge', 'int', 99999999999);"
+           "INSERT INTO preferences VALUES ('BlobString', 'string', x'00ff');");
+    platform::LogCapture log;
+    {
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.MovedAsideTo().has_value());
+        EXPECT_EQ(store.GetInt("Good"), 1);
+        EXPECT_FALSE(store.HasKey("TextInInt"));
+        EXPECT_FALSE(store.HasKey("Huge"));
+        EXPECT_FALSE(store.HasKey("BlobString"));
+        EXPECT_EQ(log.Count(platform::LogLevel::Error), 3);
+        EXPECT_TRUE(log.Contains("Skipping stored entry \"TextInInt\"", platform::LogLevel::Error));
+        store.SetInt("Other", 2);
+        ASSERT_TRUE(store.Save());
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM preferences", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 5);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+TEST(PreferenceStore, KeepsTheExactSchemaAndStoredTypes) {
+    TempFolder folder;
+    auto file = folder / "prefs.sqlite3";
+    {
+        PreferenceStore store(file);
+        store.SetInt("I", 1);
+        store.SetFloat("F", 0.5f);
+        store.SetString("S", "s");
+        ASSERT_TRUE(store.Save());
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'preferences'", -1, &stmt,
+                       nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                 "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL "
+                 "CHECK (kind IN ('int','float','string')), value NOT NULL)");
+    sqlite3_finalize(stmt);
+    sqlite3_prepare_v2(db, "SELECT key, kind, typeof(value) FROM preferences ORDER BY key", -1,
+                       &stmt, nullptr);
+    std::vector<std::string> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        rows.push_back(fmt::format("{} {} {}", (const char*)sqlite3_column_text(stmt, 0),
+                                   (const char*)sqlite3_column_text(stmt, 1),
+                                   (const char*)sqlite3_column_text(stmt, 2)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    EXPECT_EQ(rows, (std::vector<std::string>{"F float real", "I int integer", "S string text"}));
+}
+
+// A child commits a counter over and over and reports each commit through a pipe; it is killed
+// at a random moment, many times. Every reopen must find the store whole, at the last commit.
+TEST(PreferenceStore, SurvivesBeingKilledInTheMiddleOfCommits) {
+    TempFolder folder;
+    auto file = folder / "prefs.sqlite3";
+    std::mt19937 random(1234);
+    int expected = -1;  // no commit yet
+    int killedMidCommit = 0;
+    for (int round = 0; round < 25; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            platform::Log::SetStderrEnabled(false);
+            PreferenceStore store(file);
+            std::string padding(3000, 'p');
+            for (int counter = store.GetInt("counter", -1) + 1;; ++counter) {
+                store.SetInt("counter", counter);
+                store.SetInt("copy", counter);
+                store.SetString("text", padding + std::to_string(counter));
+                store.SetFloat("half", counter * 0.5f);
+                store.DeleteKey("marker" + std::to_string(counter - 1));
+                store.SetInt("marker" + std::to_string(counter), 1);
+                if (!store.Save()) _exit(3);
+                if (write(fds[1], &counter, sizeof counter) != sizeof counter) _exit(4);
+            }
+        }
+        close(fds[1]);
+        int reported = expected;
+        int wanted = std::uniform_int_distribution<int>(1, 20)(random);
+        for (int got = 0; got < wanted; ++got) {
+            int value;
+            if (read(fds[0], &value, sizeof value) != sizeof value) break;
+            reported = value;
+        }
+        usleep(std::uniform_int_distribution<int>(0, 3000)(random));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+        int value;
+        while (read(fds[0], &value, sizeof value) == sizeof value) reported = value;
+        close(fds[0]);
+
+        auto journal = file;
+        journal += "-journal";
+        if (std::filesystem::exists(journal)) ++killedMidCommit;
+        PreferenceStore store(file);
+        ASSERT_FALSE(store.MovedAsideTo().has_value());
+        int counter = store.GetInt("counter", -1);
+        // A commit may have finished just before the kill, without its report.
+        ASSERT_TRUE(counter == reported || counter == reported + 1)
+            << "round " << round << ": stored " << counter << ", last reported " << reported;
+        EXPECT_EQ(store.GetInt("copy", -1), counter);
+        EXPECT_EQ(store.GetString("text"), std::string(3000, 'p') + std::to_string(counter));
+        EXPECT_EQ(store.GetFloat("half"), counter * 0.5f);
+        EXPECT_TRUE(store.HasKey("marker" + std::to_string(counter)));
+        EXPECT_FALSE(store.HasKey("marker" + std::to_string(counter - 1)));
+        ASSERT_GE(counter, expected);
+        expected = counter;
+    }
+    EXPECT_GT(expected, 0);
+    RecordProperty("killed_mid_commit", killedMidCommit);
+    std::cout << "killed in the middle of a commit " << killedMidCommit << " of 25 times\n";
+}
+
+TEST(DataFolder, FollowsXdgDataHomeAndTheOverride) {
+    TempFolder folder;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
+    platform::SetDataFolder({});
+    EXPECT_EQ(platform::DataFolder(), folder / "xdg" / "stumbrix");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "xdg" / "stumbrix"));
+
+    platform::SetDataFolder(folder / "custom" / "nested");
+    EXPECT_EQ(platform::DataFolder(), folder / "custom" / "nested");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "custom" / "nested"));
+    PreferenceStore::Default().SetInt("x", 1);
+    ASSERT_TRUE(PreferenceStore::Default().Save());
+    EXPECT_TRUE(std::filesystem::exists(folder / "custom" / "nested" / "prefs.sqlite3"));
+
+    platform::SetDataFolder({});
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
