@@ -1,0 +1,654 @@
+#include "platform/render/gl_renderer.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl_shaders.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_scene.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kInstanceFloats = 28;
+constexpr int kQuadFloats = 10;  // pos3 uv2 color4 fog1
+constexpr int64_t kEvictAfterFrames = 600;
+
+GLuint Compile(GLenum type, const char* src, const char* name) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error("GlRenderer", std::string("Shader ") + name + " failed: " + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, const char* name) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name);
+    if (!v || !f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error("GlRenderer", std::string("Program ") + name + " failed: " + log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+Vec3 Rgb(Color c) {
+    return {c.r, c.g, c.b};
+}
+Vec3 Linear(Color c) {
+    return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f)};
+}
+
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> locations;
+    GLint Loc(const char* name) {
+        auto it = locations.find(name);
+        if (it != locations.end()) return it->second;
+        GLint l = glGetUniformLocation(id, name);
+        locations.emplace(name, l);
+        return l;
+    }
+    void Set(const char* n, const Mat4& m) { glUniformMatrix4fv(Loc(n), 1, GL_FALSE, m.m); }
+    void Set(const char* n, Vec3 v) { glUniform3f(Loc(n), v.x, v.y, v.z); }
+    void Set(const char* n, float a, float b, float c, float d) { glUniform4f(Loc(n), a, b, c, d); }
+    void Set(const char* n, float v) { glUniform1f(Loc(n), v); }
+    void SetInt(const char* n, int v) { glUniform1i(Loc(n), v); }
+};
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+        int64_t lastUsed = 0;
+    };
+    struct GpuTexture {
+        GLuint tex = 0;
+        uint64_t version = 0;
+        int width = 0, height = 0;
+        TextureFormat format = TextureFormat::RGBA8;
+        bool smooth = true;
+        int64_t lastUsed = 0;
+    };
+    struct Batch {
+        const Mesh* mesh;
+        size_t first;  // instance index
+        size_t count;
+        bool doubleSided;
+        bool castShadows;
+    };
+
+    Program lit, shadow, sky, quad;
+    GLuint skyVao = 0;
+    GLuint instanceVbo = 0;
+    GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
+    size_t quadIboQuads = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint white = 0;
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    int64_t frame = 0;
+    FrameScene scene;
+    std::vector<float> instances;
+    std::vector<float> quadVerts;
+    std::vector<Batch> batches;
+    int lastWidth = 0, lastHeight = 0;
+    int drawCalls = 0;
+
+    ~Impl() {
+        for (auto& [id, m] : meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+        for (auto& [id, t] : textures) glDeleteTextures(1, &t.tex);
+        GLuint bufs[] = {instanceVbo, quadVbo, quadIbo};
+        glDeleteBuffers(3, bufs);
+        GLuint vaos[] = {skyVao, quadVao};
+        glDeleteVertexArrays(2, vaos);
+        glDeleteFramebuffers(1, &shadowFbo);
+        GLuint texs[] = {shadowTex, white};
+        glDeleteTextures(2, texs);
+        for (Program* p : {&lit, &shadow, &sky, &quad})
+            if (p->id) glDeleteProgram(p->id);
+    }
+
+    bool Init(int shadowSize) {
+        lit.id = Link(shaders::kLitVertex, shaders::kLitFragment, "lit");
+        shadow.id = Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow");
+        sky.id = Link(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
+        quad.id = Link(shaders::kQuadVertex, shaders::kQuadFragment, "quad");
+        if (!lit.id || !shadow.id || !sky.id || !quad.id) return false;
+        glGenVertexArrays(1, &skyVao);
+        glGenBuffers(1, &instanceVbo);
+
+        glGenVertexArrays(1, &quadVao);
+        glGenBuffers(1, &quadVbo);
+        glGenBuffers(1, &quadIbo);
+        glBindVertexArray(quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        const GLsizei stride = kQuadFloats * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(5 * sizeof(float)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(9 * sizeof(float)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+        glBindVertexArray(0);
+
+        glGenTextures(1, &white);
+        glBindTexture(GL_TEXTURE_2D, white);
+        const uint8_t px[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0,
+                     GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            Log::Error("GlRenderer", "Shadow framebuffer is incomplete");
+            return false;
+        }
+        return true;
+    }
+
+    GpuMesh& Upload(const Mesh& mesh) {
+        auto it = meshes.find(mesh.id);
+        if (it != meshes.end()) {
+            it->second.lastUsed = frame;
+            return it->second;
+        }
+        GpuMesh g;
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Mesh::Vertex)),
+                     mesh.vertices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(Mesh::Vertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Mesh::Vertex, color)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        for (GLuint a = 3; a <= 9; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindVertexArray(0);
+        g.count = static_cast<GLsizei>(mesh.indices.size());
+        g.lastUsed = frame;
+        return meshes.emplace(mesh.id, g).first->second;
+    }
+
+    GLuint Texture(const UiTexture* t) {
+        if (!t) return white;
+        if (t->nativeHandle) return t->nativeHandle;
+        if (t->width <= 0 || t->height <= 0) return white;
+        size_t bpp = t->format == TextureFormat::A8 ? 1 : 4;
+        if (t->pixels.size() < static_cast<size_t>(t->width) * t->height * bpp) return white;
+        GpuTexture& g = textures[t->id];
+        g.lastUsed = frame;
+        if (g.tex && g.version == t->version) return g.tex;
+        bool fresh = !g.tex;
+        if (fresh) glGenTextures(1, &g.tex);
+        glBindTexture(GL_TEXTURE_2D, g.tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        GLenum fmt = t->format == TextureFormat::A8 ? GL_RED : GL_RGBA;
+        GLenum internal = t->format == TextureFormat::A8 ? GL_R8 : GL_RGBA8;
+        if (fresh || g.width != t->width || g.height != t->height || g.format != t->format) {
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width, t->height, 0,
+                         fmt, GL_UNSIGNED_BYTE, t->pixels.data());
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, fmt, GL_UNSIGNED_BYTE,
+                            t->pixels.data());
+        }
+        GLint filter = t->smooth ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (t->format == TextureFormat::A8) {
+            GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        }
+        g.version = t->version;
+        g.width = t->width;
+        g.height = t->height;
+        g.format = t->format;
+        return g.tex;
+    }
+
+    void Evict() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (frame - it->second.lastUsed > kEvictAfterFrames) {
+                glDeleteVertexArrays(1, &it->second.vao);
+                glDeleteBuffers(1, &it->second.vbo);
+                glDeleteBuffers(1, &it->second.ibo);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (frame - it->second.lastUsed > kEvictAfterFrames) {
+                glDeleteTextures(1, &it->second.tex);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    static void PushInstance(std::vector<float>& out, const MeshDraw& d) {
+        out.insert(out.end(), d.model.m, d.model.m + 16);
+        out.insert(out.end(), {d.color.r, d.color.g, d.color.b, d.color.a});
+        out.insert(out.end(), {d.emission.r, d.emission.g, d.emission.b, d.gloss});
+        out.insert(out.end(), {d.unlit, d.rim, d.receiveShadows ? 1.0f : 0.0f, 0.0f});
+    }
+
+    void BindInstances(size_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        const size_t base = first * kInstanceFloats * sizeof(float);
+        const int sizes[7] = {4, 4, 4, 4, 4, 4, 4};
+        size_t offset = 0;
+        for (GLuint a = 3; a <= 9; ++a) {
+            glVertexAttribPointer(a, sizes[a - 3], GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + offset));
+            offset += 4 * sizeof(float);
+        }
+    }
+
+    void DrawBatch(const Batch& b) {
+        GpuMesh& g = Upload(*b.mesh);
+        glBindVertexArray(g.vao);
+        BindInstances(b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.count));
+        ++drawCalls;
+    }
+
+    // Light space: an orthographic box around the part of the view near the camera, snapped to
+    // whole shadow texels so shadows do not crawl as the camera moves.
+    Mat4 LightViewProj(Vec3 lightDir, float distance, int size) const {
+        float radius = distance * 0.5f;
+        Vec3 centre = scene.cameraPosition + scene.cameraForward * radius;
+        Quat rot = Quat::LookRotation(lightDir,
+                                      std::abs(lightDir.y) > 0.99f ? Vec3::Forward() : Vec3::Up());
+        Mat4 view = Mat4::TRS({}, rot, Vec3::One()).Inverse();
+        Vec3 lc = view.MultiplyPoint(centre);
+        float texel = 2 * radius / static_cast<float>(size);
+        lc.x = std::floor(lc.x / texel) * texel;
+        lc.y = std::floor(lc.y / texel) * texel;
+        const float depth = 120;
+        Mat4 proj = Mat4::Orthographic(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
+                                       lc.z - depth, lc.z + depth);
+        return proj * view;
+    }
+
+    void QuadIndices(size_t quads) {
+        if (quads <= quadIboQuads) return;
+        size_t n = std::max(quads, quadIboQuads * 2);
+        std::vector<uint32_t> idx;
+        idx.reserve(n * 6);
+        for (uint32_t q = 0; q < n; ++q) {
+            uint32_t b = q * 4;
+            idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        }
+        glBindVertexArray(quadVao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        quadIboQuads = n;
+    }
+
+    void UploadQuads() {
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVerts.size() * sizeof(float)),
+                     quadVerts.data(), GL_STREAM_DRAW);
+    }
+
+    void DrawQuadRange(size_t first, size_t count) {
+        if (!count) return;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(first * 6 * sizeof(uint32_t)));
+        ++drawCalls;
+    }
+
+    void RenderWorld(int width, int height, RenderStats& stats) {
+        const RenderSettings& rs = scene.settings;
+        const Camera* cam = scene.camera;
+        Mat4 viewProj = scene.projection * scene.view;
+        const Light* light = scene.light;
+        Vec3 lightDir = light ? light->Direction() : Vec3{0.3f, -0.8f, 0.5f}.Normalized();
+        Color lc = light ? light->color : Color::White();
+        float li = light ? light->intensity : 0.0f;
+        bool shadows = light && light->shadows;
+
+        // Instances: opaque grouped by mesh so each kind is one draw.
+        std::sort(scene.opaque.begin(), scene.opaque.end(),
+                  [](const MeshDraw& a, const MeshDraw& b) {
+                      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+                      if (a.doubleSided != b.doubleSided) return a.doubleSided < b.doubleSided;
+                      return a.castShadows > b.castShadows;
+                  });
+        instances.clear();
+        batches.clear();
+        for (size_t i = 0; i < scene.opaque.size(); ++i) {
+            const MeshDraw& d = scene.opaque[i];
+            PushInstance(instances, d);
+            if (!batches.empty() && batches.back().mesh == d.mesh &&
+                batches.back().doubleSided == d.doubleSided &&
+                batches.back().castShadows == d.castShadows) {
+                ++batches.back().count;
+            } else {
+                batches.push_back({d.mesh, i, 1, d.doubleSided, d.castShadows});
+            }
+        }
+        size_t blendedFirst = scene.opaque.size();
+        for (const MeshDraw& d : scene.blended) PushInstance(instances, d);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
+                     instances.data(), GL_STREAM_DRAW);
+        stats.meshInstances = static_cast<int>(scene.opaque.size() + scene.blended.size());
+
+        const int shadowSize = shadowSizeValue;
+        float shadowDistance = light ? light->shadowDistance : 40.0f;
+        Mat4 lightVP = LightViewProj(lightDir, shadowDistance, shadowSize);
+        if (shadows) {
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+            glViewport(0, 0, shadowSize, shadowSize);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 2.0f);
+            glUseProgram(shadow.id);
+            shadow.Set("uLightViewProj", lightVP);
+            for (const Batch& b : batches)
+                if (b.castShadows) DrawBatch(b);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+
+        glViewport(0, 0, width, height);
+        glDepthMask(GL_TRUE);
+        glClearColor(cam->skyHorizon.r, cam->skyHorizon.g, cam->skyHorizon.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+        // Sky.
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(sky.id);
+        Mat4 skyView = scene.view;
+        skyView.At(0, 3) = skyView.At(1, 3) = skyView.At(2, 3) = 0;
+        sky.Set("uInvViewProj", (scene.projection * skyView).Inverse());
+        sky.Set("uTop", Rgb(cam->skyTop));
+        sky.Set("uHorizon", Rgb(cam->skyHorizon));
+        sky.Set("uBottom", Rgb(cam->skyBottom));
+        sky.Set("uSunDir", -lightDir);
+        sky.Set("uSunColor", Rgb(lc) * li);
+        glBindVertexArray(skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++drawCalls;
+
+        // Opaque.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        glUseProgram(lit.id);
+        lit.Set("uViewProj", viewProj);
+        lit.Set("uLightViewProj", lightVP);
+        lit.Set("uNormalOffset", 2.0f * shadowDistance / static_cast<float>(shadowSize));
+        lit.Set("uLightDir", lightDir);
+        lit.Set("uLightColor", Linear(lc) * li);
+        lit.Set("uAmbientSky", Linear(rs.ambientSky) * rs.ambientIntensity);
+        lit.Set("uAmbientGround", Linear(rs.ambientGround) * rs.ambientIntensity);
+        lit.Set("uCameraPos", scene.cameraPosition);
+        lit.Set("uFogColor", Rgb(rs.fogColor));
+        lit.Set("uFogParams", Vec3{rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f});
+        lit.Set("uShadowParams", shadows ? 1.0f : 0.0f, light ? light->shadowStrength : 0.0f,
+                1.0f / static_cast<float>(shadowSize), shadowDistance);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        lit.SetInt("uShadowMap", 0);
+        for (const Batch& b : batches) {
+            if (b.doubleSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            DrawBatch(b);
+        }
+
+        // Blended meshes, back to front.
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (size_t i = 0; i < scene.blended.size(); ++i) {
+            const MeshDraw& d = scene.blended[i];
+            if (d.doubleSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            DrawBatch({d.mesh, blendedFirst + i, 1, d.doubleSided, false});
+        }
+        glDisable(GL_CULL_FACE);
+
+        // Sprites and particles.
+        if (!scene.quads.empty()) {
+            quadVerts.clear();
+            for (const QuadDraw& q : scene.quads) {
+                const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+                for (int k = 0; k < 4; ++k) {
+                    Vec3 p = q.corners[k];
+                    quadVerts.insert(quadVerts.end(),
+                                     {p.x, p.y, p.z, uv[k][0], uv[k][1], q.color.r, q.color.g,
+                                      q.color.b, q.color.a, q.fog ? 1.0f : 0.0f});
+                }
+            }
+            QuadIndices(scene.quads.size());
+            glBindVertexArray(quadVao);
+            UploadQuads();
+            glUseProgram(quad.id);
+            quad.Set("uViewProj", viewProj);
+            quad.Set("uCameraPos", scene.cameraPosition);
+            quad.Set("uFogColor", Rgb(rs.fogColor));
+            quad.Set("uFogParams", Vec3{rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f});
+            quad.SetInt("uTexture", 0);
+            size_t runStart = 0;
+            for (size_t i = 1; i <= scene.quads.size(); ++i) {
+                if (i < scene.quads.size() &&
+                    scene.quads[i].texture == scene.quads[runStart].texture)
+                    continue;
+                glBindTexture(GL_TEXTURE_2D, Texture(scene.quads[runStart].texture));
+                DrawQuadRange(runStart, i - runStart);
+                runStart = i;
+            }
+        }
+        glDepthMask(GL_TRUE);
+        stats.sprites = scene.sprites;
+        stats.particles = scene.particles;
+    }
+
+    void RenderUi(const DrawList& ui, int width, int height, RenderStats& stats) {
+        if (ui.quads.empty()) return;
+        Vec2 size = ui.screenSize;
+        if (size.x <= 0 || size.y <= 0)
+            size = {static_cast<float>(width), static_cast<float>(height)};
+        quadVerts.clear();
+        for (const UiQuad& q : ui.quads)
+            for (const UiVertex& v : q.v)
+                quadVerts.insert(quadVerts.end(), {v.position.x, v.position.y, 0, v.uv.x, v.uv.y,
+                                                   v.color.r, v.color.g, v.color.b, v.color.a, 0});
+        QuadIndices(ui.quads.size());
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(quadVao);
+        UploadQuads();
+        glUseProgram(quad.id);
+        quad.Set("uViewProj", Mat4::Orthographic(0, size.x, 0, size.y, -1, 1));
+        quad.Set("uFogParams", Vec3{0, 1, 0});
+        quad.SetInt("uTexture", 0);
+        glActiveTexture(GL_TEXTURE0);
+        const float sx = static_cast<float>(width) / size.x;
+        const float sy = static_cast<float>(height) / size.y;
+        auto sameState = [](const UiQuad& a, const UiQuad& b) {
+            if (a.texture != b.texture || a.clipped != b.clipped) return false;
+            return !a.clipped || a.clip == b.clip;
+        };
+        size_t runStart = 0;
+        for (size_t i = 1; i <= ui.quads.size(); ++i) {
+            if (i < ui.quads.size() && sameState(ui.quads[i], ui.quads[runStart])) continue;
+            const UiQuad& q = ui.quads[runStart];
+            if (q.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(std::floor(q.clip.x * sx)),
+                          static_cast<GLint>(std::floor(q.clip.y * sy)),
+                          static_cast<GLsizei>(std::ceil(q.clip.width * sx)),
+                          static_cast<GLsizei>(std::ceil(q.clip.height * sy)));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glBindTexture(GL_TEXTURE_2D, Texture(q.texture.get()));
+            DrawQuadRange(runStart, i - runStart);
+            runStart = i;
+        }
+        glDisable(GL_SCISSOR_TEST);
+        stats.uiQuads = static_cast<int>(ui.quads.size());
+    }
+
+    int shadowSizeValue = 2048;
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::Init() {
+    impl_->shadowSizeValue = shadowSize_;
+    return impl_->Init(shadowSize_);
+}
+
+void GlRenderer::Render(World& world, Vec2 pixelSize, const DrawList* ui) {
+    auto start = std::chrono::steady_clock::now();
+    Impl& g = *impl_;
+    ++g.frame;
+    g.drawCalls = 0;
+    stats_ = {};
+    int width = std::max(1, static_cast<int>(pixelSize.x));
+    int height = std::max(1, static_cast<int>(pixelSize.y));
+    g.lastWidth = width;
+    g.lastHeight = height;
+    GatherScene(world, static_cast<float>(width) / static_cast<float>(height), g.scene);
+    if (g.scene.camera) {
+        g.RenderWorld(width, height, stats_);
+    } else {
+        glViewport(0, 0, width, height);
+        glClearColor(0.62f, 0.84f, 0.96f, 1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (ui) g.RenderUi(*ui, width, height, stats_);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    if (g.frame % 120 == 0) g.Evict();
+    if (synchronous_) glFinish();
+    stats_.drawCalls = g.drawCalls;
+    stats_.cpuMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    width = impl_->lastWidth;
+    height = impl_->lastHeight;
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    rgba.resize(raw.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&raw[static_cast<size_t>(height - 1 - y) * row], row,
+                    &rgba[static_cast<size_t>(y) * row]);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+std::unique_ptr<RenderBackend> CreateGlRenderBackend() {
+    auto r = std::make_unique<GlRenderer>();
+    if (!r->Init()) return nullptr;
+    return r;
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// What one frame draws, gathered from the world without touching the GPU, so the null and GL
+// backends walk the same scene.
+
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/render/render_settings.h"
+#include "platform/ui/draw_list.h"
+
+namespace platform {
+
+class World;
+class Camera;
+class Light;
+struct Mesh;
+
+struct MeshDraw {
+    const Mesh* mesh = nullptr;
+    Mat4 model;
+    Color color;     // sRGB, straight alpha
+    Color emission;  // sRGB
+    float gloss = 0;
+    float unlit = 0;
+    float rim = 0.25f;
+    bool receiveShadows = true;
+    bool castShadows = true;
+    bool doubleSided = false;
+    bool blended = false;
+    float viewDepth = 0;
+};
+
+// A camera-facing or world-placed textured quad, already in world space.
+struct QuadDraw {
+    Vec3 corners[4];  // bottom-left, bottom-right, top-right, top-left
+    Color color;
+    const UiTexture* texture = nullptr;  // null: white
+    float viewDepth = 0;
+    int order = 0;
+    bool fog = true;
+};
+
+struct FrameScene {
+    const Camera* camera = nullptr;
+    const Light* light = nullptr;
+    RenderSettings settings;
+    Vec3 cameraPosition;
+    Vec3 cameraForward{0, 0, 1};
+    Mat4 view, projection;
+    std::vector<MeshDraw> opaque;
+    std::vector<MeshDraw> blended;  // back to front
+    std::vector<QuadDraw> quads;    // back to front
+    int sprites = 0;
+    int particles = 0;
+
+    void Clear();
+};
+
+// aspect: drawable width / height.
+void GatherScene(World& world, float aspect, FrameScene& out);
+
+}  // namespace platform

@@ -1,0 +1,143 @@
+#include "platform/render/sprite_renderer.h"
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "platform/core/log.h"
+#include "platform/render/mesh_renderer.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace platform {
+
+namespace {
+
+// Coverage of a shape at a point in [-1, 1]^2, antialiased over about `aa`.
+using ShapeFn = float (*)(float x, float y);
+
+float Smooth(float edge0, float edge1, float x) {
+    float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+float Circle(float x, float y) {
+    return 1 - Smooth(0.94f, 1.0f, std::sqrt(x * x + y * y));
+}
+float SoftCircle(float x, float y) {
+    float d = std::sqrt(x * x + y * y);
+    float v = std::clamp(1 - d, 0.0f, 1.0f);
+    return v * v;
+}
+float Ring(float x, float y) {
+    float d = std::sqrt(x * x + y * y);
+    return (1 - Smooth(0.93f, 1.0f, d)) * Smooth(0.68f, 0.75f, d);
+}
+float Square(float x, float y) {
+    float d = std::max(std::abs(x), std::abs(y));
+    return 1 - Smooth(0.94f, 1.0f, d);
+}
+float Ellipse(float x, float y, float cx, float cy, float rx, float ry) {
+    float dx = (x - cx) / rx, dy = (y - cy) / ry;
+    return 1 - Smooth(0.9f, 1.0f, std::sqrt(dx * dx + dy * dy));
+}
+// A shoe print: a sole and a heel, toes up (+y in the image is down, so flip).
+float Footprint(float x, float y) {
+    float yy = -y;
+    float sole = Ellipse(x, yy, 0.0f, 0.32f, 0.5f, 0.6f);
+    float heel = Ellipse(x, yy, 0.0f, -0.62f, 0.38f, 0.34f);
+    return std::max(sole, heel);
+}
+
+std::shared_ptr<UiTexture> MakeTexture(int size, ShapeFn fn) {
+    auto tex = std::make_shared<UiTexture>();
+    tex->id = UiTexture::NextId();
+    tex->width = tex->height = size;
+    tex->format = TextureFormat::RGBA8;
+    tex->pixels.resize(static_cast<size_t>(size * size * 4));
+    for (int j = 0; j < size; ++j)
+        for (int i = 0; i < size; ++i) {
+            float x = (static_cast<float>(i) + 0.5f) / size * 2 - 1;
+            float y = (static_cast<float>(j) + 0.5f) / size * 2 - 1;
+            float a = std::clamp(fn(x, y), 0.0f, 1.0f);
+            uint8_t* p = &tex->pixels[static_cast<size_t>((j * size + i) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(std::lround(a * 255));
+        }
+    return tex;
+}
+
+}  // namespace
+
+SpriteRenderer::SpriteRenderer() {
+    castShadows = false;
+}
+
+std::optional<Bounds> SpriteRenderer::WorldBounds() const {
+    Bounds local{{0, 0, 0}, {size.x * 0.5f, size.y * 0.5f, 0.001f}};
+    if (billboard) {
+        float r = std::max(size.x, size.y) * 0.5f;
+        Vec3 s = transform().LossyScale();
+        float k = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+        return Bounds{transform().Position(), Vec3{r, r, r} * k};
+    }
+    return TransformBounds(transform().LocalToWorldMatrix(), local);
+}
+
+std::shared_ptr<const UiTexture> SpriteRenderer::BuiltinTexture(std::string_view name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const UiTexture>, std::less<>> cache;
+    std::lock_guard lock(mutex);
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    ShapeFn fn = nullptr;
+    if (name == "circle")
+        fn = Circle;
+    else if (name == "softCircle")
+        fn = SoftCircle;
+    else if (name == "ring")
+        fn = Ring;
+    else if (name == "square")
+        fn = Square;
+    else if (name == "footprint")
+        fn = Footprint;
+    if (!fn) return nullptr;
+    std::shared_ptr<const UiTexture> tex = MakeTexture(name == "footprint" ? 128 : 64, fn);
+    cache.emplace(std::string(name), tex);
+    return tex;
+}
+
+std::shared_ptr<const UiTexture> SpriteRenderer::LoadTexture(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const UiTexture>> cache;
+    std::lock_guard lock(mutex);
+    auto it = cache.find(path);
+    if (it != cache.end()) return it->second;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!data) {
+        Log::Error("SpriteRenderer", "Cannot read image " + path + ": " + stbi_failure_reason());
+        return nullptr;
+    }
+    auto tex = std::make_shared<UiTexture>();
+    tex->id = UiTexture::NextId();
+    tex->width = w;
+    tex->height = h;
+    tex->pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    cache.emplace(path, tex);
+    return tex;
+}
+
+}  // namespace platform

@@ -1,0 +1,338 @@
+#include "platform/window/app_host.h"
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "platform/core/log.h"
+#include "platform/debug/debug_options.h"
+#include "platform/input/input.h"
+#include "platform/render/render_backend.h"
+#include "platform/ui/ui_system.h"
+
+namespace platform {
+
+namespace {
+// A screenshot run without a frame count still has to end.
+constexpr int kDefaultScreenshotFrames = 60;
+}  // namespace
+
+struct AppHost::Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool sawTouch = false;
+    bool mouseDown = false;
+    std::map<SDL_FingerID, int> fingers;  // SDL finger -> our small finger id
+    std::chrono::steady_clock::time_point frameStart;
+    std::chrono::steady_clock::time_point nextFrame;
+    bool firstFrame = true;
+};
+
+AppHost::AppHost(World& world, HostOptions options) : world_(world), options_(std::move(options)) {}
+
+AppHost::~AppHost() {
+    Close();
+}
+
+Vec2 AppHost::ScreenSize() const {
+    if (window_ && window_->window) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_->window, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+    return {static_cast<float>(options_.width), static_cast<float>(options_.height)};
+}
+
+void AppHost::SetWindowSize(int width, int height) {
+    options_.width = width;
+    options_.height = height;
+    if (window_ && window_->window) SDL_SetWindowSize(window_->window, width, height);
+}
+
+bool AppHost::Open() {
+    if (open_) return true;
+    RegisterRenderComponents();
+    Input& input = world_.GetSystem<Input>();
+    if (options_.headless) {
+        renderer_ = CreateNullRenderBackend();
+        input.SetScreenSize(ScreenSize());
+        open_ = true;
+        return true;
+    }
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(*this, std::string("Cannot start the video system: ") + SDL_GetError());
+        return false;
+    }
+    // Touches and the mouse stay apart: the host decides which one is finger 0.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    window_ = std::make_unique<Window>();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    for (int samples : {4, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window_->window =
+            SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options_.width, options_.height, flags);
+        if (!window_->window) continue;
+        window_->context = SDL_GL_CreateContext(window_->window);
+        if (window_->context) break;
+        SDL_DestroyWindow(window_->window);
+        window_->window = nullptr;
+    }
+    if (!window_->window || !window_->context) {
+        Log::Error(*this, std::string("Cannot open an OpenGL 3.3 window: ") + SDL_GetError());
+        window_.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_->window, window_->context);
+    SDL_GL_SetSwapInterval(world_.vSyncCount > 0 ? 1 : 0);
+    glewExperimental = GL_TRUE;
+    GLenum glew = glewInit();
+    glGetError();  // glewInit leaves an enum error behind on core contexts
+    if (glew != GLEW_OK) {
+        Log::Error(*this, std::string("Cannot load OpenGL: ") +
+                              reinterpret_cast<const char*>(glewGetErrorString(glew)));
+        Close();
+        return false;
+    }
+    renderer_ = CreateGlRenderBackend();
+    if (!renderer_) {
+        Close();
+        return false;
+    }
+    if (options_.debugPanel) {
+        panel_ = std::make_unique<DebugOptionsPanel>();
+        if (!panel_->Init(window_->window, window_->context)) panel_.reset();
+    }
+    float ddpi = 0;
+    int display = SDL_GetWindowDisplayIndex(window_->window);
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        input.SetDpi(ddpi);
+    input.SetScreenSize(ScreenSize());
+    open_ = true;
+    return true;
+}
+
+void AppHost::Close() {
+    if (panel_) {
+        panel_->Shutdown();
+        panel_.reset();
+    }
+    renderer_.reset();
+    if (window_) {
+        if (window_->context) SDL_GL_DeleteContext(window_->context);
+        if (window_->window) SDL_DestroyWindow(window_->window);
+        window_.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    open_ = false;
+}
+
+void AppHost::PumpEvents() {
+    Input& input = world_.GetSystem<Input>();
+    Window& w = *window_;
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(w.window, &winW, &winH);
+    Vec2 pixels = ScreenSize();
+    float sx = pixels.x / static_cast<float>(std::max(winW, 1));
+    float sy = pixels.y / static_cast<float>(std::max(winH, 1));
+    auto mousePos = [&](int x, int y) {
+        return Vec2{static_cast<float>(x) * sx, pixels.y - static_cast<float>(y) * sy};
+    };
+    auto fingerPos = [&](float x, float y) { return Vec2{x * pixels.x, (1 - y) * pixels.y}; };
+    auto freeFinger = [&] {
+        for (int id = 0;; ++id) {
+            bool used = false;
+            for (auto& [sdl, ours] : w.fingers) used |= ours == id;
+            if (!used) return id;
+        }
+    };
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        bool panelTook = panel_ && panel_->ProcessEvent(&e);
+        switch (e.type) {
+            case SDL_QUIT:
+                world_.Quit();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        world_.SendApplicationFocus(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        world_.SendApplicationFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        world_.SendApplicationPause(true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        world_.SendApplicationPause(false);
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        world_.Quit();
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                world_.SendApplicationPause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                world_.SendApplicationPause(false);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F1 && panel_) panel_->Toggle();
+                if (!panelTook) input.KeyDown(SDL_GetKeyName(e.key.keysym.sym));
+                break;
+            case SDL_FINGERDOWN: {
+                w.sawTouch = true;
+                if (w.mouseDown) {  // a touch screen wins over a mouse held at the same time
+                    input.FingerUp(0, input.IsFingerDown(0) ? input.GetTouch(0).position : Vec2{});
+                    w.mouseDown = false;
+                }
+                int id = freeFinger();
+                w.fingers[e.tfinger.fingerId] = id;
+                if (w.fingers.size() == 3 && panel_) panel_->Toggle();
+                if (!panelTook) input.FingerDown(id, fingerPos(e.tfinger.x, e.tfinger.y));
+                break;
+            }
+            case SDL_FINGERMOTION: {
+                auto it = w.fingers.find(e.tfinger.fingerId);
+                if (it != w.fingers.end() && input.IsFingerDown(it->second))
+                    input.FingerMove(it->second, fingerPos(e.tfinger.x, e.tfinger.y));
+                break;
+            }
+            case SDL_FINGERUP: {
+                auto it = w.fingers.find(e.tfinger.fingerId);
+                if (it == w.fingers.end()) break;
+                if (input.IsFingerDown(it->second))
+                    input.FingerUp(it->second, fingerPos(e.tfinger.x, e.tfinger.y));
+                w.fingers.erase(it);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+                if (w.sawTouch || e.button.which == SDL_TOUCH_MOUSEID) break;
+                if (e.button.button != SDL_BUTTON_LEFT || panelTook) break;
+                w.mouseDown = true;
+                input.FingerDown(0, mousePos(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (w.mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
+                    input.FingerMove(0, mousePos(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                // Delivered even over the panel so a held finger never sticks.
+                if (e.button.button != SDL_BUTTON_LEFT || !w.mouseDown) break;
+                w.mouseDown = false;
+                input.FingerUp(0, mousePos(e.button.x, e.button.y));
+                break;
+            default:
+                break;
+        }
+    }
+    input.SetScreenSize(ScreenSize());
+}
+
+void AppHost::Pace() {
+    Window& w = *window_;
+    auto now = std::chrono::steady_clock::now();
+    int rate = world_.targetFrameRate;
+    if (rate <= 0 || world_.vSyncCount > 0) {
+        w.nextFrame = now;
+        return;
+    }
+    auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / rate));
+    w.nextFrame += period;
+    // After a long stall, start counting again rather than racing to catch up.
+    if (w.nextFrame < now - period) w.nextFrame = now;
+    if (w.nextFrame > now) std::this_thread::sleep_until(w.nextFrame);
+}
+
+bool AppHost::Step(const std::function<void()>& perFrame) {
+    if (!open_ && !Open()) return false;
+    Input& input = world_.GetSystem<Input>();
+    float dt = options_.fixedDeltaTime;
+    if (window_) {
+        PumpEvents();
+        auto now = std::chrono::steady_clock::now();
+        if (window_->firstFrame) {
+            window_->firstFrame = false;
+            window_->nextFrame = now;
+            dt = world_.targetFrameRate > 0 ? 1.0f / world_.targetFrameRate
+                                            : options_.fixedDeltaTime;
+        } else {
+            dt = std::chrono::duration<float>(now - window_->frameStart).count();
+        }
+        window_->frameStart = now;
+    }
+    if (perFrame) perFrame();
+    world_.Tick(dt);
+
+    ++frames_;
+    int limit = options_.frames;
+    if (limit <= 0 && !options_.screenshotPath.empty() && !options_.headless)
+        limit = kDefaultScreenshotFrames;
+    bool last = world_.QuitRequested() || (limit > 0 && frames_ >= limit);
+
+    const DrawList* ui = nullptr;
+    if (auto* uiSystem = world_.FindSystem<UiSystem>()) ui = &uiSystem->BuildDrawList();
+    renderer_->Render(world_, ScreenSize(), ui);
+    if (window_) {
+        if (panel_) panel_->Draw();
+        if (last && !options_.screenshotPath.empty()) SaveScreenshot(options_.screenshotPath);
+        SDL_GL_SwapWindow(window_->window);
+    }
+    input.EndFrame();
+    if (window_ && !last) Pace();
+    return !last;
+}
+
+bool AppHost::SaveScreenshot(const std::string& path) {
+    if (!renderer_ || renderer_->IsNull()) {
+        Log::Error(*this, "Screenshots need a window; none written to " + path);
+        return false;
+    }
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!renderer_->ReadPixels(rgba, w, h)) return false;
+    if (!WritePng(path, rgba, w, h)) return false;
+    Log::Info(*this, "Screenshot written to " + path);
+    return true;
+}
+
+int AppHost::Run(const std::function<void()>& perFrame) {
+    if (!Open()) return 1;
+    if (options_.headless && !options_.screenshotPath.empty())
+        Log::Warning(*this, "Headless runs draw nothing; no screenshot will be written");
+    while (Step(perFrame)) {
+    }
+    Close();
+    return 0;
+}
+
+int RunHost(World& world, const HostOptions& options, std::function<void()> perFrame) {
+    AppHost host(world, options);
+    return host.Run(perFrame);
+}
+
+}  // namespace platform
