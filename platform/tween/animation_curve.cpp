@@ -218,7 +218,8 @@ AnimationCurve AnimationCurve::FromJson(const nlohmann::json& json,
                                         const AnimationCurve& fallback) {
     std::string error;
     if (auto curve = TryFromJson(json, &error)) return *std::move(curve);
-    Log::Error("AnimationCurve", "Bad curve in content (" + error + "); using the fallback");
+    Log::Write(LogLevel::Error, "AnimationCurve",
+               "Bad curve in content (" + error + "); using the fallback");
     return fallback;
 }
 

@@ -21,16 +21,17 @@ SequencePtr Sequence::Self() {
 
 bool Sequence::Adopt(const TweenPtr& tween) {
     if (!tween) {
-        Log::Error("TweenEngine", "Cannot add a missing tween to a sequence");
+        Log::Write(LogLevel::Error, "TweenEngine", "Cannot add a missing tween to a sequence");
         return false;
     }
     if (tween.get() == this || tween->parent_ || tween->started_ || tween->killed_) {
-        Log::Error("TweenEngine",
+        Log::Write(LogLevel::Error, "TweenEngine",
                    "A tween joins a sequence only once, before it starts and while alive");
         return false;
     }
     if (tween->loops_ < 0)
-        Log::Warning("TweenEngine", "An endless tween inside a sequence plays one loop");
+        Log::Write(LogLevel::Warning, "TweenEngine",
+                   "An endless tween inside a sequence plays one loop");
     tween->parent_ = this;
     return true;
 }

@@ -209,7 +209,8 @@ void Tween::Restart(bool includeDelay) {
 void Tween::Complete() {
     if (killed_ || complete_) return;
     if (parent_) {
-        Log::Warning("TweenEngine", "A tween inside a sequence completes with its sequence");
+        Log::Write(LogLevel::Warning, "TweenEngine",
+                   "A tween inside a sequence completes with its sequence");
         return;
     }
     delayDone_ = true;
@@ -230,7 +231,8 @@ void Tween::Complete() {
 void Tween::Kill(bool complete) {
     if (killed_) return;
     if (parent_) {
-        Log::Warning("TweenEngine", "A tween inside a sequence is killed with its sequence");
+        Log::Write(LogLevel::Warning, "TweenEngine",
+                   "A tween inside a sequence is killed with its sequence");
         return;
     }
     if (complete) Complete();
@@ -253,9 +255,10 @@ void Tween::Call(const TweenCallback& cb) {
     try {
         copy();
     } catch (const std::exception& e) {
-        Log::Error("TweenEngine", std::string("Tween callback failed: ") + e.what());
+        Log::Write(LogLevel::Error, "TweenEngine",
+                   std::string("Tween callback failed: ") + e.what());
     } catch (...) {
-        Log::Error("TweenEngine", "Tween callback failed");
+        Log::Write(LogLevel::Error, "TweenEngine", "Tween callback failed");
     }
 }
 
