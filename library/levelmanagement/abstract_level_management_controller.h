@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,20 +31,18 @@ class Container;
 
 namespace corvane {
 
-class AbstractLevelManagementController;
-
 // The endless sequence of wrappers from the current level on (see
-// GetLevelWrapperEnumeratorFromCurrent). Valid while its controller lives.
+// GetLevelWrapperEnumeratorFromCurrent).
 class LevelWrapperEnumerator {
 public:
-    LevelWrapperEnumerator(AbstractLevelManagementController& controller, int index,
-                           int progression)
-        : controller_(&controller), index_(index), progression_(progression) {}
-    // The next wrapper; null only when the list is empty.
-    const LevelWrapper* Next();
+    using Lookup = std::function<std::optional<LevelWrapper>(int index, int progression)>;
+    LevelWrapperEnumerator(Lookup lookup, int index, int progression)
+        : lookup_(std::move(lookup)), index_(index), progression_(progression) {}
+    // The next wrapper; empty only when the list is.
+    std::optional<LevelWrapper> Next() { return lookup_(index_++, progression_++); }
 
 private:
-    AbstractLevelManagementController* controller_;
+    Lookup lookup_;
     int index_;
     int progression_;
 };
@@ -92,9 +91,9 @@ public:
     // Index 0, progression 1, saved; the order seed stays.
     void Clear();
 
-    // Null (with an error logged) when the list is empty; an index past the list is repaired
+    // Empty (with an error logged) when the list is empty; an index past the list is repaired
     // to 0 and stored.
-    virtual const LevelWrapper* GetLevelAtIndex(int index) = 0;
+    virtual std::optional<LevelWrapper> GetLevelAtIndex(int index) = 0;
     virtual LevelWrapperEnumerator GetLevelWrapperEnumeratorFromCurrent() = 0;
     // Writes index and progression and commits the store.
     virtual void OnSave();
@@ -107,7 +106,7 @@ public:
     void TriggerProgressionEvent(const AbstractLevel* level, ProgressionStatus status) {}
 
     const LevelManagementSettings* GetLevelManagementSettings() const {
-        return LevelManagementSettings_;
+        return levelManagementSettings;
     }
     platform::PreferenceStore& Store() const { return *store_; }
 
@@ -135,7 +134,7 @@ protected:
     }
 
     platform::di::Container* sceneLoader = nullptr;
-    const LevelManagementSettings* LevelManagementSettings_ = nullptr;
+    const LevelManagementSettings* levelManagementSettings = nullptr;
     AbstractProgressionHandler* abstractProgressionHandler = nullptr;
     std::vector<AbstractLevel*> loadedLevels;
     int levelIndex = 0;

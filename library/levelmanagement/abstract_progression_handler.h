@@ -9,6 +9,7 @@
 namespace corvane {
 
 class AbstractLevelManagementController;
+class AbstractLevel;
 
 enum class ProgressionStatus { Start, Complete, Fail };
 
@@ -21,7 +22,7 @@ public:
         levelManagementController = controller;
     }
 
-    virtual void OnLevelProgression(const std::string& level, ProgressionStatus status) {}
+    virtual void OnLevelProgression(const AbstractLevel& level, ProgressionStatus status) {}
     virtual void OnDesignEvent(const std::string& eventName) {}
     virtual void OnDesignEvent(const std::string& eventName, float value) {}
 
@@ -36,7 +37,7 @@ protected:
 // game-finished event, both under the safe form of the level's formatted name.
 class PellowMixelProgressionHandler : public AbstractProgressionHandler {
 public:
-    void OnLevelProgression(const std::string& level, ProgressionStatus status) override;
+    void OnLevelProgression(const AbstractLevel& level, ProgressionStatus status) override;
     void OnDesignEvent(const std::string& eventName) override;
     void OnDesignEvent(const std::string& eventName, float value) override;
 };

@@ -19,7 +19,7 @@ namespace corvane {
 
 class DefaultLevelManagementController : public AbstractLevelManagementController {
 public:
-    const LevelWrapper* GetLevelAtIndex(int index) override;
+    std::optional<LevelWrapper> GetLevelAtIndex(int index) override;
     LevelWrapperEnumerator GetLevelWrapperEnumeratorFromCurrent() override;
     void IncreaseLevel() override;
     virtual int GetNextLevelIndex();

@@ -1,0 +1,173 @@
+#include "library/levelmanagement/abstract_level_management_controller.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "library/utilities/async_operations.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
+#include "platform/di/container.h"
+#include "platform/store/preference_store.h"
+
+namespace corvane {
+
+void AbstractLevelManagementController::Inject(platform::di::Container& container) {
+    sceneLoader = &container;
+    levelManagementSettings = container.TryResolve<LevelManagementSettings>();
+    abstractProgressionHandler = container.TryResolve<AbstractProgressionHandler>();
+    if (abstractProgressionHandler) abstractProgressionHandler->SetLevelManagementController(this);
+    if (auto* store = container.TryResolve<platform::PreferenceStore>()) store_ = store;
+}
+
+void AbstractLevelManagementController::Awake() {
+    if (!store_) store_ = &platform::PreferenceStore::Default();
+    levelIndex = store_->GetInt(kLevelIndexKey, 0);
+    levelProgression = store_->GetInt(kLevelProgressionKey, 1);
+    loaded_ = true;
+}
+
+void AbstractLevelManagementController::OnDestroy() {
+    if (loaded_) OnSave();
+}
+
+const std::vector<LevelWrapper>& AbstractLevelManagementController::OrderedLevels() const {
+    static const std::vector<LevelWrapper> none;
+    return levelManagementSettings ? levelManagementSettings->orderedLevels : none;
+}
+
+void AbstractLevelManagementController::OnSave() {
+    store_->SetInt(kLevelIndexKey, levelIndex);
+    store_->SetInt(kLevelProgressionKey, levelProgression);
+    store_->Save();
+}
+
+void AbstractLevelManagementController::SetLevelProgression(int progression) {
+    levelProgression = std::max(1, progression);
+    OnSave();
+}
+
+void AbstractLevelManagementController::SetLevelIndex(int index) {
+    const int count = static_cast<int>(OrderedLevels().size());
+    if (index >= count)
+        levelIndex = 0;
+    else if (index < 0)
+        levelIndex = std::max(0, count - 1);
+    else
+        levelIndex = index;
+    OnSave();
+}
+
+void AbstractLevelManagementController::Clear() {
+    levelIndex = 0;
+    levelProgression = 1;
+    store_->SetInt(kLevelIndexKey, levelIndex);
+    store_->SetInt(kLevelProgressionKey, levelProgression);
+    store_->Save();
+    platform::Log::Info("LevelController", "Cleared level to 0, level progression to 1.");
+}
+
+AbstractLevel& AbstractLevelManagementController::FirstLoadedLevel() const {
+    if (loadedLevels.empty()) throw std::out_of_range("No level is loaded");
+    return *loadedLevels.front();
+}
+
+platform::Promise<AbstractLevel*> AbstractLevelManagementController::LoadCurrentLevelRaw(
+    std::function<void(float)> progress) {
+    std::optional<LevelWrapper> wrapper = GetLevelAtIndex(levelIndex);
+    if (!wrapper)
+        return platform::Promise<AbstractLevel*>::Rejected(
+            "No level can be loaded: the ordered levels list is empty");
+    return LoadLevelRaw(*wrapper, std::move(progress));
+}
+
+void AbstractLevelManagementController::LoadCurrentLevelWithCallback(
+    std::function<void(AbstractLevel*)> onLoaded, std::function<void(float)> progress) {
+    LoadCurrentLevelRaw(std::move(progress))
+        .Then([onLoaded](AbstractLevel* level) {
+            if (onLoaded) onLoaded(level);
+        })
+        .Catch([onLoaded](const std::exception_ptr&) {
+            if (onLoaded) onLoaded(nullptr);
+        })
+        .Done();
+}
+
+platform::Promise<AbstractLevel*> AbstractLevelManagementController::LoadLevelRaw(
+    const LevelWrapper& wrapper, std::function<void(float)> progress) {
+    using Result = platform::Promise<AbstractLevel*>;
+    if (!sceneLoader) return Result::Rejected("Level management has no container to load into");
+
+    const std::string levelName = wrapper.LevelName();
+    const std::string id = fmt::format("{} {}", levelName, static_cast<float>(world().time().time));
+    platform::Log::Info(*this, fmt::format("Loading level {} (scene name = \"{}\"). Assigned name "
+                                           "in scene = \"{}\".",
+                                           levelName, wrapper.SceneName(), id));
+
+    const std::string scene =
+        wrapper.ScenePath().empty() ? wrapper.SceneName() : wrapper.ScenePath();
+    auto generated = wrapper.GeneratedLevel();
+    const int index = levelIndex;
+    const int progression = levelProgression;
+    auto operation = sceneLoader->LoadSceneAsync(
+        scene, [id, levelName, index, progression, generated](platform::di::Container& c) {
+            c.Bind<std::string>().WithId("Id").FromValue(id);
+            c.Bind<std::string>().WithId("Name").FromValue(levelName);
+            c.Bind<int>().WithId("LevelIndex").FromValue(index);
+            c.Bind<int>().WithId("LevelProgression").FromValue(progression);
+            if (generated) c.Bind<AbstractGeneratedLevel>().FromInstance(generated);
+        });
+
+    if (progress)
+        StartRoutine([operation, progress] {
+            if (operation->IsDone()) return true;
+            progress(operation->Progress());
+            return false;
+        });
+
+    Result result;
+    platform::Ref<AbstractLevelManagementController> self(this);
+    operation->OnCompleted([self, result, id](platform::AsyncOperation& op) mutable {
+        AbstractLevelManagementController* controller = self.Get();
+        if (op.Failed()) return result.Reject("The level scene failed to load: " + op.Error());
+        if (!controller) return result.Reject("Level management ended while a level loaded");
+        AbstractLevel* found = nullptr;
+        for (AbstractLevel* level : controller->world().FindObjectsOfType<AbstractLevel>(true)) {
+            bool known = std::find(controller->loadedLevels.begin(), controller->loadedLevels.end(),
+                                   level) != controller->loadedLevels.end();
+            if (level->LevelInstanceId == id && !known) {
+                found = level;
+                break;
+            }
+        }
+        if (!found)
+            return result.Reject(
+                fmt::format("The scene of level \"{}\" has no level component", id));
+        controller->loadedLevels.push_back(found);
+        result.Resolve(found);
+    });
+    return result;
+}
+
+platform::Promise<> AbstractLevelManagementController::UnloadLevel(AbstractLevel* level) {
+    if (!level) return platform::Promise<>::Rejected("No level to unload");
+    platform::Log::Info(*this, "Unloading level " + level->LevelInstanceId);
+    std::erase(loadedLevels, level);
+    return AsyncOperations::GetPromise(
+        world().scenes().UnloadSceneAsync(level->gameObject().GetScene()));
+}
+
+platform::Promise<> AbstractLevelManagementController::UnloadAllLevels() {
+    std::vector<std::function<platform::Promise<>()>> steps;
+    for (AbstractLevel* level : loadedLevels) {
+        platform::Ref<AbstractLevel> ref(level);
+        steps.push_back([this, ref] {
+            AbstractLevel* alive = ref.Get();
+            return alive ? UnloadLevel(alive) : platform::Promise<>::Resolved();
+        });
+    }
+    return platform::Promise<>::Sequence(std::move(steps));
+}
+
+}  // namespace corvane
