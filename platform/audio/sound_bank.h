@@ -43,6 +43,7 @@ public:
 // Plays nothing but keeps track of voices as if it did.
 class NullAudioBackend : public AudioBackend {
 public:
+    // One-shot voices end at once; looping ones play until stopped.
     bool Open() override { return open_ = true; }
     void Close() override { open_ = false; }
     bool IsOpen() const override { return open_; }
@@ -54,9 +55,14 @@ public:
     void StopAll() override { playing_.clear(); }
 
     int PlayCount() const { return plays_; }
+    float LastVolume() const { return lastVolume_; }
+    float LastPitch() const { return lastPitch_; }
 
 private:
     bool open_ = false;
+    float lastVolume_ = 0;
+    float lastPitch_ = 1;
+    std::unordered_map<int, float> pitchOf_;
     int nextClip_ = 0;
     int nextVoice_ = 0;
     int plays_ = 0;
@@ -100,6 +106,8 @@ public:
     // Switches sound on (opening the device when it can, the null backend when it cannot) and
     // loads the manifest when nothing is loaded yet.
     void Initialize();
+    // Whether Initialize tries the audio device; headless runs turn it off.
+    bool useAudioDevice = true;
     // Switches sound off; sounds already playing go on.
     void Shutdown();
     bool IsOn() const { return on_; }

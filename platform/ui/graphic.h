@@ -30,11 +30,14 @@ public:
     // Appends this graphic's quads in its own space. Colours are the graphic's own; the system
     // applies tint and group alpha.
     virtual void Populate(std::vector<UiQuad>& out) const = 0;
+    // Whether the pointer may hit it at all.
+    virtual bool IsRaycastTarget() const { return raycastTarget; }
     // Whether a point in its own space hits it (inside the rectangle by default).
     virtual bool HitLocal(Vec2 local) const;
 };
 
-// A quad over a local rectangle with uv corners; helper for graphics.
+// A quad over a local rectangle; uvMin is the uv at its lower-left corner, uvMax at its
+// upper-right (the defaults map the whole texture upright).
 UiQuad MakeQuad(const ScreenRect& rect, Color color, std::shared_ptr<const UiTexture> texture,
                 Vec2 uvMin = {0, 1}, Vec2 uvMax = {1, 0});
 

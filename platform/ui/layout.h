@@ -98,7 +98,7 @@ class ContentSizeFitter : public Component {
 public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode horizontalFit = FitMode::Unconstrained;
-    FitMode verticalFit = FitMode::PreferredSize;
+    FitMode verticalFit = FitMode::Unconstrained;
     void Fit();
 };
 

@@ -36,6 +36,14 @@ class IPointerClickHandler {
 public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(PointerEventData& data) = 0;
+    // A handler may decline clicks for now (a text without links), letting a parent take them.
+    virtual bool HandlesClick() const { return true; }
+};
+// Told when a pointer goes down over it, before any drag (scroll views stop gliding).
+class IInitializePotentialDragHandler {
+public:
+    virtual ~IInitializePotentialDragHandler() = default;
+    virtual void OnInitializePotentialDrag(PointerEventData& data) = 0;
 };
 class IBeginDragHandler {
 public:

@@ -77,10 +77,11 @@ public:
     // Where the pivot sits in the parent's space for the current anchors and anchoredPosition.
     Vec2 LocalPivotPosition() const;
 
+    // Puts the pivot's place into the Transform (the layout pass does it after size changes).
+    void WriteTransform() const;
+
 private:
-    friend class Canvas;
-    void Sync() const;            // adopt a Transform move made from outside
-    void WriteTransform() const;  // put the pivot's place into the Transform
+    void Sync() const;  // adopt a Transform move made from outside
     Vec2 AnchorReference() const;
 
     Vec2 anchorMin_{0.5f, 0.5f};

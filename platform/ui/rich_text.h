@@ -14,6 +14,7 @@ namespace platform {
 struct TextRun {
     std::string text;  // UTF-8
     Color color;
+    bool hasColor = false;  // from a colour tag rather than the base colour
     bool bold = false;
     std::string link;  // id of the enclosing link, or empty
     bool operator==(const TextRun&) const = default;

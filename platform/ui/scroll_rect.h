@@ -3,6 +3,7 @@
 // decelerating velocity, and past the edges it springs back (elastic) or stops (clamped).
 
 #include "platform/core/object.h"
+#include "platform/ui/draw_list.h"
 #include "platform/ui/pointer_events.h"
 #include "platform/ui/ui_event.h"
 
@@ -11,7 +12,7 @@ namespace platform {
 class RectTransform;
 
 class ScrollRect : public Component,
-                   public IPointerDownHandler,
+                   public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
                    public IDragHandler,
                    public IEndDragHandler {
@@ -39,17 +40,19 @@ public:
     // Advances inertia and elasticity by dt seconds (real time, LateUpdate calls it).
     void Step(float dt);
     void LateUpdate() override;
-    void OnPointerDown(PointerEventData& data) override;
+    void OnInitializePotentialDrag(PointerEventData& data) override;
     void OnBeginDrag(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;
     void OnEndDrag(PointerEventData& data) override;
 
 private:
     RectTransform& View() const;
-    // How far the content is outside its allowed range, in its parent's units.
+    // The content's and the viewport's boxes in the viewport's space.
+    void Bounds(ScreenRect& content, ScreenRect& view) const;
+    // How far the content moved by delta would be outside its allowed range.
     Vec2 Offset(Vec2 delta) const;
     void SetContentPosition(Vec2 p);
-    float UnitsPerPixel() const;
+    void Notify();
 
     Vec2 velocity_{};
     bool dragging_ = false;

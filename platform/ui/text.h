@@ -62,31 +62,40 @@ public:
 
     void Populate(std::vector<UiQuad>& out) const override;
     void OnPointerClick(PointerEventData& data) override;
+    bool HandlesClick() const override { return !Links().empty(); }
+    bool IsRaycastTarget() const override { return raycastTarget || !Links().empty(); }
 
 private:
     struct Glyph {
         uint32_t cp;
         float x, y;  // pen on the baseline, own space
-        float size;
-        Color color;
         bool bold;
+        bool hasColor;
+        Color color;
+    };
+    struct Key {
+        std::string text, fontName;
+        float fontSize, lineSpacing, minSize, maxSize;
+        TextAnchor alignment;
+        bool richText, wrap, bestFit;
+        ScreenRect rect;
+        bool operator==(const Key&) const = default;
     };
     struct Layout {
-        Vec2 rectSize;
-        std::string text;
         float fontSize = 0;
         std::vector<Glyph> glyphs;
         std::vector<Link> links;
         std::vector<std::string> lines;
         Vec2 extent;  // width of the widest line, total height
-        uint64_t key = 0;
     };
     const Layout& CurrentLayout() const;
-    Layout Build(float size, float width, bool doWrap) const;
-    uint64_t LayoutKey() const;
+    // Lays the text out at a size inside a rectangle (wrapping at its width when asked).
+    Layout Build(float size, const ScreenRect& rect, bool doWrap) const;
+    Key MakeKey() const;
 
     std::string text_;
     mutable Layout layout_;
+    mutable Key key_{};
     mutable bool haveLayout_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -96,6 +97,9 @@ private:
 
     std::vector<Ref<Canvas>> canvases_;
     std::unordered_map<int, PointerState> pointers_;
+    std::unordered_map<int, GameObject*> pendingDrag_;  // drag handler found at the press
+    std::unordered_set<int> inputPointers_;             // pointers driven by Input touches
+    bool lastClickTaken_ = false;
     DrawList drawList_;
     std::optional<Vec2> screenSize_;
     World* world_ = nullptr;

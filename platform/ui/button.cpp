@@ -1,0 +1,81 @@
+#include "platform/ui/button.h"
+
+#include <cmath>
+
+#include "platform/core/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+
+namespace platform {
+
+bool Selectable::IsInteractable() const {
+    return interactable && GroupStateOf(gameObject()).interactable;
+}
+
+Graphic* Selectable::Target() const {
+    return targetGraphic ? targetGraphic : gameObject().GetComponent<Graphic>();
+}
+
+void Selectable::Update() {
+    // Press feedback and the disabled tint, eased on real time so a paused game still answers.
+    float dt = world().time().unscaledDeltaTime;
+    float target = pressed_ && IsInteractable() ? 1.0f : 0.0f;
+    float speed = pressDuration > 0 ? dt / pressDuration : 1.0f;
+    pressT_ =
+        pressT_ < target ? std::min(target, pressT_ + speed) : std::max(target, pressT_ - speed);
+    float s = 1 + (pressScale - 1) * pressT_;
+    RectOf(gameObject()).SetVisualScale(s);
+    if (Graphic* g = Target()) g->tint = IsInteractable() ? Color::White() : disabledTint;
+}
+
+void Selectable::OnDisable() {
+    pressed_ = false;
+    pressT_ = 0;
+    RectOf(gameObject()).SetVisualScale(1);
+}
+
+void Selectable::OnPointerDown(PointerEventData&) {
+    if (IsInteractable()) pressed_ = true;
+}
+
+void Selectable::OnPointerUp(PointerEventData&) {
+    pressed_ = false;
+}
+
+void Selectable::OnPointerClick(PointerEventData&) {
+    if (IsActiveAndEnabled() && IsInteractable()) Press();
+}
+
+void Button::Click() {
+    if (IsActiveAndEnabled() && IsInteractable()) Press();
+}
+
+void Button::Press() {
+    onClick.Invoke();
+}
+
+void Toggle::Start() {
+    ShowGraphic();
+}
+
+void Toggle::SetIsOn(bool on) {
+    if (on == isOn_) return;
+    isOn_ = on;
+    ShowGraphic();
+    onValueChanged.Invoke(on);
+}
+
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    isOn_ = on;
+    ShowGraphic();
+}
+
+void Toggle::ShowGraphic() const {
+    if (graphic) graphic->SetEnabled(isOn_);
+}
+
+void Toggle::Press() {
+    SetIsOn(!isOn_);
+}
+
+}  // namespace platform
