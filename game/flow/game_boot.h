@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/game_controller.h"
 #include "platform/ui/draw_list.h"
 
 namespace platform {
@@ -18,8 +19,6 @@ class Container;
 }  // namespace platform
 
 namespace stumbrix {
-
-class GameController;
 
 struct GameOptions {
     // Folder of the preference store (and the data log); empty = the platform's default.
@@ -33,14 +32,6 @@ struct GameOptions {
 
 // What the autoplayer and the tests see of the flow.
 enum class FlowScreen { None, Loading, Main, Gameplay, Win, Settings };
-
-struct LevelFinishedInfo {
-    std::string levelName;
-    int levelProgression = 0;
-    bool success = false;
-    double seconds = 0;  // game time from the level's start to its finish
-    int steps = 0;       // footsteps landed while it ran
-};
 
 class GameSession {
 public:

@@ -3,6 +3,8 @@
 // end of every level. Every flow is a promise chain; screens only fire signals.
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/async/promise.h"
@@ -23,6 +25,14 @@ class MainScreenController;
 class WinScreenController;
 class CurrencyScreenController;
 
+struct LevelFinishedInfo {
+    std::string levelName;
+    int levelProgression = 0;
+    bool success = false;
+    double seconds = 0;  // game time from the level's start to its finish
+    int steps = 0;       // footsteps landed while it ran
+};
+
 // An empty base with an overridable start, kept for the library's game controllers.
 class AbstractGameController : public platform::Component {
 public:
@@ -34,6 +44,9 @@ protected:
 
 class GameController : public AbstractGameController {
 public:
+    GameController();
+    ~GameController() override;
+
     // The level scene that is loaded now; between an unload and the next load it is the old one.
     LevelController* CurrentLevel() const { return currentLevel_; }
 
@@ -63,6 +76,10 @@ public:
     float AddedCurrencyTimeDelay() const { return addedCurrencyTimeDelay_; }
     // True once the start-up chain has removed the loading screen.
     bool IsStarted() const { return started_; }
+    // Told about every finished level before the flow reacts to it (autoplayer, tests).
+    void SetLevelFinishedCallback(std::function<void(const LevelFinishedInfo&)> callback) {
+        finishedCallback_ = std::move(callback);
+    }
 
     void Inject(platform::di::Container& container) override;
     void Update() override;
@@ -73,6 +90,9 @@ protected:
 
 private:
     struct Services;
+    std::unique_ptr<Services> services_;
+    std::function<void(const LevelFinishedInfo&)> finishedCallback_;
+    double levelStartTime_ = 0;
     platform::di::Container* container_ = nullptr;
     LevelController* currentLevel_ = nullptr;
     bool showLevelIntro_ = true;

@@ -1,8 +1,10 @@
 #pragma once
 // The finish line: its trigger wins the level; PlayFinish flashes the line and pops the confetti.
 
+#include <memory>
 #include <vector>
 
+#include "library/feedback/feedback_object.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
@@ -13,7 +15,7 @@ class ParticleSystem;
 
 namespace stumbrix {
 
-class FinishView : public platform::Component {
+class FinishView : public platform::Component, public corvane::feedback::IFeedbackObject {
 public:
     void SetEnabled(bool isEnabled, bool isTriggerEnabled);
     void SetGemsEnabled(bool isEnabled);
@@ -35,6 +37,7 @@ public:
 private:
     platform::di::Container* container_ = nullptr;
     bool finished_ = false;
+    std::shared_ptr<platform::Material> material_;
 };
 
 }  // namespace stumbrix

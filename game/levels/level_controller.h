@@ -2,6 +2,7 @@
 // The game's level component on a level scene's root: spawns the character, starts the level
 // with its camera intro and tutorial, and turns the finish or a fatal stagger into the end.
 
+#include <memory>
 #include <string>
 
 #include "library/levelmanagement/abstract_level.h"
@@ -22,6 +23,8 @@ struct PlayerFinishSignal;
 
 class LevelController : public corvane::AbstractLevel {
 public:
+    LevelController();
+    ~LevelController() override;
     void StartLevel() override;
     platform::Promise<> OnFinishLevel(bool success) override;
     std::string GetLevelObjectiveText(bool localized) const;
@@ -32,8 +35,11 @@ public:
     LevelIntroController* GetLevelIntroController() const { return levelIntroController_; }
     LevelSkinController* GetLevelSkinController() const { return levelSkinController_; }
     FinishView* GetFinishView() const { return finishView; }
+    // Footsteps landed since the level started.
+    int StepCount() const { return stepCount_; }
 
     void Inject(platform::di::Container& container) override;
+    void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -59,6 +65,8 @@ private:
     corvane::screens::ScreenController* tapTutorial_ = nullptr;
     corvane::screens::ScreenController* tapHoldTutorial_ = nullptr;
     bool hasStaggerFinished_ = false;
+    int stepCount_ = 0;
+    std::unique_ptr<platform::di::Container> playerContainer_;
 };
 
 }  // namespace stumbrix

@@ -1,5 +1,6 @@
 #pragma once
-// Alternative finish conditions: the head entering a grave, or the ground hitting a vending machine.
+// Alternative finish conditions: the head entering a grave, or the ground hitting a vending
+// machine.
 
 #include "platform/core/object.h"
 
@@ -10,7 +11,7 @@ class Rigidbody;
 namespace stumbrix {
 
 class PlayerController;
-class ColliderRelay;
+class ColliderRelay;  // game/props/collider_relay.h
 
 class AbstractWinController : public platform::Component {
 public:

@@ -2,7 +2,9 @@
 // Small views of the settings and menu screens.
 
 #include <functional>
+#include <string>
 
+#include "library/feedback/feedback_object.h"
 #include "platform/core/object.h"
 #include "platform/ui/pointer_events.h"
 
@@ -14,7 +16,7 @@ class Sprite;
 namespace stumbrix {
 
 // Bound to the settings screen's controls.
-class SettingsView : public platform::Component {
+class SettingsView : public platform::Component, public corvane::feedback::IFeedbackObject {
 public:
     void Inject(platform::di::Container& container) override;
     void ToggleVibration(bool isOn);

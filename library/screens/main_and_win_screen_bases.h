@@ -13,7 +13,7 @@ namespace corvane::screens {
 class AbstractMainScreenController : public ScreenController {
 public:
     void Start() override;
-    platform::Button* playButton = nullptr;        // authored
+    platform::Button* playButton = nullptr;             // authored
     platform::GameObject* levelIncreaseView = nullptr;  // authored; one of the screen's elements
 
 protected:

@@ -37,7 +37,9 @@ public:
     void ToggleInteractable(bool toggle);
 
     void Register(ScreenElementController* element, bool doRegister);
-    const std::vector<ScreenElementController*>& Elements() const { return screenElementControllers; }
+    const std::vector<ScreenElementController*>& Elements() const {
+        return screenElementControllers;
+    }
     // Re-collects the elements below this screen (not those of nested screens), in hierarchy order.
     void CollectElements();
 

@@ -42,7 +42,7 @@ public:
 
 protected:
     float playbackSpeed_ = 1;
-    std::shared_ptr<platform::Deferred<>> promise_;
+    platform::Promise<> promise_;
     bool initialized_ = false;
 
 private:
@@ -54,12 +54,13 @@ private:
 class AbstractBasicTweenScreenElementAnimator : public AbstractScreenElementAnimator {
 public:
     void Cancel() override;
-    platform::tween::Tween* Tween() const { return tween_.Get(); }
-    // The tween's completion finishes the toggle; it runs on real time unless the element is scaled.
-    void SetTween(platform::tween::TweenHandle tween);
+    platform::TweenPtr GetTween() const { return tween_; }
+    // The tween's completion finishes the toggle; it runs on real time unless the element is
+    // scaled.
+    void SetTween(platform::TweenPtr tween);
 
 protected:
-    platform::tween::TweenHandle tween_;
+    platform::TweenPtr tween_;
 };
 
 }  // namespace corvane::screens

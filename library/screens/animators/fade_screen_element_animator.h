@@ -3,7 +3,7 @@
 
 #include "library/screens/animators/abstract_screen_element_animator.h"
 #include "platform/core/math.h"
-#include "platform/tween/easing.h"
+#include "platform/tween/ease.h"
 
 namespace platform {
 class Image;
@@ -21,8 +21,8 @@ public:
 
     // Authored: x = alpha when hidden, y = alpha when shown.
     platform::Vec2 fade{0, 1};
-    platform::tween::Ease easeShow = platform::tween::Ease::OutQuad;
-    platform::tween::Ease easeHide = platform::tween::Ease::InQuad;
+    platform::Ease easeShow = platform::Ease::OutQuad;
+    platform::Ease easeHide = platform::Ease::InQuad;
 };
 
 struct FadeTarget {

@@ -45,7 +45,7 @@ protected:
     void OnReset() override;
 
 private:
-    platform::tween::TweenHandle tween_;
+    platform::TweenPtr tween_;
 };
 
 }  // namespace corvane::screens

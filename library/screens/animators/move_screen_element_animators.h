@@ -3,7 +3,7 @@
 
 #include "library/screens/animators/abstract_screen_element_animator.h"
 #include "platform/core/math.h"
-#include "platform/tween/easing.h"
+#include "platform/tween/ease.h"
 
 namespace platform {
 class Canvas;
@@ -22,9 +22,9 @@ public:
     void Hide(bool instantly) override;
     platform::Vec2 GetDirectionPosition(Directions direction) const;
 
-    platform::tween::Ease easeShow = platform::tween::Ease::OutBack;
+    platform::Ease easeShow = platform::Ease::OutBack;
     Directions showFrom = Directions::Left;
-    platform::tween::Ease easeHide = platform::tween::Ease::InBack;
+    platform::Ease easeHide = platform::Ease::InBack;
     Directions hideTo = Directions::Right;
     platform::Vec3 defaultPosition{};
 };
@@ -41,9 +41,9 @@ public:
     // The canvas scaler's reference resolution.
     platform::Vec2 ScreenSize() const;
 
-    platform::tween::Ease easeShow = platform::tween::Ease::OutBack;
+    platform::Ease easeShow = platform::Ease::OutBack;
     Directions showFrom = Directions::Up;
-    platform::tween::Ease easeHide = platform::tween::Ease::InBack;
+    platform::Ease easeHide = platform::Ease::InBack;
     Directions hideTo = Directions::Down;
     platform::Vec3 defaultPosition{};
     platform::Canvas* canvas = nullptr;

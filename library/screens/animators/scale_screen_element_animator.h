@@ -3,7 +3,7 @@
 
 #include "library/screens/animators/abstract_screen_element_animator.h"
 #include "platform/core/math.h"
-#include "platform/tween/easing.h"
+#include "platform/tween/ease.h"
 
 namespace corvane::screens {
 
@@ -15,9 +15,9 @@ public:
     void Show(bool instantly) override;
     void Hide(bool instantly) override;
 
-    platform::tween::Ease easeShow = platform::tween::Ease::OutBack;
+    platform::Ease easeShow = platform::Ease::OutBack;
     float fromScaleModifier = 0;
-    platform::tween::Ease easeHide = platform::tween::Ease::InBack;
+    platform::Ease easeHide = platform::Ease::InBack;
     platform::Vec3 defaultScale{1, 1, 1};
 
 protected:

@@ -1,0 +1,376 @@
+#include "game/flow/game_boot.h"
+
+#include "game/flow/ab_test_controller.h"
+#include "game/flow/camera_controller.h"
+#include "game/flow/installers.h"
+#include "game/flow/loading_screen_controller.h"
+#include "game/flow/rv_skip_controller.h"
+#include "game/flow/screen_ids.h"
+#include "game/levels/finish_view.h"
+#include "game/levels/footstep_view.h"
+#include "game/levels/level_bounds.h"
+#include "game/levels/level_controller.h"
+#include "game/levels/win_controllers.h"
+#include "game/props/collider_relay.h"
+#include "game/skins/skin_managers.h"
+#include "game/ui/screens.h"
+#include "game/ui/views.h"
+#include "library/levelmanagement/abstract_level_management_controller.h"
+#include "library/levelmanagement/level_management_installer.h"
+#include "library/screens/animators/fade_screen_element_animator.h"
+#include "library/screens/animators/idle_animations.h"
+#include "library/screens/animators/move_screen_element_animators.h"
+#include "library/screens/animators/scale_screen_element_animator.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
+#include "platform/di/container.h"
+#include "platform/di/scene_context.h"
+#include "platform/localization/localization.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/store/data_folder.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+namespace stumbrix {
+
+using platform::FieldReader;
+namespace cs = corvane::screens;
+
+namespace {
+
+platform::Ease ReadEase(const FieldReader& f, std::string_view key, platform::Ease fallback) {
+    std::string name = f.String(key, "");
+    if (name.empty()) return fallback;
+    if (auto ease = platform::EaseFromName(name)) return *ease;
+    f.Fail("unknown ease \"" + name + "\"");
+}
+
+void ReadScreenBase(cs::ScreenController& s, const FieldReader& f) {
+    s.hideInReverseOrder = f.Bool("hideInReverseOrder", true);
+    s.blockInputWhileAnimating = f.Bool("blockInputWhileAnimating", true);
+    s.SetIsActive(f.Bool("isActive", true));
+}
+
+template <class T>
+void RegisterScreen(const std::string& name,
+                    std::function<void(T&, const FieldReader&)> extra = {}) {
+    platform::ComponentRegistry::Instance().Register<T>(name, [extra](T& s, const FieldReader& f) {
+        ReadScreenBase(s, f);
+        if (extra) extra(s, f);
+    });
+}
+
+void ReadAnimatorBase(cs::AbstractScreenElementAnimator& a, const FieldReader& f) {
+    a.idleAnimationType =
+        f.Bool("idle", false) ? cs::IdleAnimationTypes::Scale : cs::IdleAnimationTypes::None;
+}
+
+}  // namespace
+
+void RegisterGameComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto& r = platform::ComponentRegistry::Instance();
+    cs::DeclareLibraryAnimators();
+
+    // Screen framework.
+    RegisterScreen<cs::ScreenController>("ScreenController");
+    RegisterScreen<cs::HidableScreenController>("HidableScreenController");
+    r.Register<cs::ScreenElementController>(
+        "ScreenElementController", [](cs::ScreenElementController& e, const FieldReader& f) {
+            e.animationDuration = f.Float("animationDuration", 0.3f);
+            e.blocksCompletely = f.Bool("blocksCompletely", true);
+            e.blockDuration = f.Float("blockDuration", 1);
+            e.scaledTime = f.Bool("scaledTime", true);
+            e.hasDelay = f.Bool("hasDelay", false);
+            e.delayShow = f.Float("delayShow", 0);
+            e.delayHide = f.Float("delayHide", 0);
+            e.enableInteractions = f.Bool("enableInteractions", false);
+            e.SetIsActive(f.Bool("isActive", true));
+            std::string animator = f.String("animator", "");
+            if (!animator.empty()) {
+                e.animatorType = cs::AnimatorType::Find(animator);
+                if (e.animatorType.assemblyName.empty())
+                    f.Fail("unknown animator \"" + animator + "\"");
+            }
+        });
+    r.Register<cs::ScaleScreenElementAnimator>(
+        "ScaleScreenElementAnimator", [](auto& a, const FieldReader& f) {
+            ReadAnimatorBase(a, f);
+            a.fromScaleModifier = f.Float("fromScaleModifier", 0);
+            a.easeShow = ReadEase(f, "easeShow", platform::Ease::OutBack);
+            a.easeHide = ReadEase(f, "easeHide", platform::Ease::InBack);
+        });
+    r.Register<cs::FadeScreenElementAnimator>(
+        "FadeScreenElementAnimator", [](auto& a, const FieldReader& f) {
+            ReadAnimatorBase(a, f);
+            a.fade = f.Vector2("fade", {0, 1});
+            a.easeShow = ReadEase(f, "easeShow", platform::Ease::OutQuad);
+            a.easeHide = ReadEase(f, "easeHide", platform::Ease::InQuad);
+        });
+    r.Register<cs::HorizontalScreenElementAnimator>(
+        "HorizontalScreenElementAnimator", [](auto& a, const FieldReader& f) {
+            ReadAnimatorBase(a, f);
+            using D = cs::HorizontalScreenElementAnimator::Directions;
+            a.showFrom = f.String("showFrom", "Left") == "Right" ? D::Right : D::Left;
+            a.hideTo = f.String("hideTo", "Right") == "Left" ? D::Left : D::Right;
+            a.easeShow = ReadEase(f, "easeShow", platform::Ease::OutBack);
+            a.easeHide = ReadEase(f, "easeHide", platform::Ease::InBack);
+        });
+    r.Register<cs::VerticalScreenElementAnimator>(
+        "VerticalScreenElementAnimator", [](auto& a, const FieldReader& f) {
+            ReadAnimatorBase(a, f);
+            using D = cs::VerticalScreenElementAnimator::Directions;
+            a.showFrom = f.String("showFrom", "Up") == "Down" ? D::Down : D::Up;
+            a.hideTo = f.String("hideTo", "Down") == "Up" ? D::Up : D::Down;
+            a.easeShow = ReadEase(f, "easeShow", platform::Ease::OutBack);
+            a.easeHide = ReadEase(f, "easeHide", platform::Ease::InBack);
+        });
+    r.Register<cs::ScaleIdleAnimation>("ScaleIdleAnimation", [](auto& a, const FieldReader& f) {
+        a.sizeMultiplier = f.Float("sizeMultiplier", 1.5f);
+        a.duration = f.Float("duration", 0.5f);
+        a.isEnabled = f.Bool("isEnabled", true);
+    });
+
+    // Game screens.
+    RegisterScreen<MainScreenController>(
+        "MainScreenController", [](MainScreenController& s, const FieldReader& f) {
+            f.ComponentRef("playButton", s.playButton);
+            f.ComponentRef("settingsButton", s.settingsButton);
+            f.ComponentRef("settingsScreen", s.settingsScreenController);
+            f.ComponentRef("overlayFadeScreen", s.overlayFadeScreenController);
+            f.ComponentRef("currencyElement", s.currencyScreenElement);
+            f.ComponentRef("currencyText", s.currencyText);
+            f.ObjectRef("worldProgressView",
+                        [&s](platform::GameObject* go) { s.worldProgressView = go; });
+            f.ObjectRef("title", [&s](platform::GameObject* go) { s.title = go; });
+        });
+    RegisterScreen<GameplayScreenController>(
+        "GameplayScreenController", [](GameplayScreenController& s, const FieldReader& f) {
+            f.ComponentRef("objectiveText", s.objectiveText);
+            f.ComponentRef("objectiveElement", s.objectiveScreenElement);
+            f.ComponentRef("levelText", s.levelText);
+            f.ComponentRef("levelElement", s.levelScreenElementController);
+            f.ComponentRef("retryButton", s.retryButton);
+            f.ComponentRef("homeButton", s.homeButton);
+            f.ComponentRef("buttonsElement", s.buttonsScreenElementController);
+        });
+    RegisterScreen<CurrencyScreenController>(
+        "CurrencyScreenController", [](CurrencyScreenController& s, const FieldReader& f) {
+            f.ComponentRef("currencyElement", s.currencyScreenElement);
+        });
+    RegisterScreen<SettingsScreenController>(
+        "SettingsScreenController", [](SettingsScreenController& s, const FieldReader& f) {
+            f.ComponentRef("closeButton", s.closeButton);
+            f.ComponentRef("background", s.backgroundTouchEventProvider);
+        });
+    RegisterScreen<WinScreenController>("WinScreenController", [](WinScreenController& s,
+                                                                  const FieldReader& f) {
+        f.ComponentRef("nextButton", s.nextButton);
+        f.ComponentRef("nextElement", s.nextScreenElement);
+        f.ComponentRef("titleText", s.titleText);
+        f.ComponentRef("worldCompletedText", s.worldCompletedText);
+        f.ComponentRef("worldCompletedElement", s.worldCompletedScreenElement);
+        f.ComponentRef("classicSkinProgressionScreen", s.classicSkinProgressionSubScreenController);
+        f.ComponentRef("worldProgressionScreen", s.worldProgressionSubScreenController);
+        f.ComponentRef("ultimateCharacterScreen", s.ultimateCharacterScreenController);
+    });
+    RegisterScreen<ClassicSkinProgressionSubScreenController>(
+        "ClassicSkinProgressionSubScreenController");
+    r.Register<RvSkipView>("RvSkipView");
+    r.Register<SettingsView>("SettingsView");
+    r.Register<SoundToggleView>("SoundToggleView");
+    r.Register<HapticToggleView>("HapticToggleView");
+    r.Register<ButtonView>("ButtonView");
+    r.Register<ToggleView>("ToggleView");
+    r.Register<TouchEventProvider>("TouchEventProvider");
+    r.Register<LoadingScreenController>(
+        "LoadingScreenController", [](LoadingScreenController& l, const FieldReader& f) {
+            f.ObjectRef("progressBar", [&l](platform::GameObject* go) { l.progressBar = go; });
+        });
+    if (!r.Has("CameraController")) r.Register<CameraController>("CameraController");
+
+    // Level runtime.
+    r.Register<LevelController>("LevelController", [](LevelController& l, const FieldReader& f) {
+        l.objectiveText = f.String("objectiveText", "");
+        l.finishLineEnabled = f.Bool("finishLineEnabled", true);
+        l.finishLineTriggerEnabled = f.Bool("finishLineTriggerEnabled", false);
+        l.showTutorialTap = f.Bool("showTutorialTap", false);
+        l.showTutorialHold = f.Bool("showTutorialHold", false);
+        l.interstitialsEnabled = f.Bool("interstitialsEnabled", true);
+        f.ObjectRef("startPosition", [&l](platform::GameObject* go) {
+            l.startPosition = go ? &go->transform() : nullptr;
+        });
+        f.ComponentRef("finishView", l.finishView);
+    });
+    r.Register<FinishView>("FinishView", [](FinishView& v, const FieldReader& f) {
+        f.ObjectRef("graphic", [&v](platform::GameObject* go) {
+            v.graphic = go ? &go->transform() : nullptr;
+        });
+        f.ComponentRef("trigger", v.triggerCollider);
+        f.ObjectRef("gems", [&v](platform::GameObject* go) {
+            v.gemContainer = go ? &go->transform() : nullptr;
+        });
+    });
+    r.Register<FootstepView>("FootstepView", [](FootstepView& v, const FieldReader& f) {
+        v.isFootR = f.Bool("isFootR", false);
+    });
+    r.Register<LevelBounds>("LevelBounds", [](LevelBounds& b, const FieldReader& f) {
+        b.generateOnStart = f.Bool("generateOnStart", true);
+        b.offset = f.Float("offset", 0);
+        b.thickness = f.Float("thickness", 1);
+        b.makeFloor = f.Bool("makeFloor", false);
+        b.makeCeil = f.Bool("makeCeil", false);
+    });
+    r.Register<ColliderRelay>("ColliderRelay");
+    r.Register<GraveWinController>("GraveWinController",
+                                   [](GraveWinController& g, const FieldReader& f) {
+                                       f.ComponentRef("relay", g.colliderRelay);
+                                   });
+    r.Register<VendingMachineWinController>(
+        "VendingMachineWinController", [](VendingMachineWinController& v, const FieldReader& f) {
+            v.minCollisionForce = f.Float("minCollisionForce", 0);
+            v.canForce = f.Float("canForce", 5);
+            f.ComponentRef("vendingMachine", v.vendingMachine);
+            f.ComponentRef("relay", v.vendingMachineRelay);
+            f.ComponentRef("can", v.can);
+        });
+
+    // Installers a scene file can name.
+    auto& installers = platform::di::InstallerRegistry::Instance();
+    installers.Register<DefaultInstaller>("DefaultInstaller");
+    installers.Register<LevelInstaller>("LevelInstaller");
+    installers.Register<SettingsInstaller>(
+        "SettingsInstaller", [](SettingsInstaller& s, const FieldReader& f) {
+            s.settings = LoadSettings(f.String("path", "settings/settings.json"));
+        });
+    corvane::LevelManagementInstaller::Register();
+}
+
+std::vector<std::string> GameSceneBuildList() {
+    return {"scenes/bootstrap.json", "scenes/main.json", "scenes/levels/tutorial_tap.json",
+            "scenes/levels/tutorial_hold.json", "scenes/levels/gap_and_ramp.json"};
+}
+
+namespace {
+
+class Session final : public GameSession {
+public:
+    explicit Session(platform::World& world) : world_(world) {}
+
+    platform::di::Container* GameContainer() const override {
+        auto* main = world_.scenes().GetSceneByName("Main Scene");
+        return main ? platform::di::ContainerOfScene(main) : nullptr;
+    }
+    GameController* Controller() const override {
+        auto* c = GameContainer();
+        return c ? c->TryResolve<GameController>() : nullptr;
+    }
+    FlowScreen CurrentScreen() const override {
+        if (world_.FindObjectOfType<LoadingScreenController>()) return FlowScreen::Loading;
+        auto shown = [this](auto* screen) { return screen && screen->IsShowing(); };
+        auto* c = GameContainer();
+        if (!c) return FlowScreen::Loading;
+        if (shown(c->TryResolve<SettingsScreenController>())) return FlowScreen::Settings;
+        if (shown(c->TryResolve<WinScreenController>())) return FlowScreen::Win;
+        if (shown(c->TryResolve<MainScreenController>())) return FlowScreen::Main;
+        if (shown(c->TryResolve<GameplayScreenController>())) return FlowScreen::Gameplay;
+        return FlowScreen::None;
+    }
+    bool IsLevelPlaying() const override {
+        auto* g = Controller();
+        auto* level = g ? g->CurrentLevel() : nullptr;
+        return level && !level->IsDestroyed() && level->IsActivated();
+    }
+    std::string CurrentLevelName() const override {
+        auto* g = Controller();
+        auto* level = g ? g->CurrentLevel() : nullptr;
+        return level && !level->IsDestroyed() ? level->LevelName : std::string();
+    }
+    bool FindButtonRect(const std::string& role, platform::ScreenRect& rect) const override {
+        auto* c = GameContainer();
+        if (!c) return false;
+        platform::Button* button = nullptr;
+        cs::ScreenController* screen = nullptr;
+        if (role == "Play") {
+            if (auto* s = c->TryResolve<MainScreenController>()) button = s->playButton, screen = s;
+        } else if (role == "Settings") {
+            if (auto* s = c->TryResolve<MainScreenController>())
+                button = s->settingsButton, screen = s;
+        } else if (role == "Next") {
+            if (auto* s = c->TryResolve<WinScreenController>()) button = s->nextButton, screen = s;
+        } else if (role == "Retry") {
+            if (auto* s = c->TryResolve<GameplayScreenController>())
+                button = s->retryButton, screen = s;
+        } else if (role == "Home") {
+            if (auto* s = c->TryResolve<GameplayScreenController>())
+                button = s->homeButton, screen = s;
+        }
+        if (!button || !screen || !screen->IsShowing() || screen->IsAnimating() ||
+            !screen->IsInteractable())
+            return false;
+        if (!button->gameObject().ActiveInHierarchy() || !button->IsInteractable()) return false;
+        auto* rt = button->gameObject().GetComponent<platform::RectTransform>();
+        if (!rt) return false;
+        rect = rt->ScreenRectangle();
+        return rect.width > 1 && rect.height > 1;
+    }
+    void SetLevelFinishedCallback(std::function<void(const LevelFinishedInfo&)> cb) override {
+        callback_ = std::move(cb);
+        Hook();
+    }
+    // The game controller is made when the game scene loads; hook it once it exists.
+    void Hook() {
+        if (auto* g = Controller(); g && g != hooked_) {
+            g->SetLevelFinishedCallback([this](const LevelFinishedInfo& info) {
+                if (callback_) callback_(info);
+            });
+            hooked_ = g;
+        }
+    }
+
+private:
+    platform::World& world_;
+    std::function<void(const LevelFinishedInfo&)> callback_;
+    GameController* hooked_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions& options) {
+    world.MakeCurrent();
+    RegisterGameComponents();
+    if (!options.dataFolder.empty()) platform::SetDataFolder(options.dataFolder);
+    std::string content = options.contentRoot.empty() ? std::string(STX_SOURCE_DIR) + "/content"
+                                                      : options.contentRoot;
+    world.scenes().SetContentRoot(content);
+    world.scenes().SetBuildList(GameSceneBuildList());
+    auto& localization = world.GetSystem<platform::Localization>();
+    localization.SetDirectory(content + "/localization");
+    localization.SetLanguage("en");
+    if (options.fastLoading) LoadingScreenController::SetMinimumSeconds(0);
+    platform::di::InstallSceneWiring(world);
+
+    auto session = std::make_unique<Session>(world);
+    Session* raw = session.get();
+    auto previous = world.scenes().onSceneLoaded;
+    world.scenes().onSceneLoaded = [raw, previous](platform::Scene& scene) {
+        if (previous) previous(scene);
+        if (scene.Name() == "Main Scene") raw->Hook();
+    };
+    auto op = world.scenes().LoadSceneAsync(0, platform::LoadSceneMode::Additive);
+    op->OnCompleted([&world](platform::AsyncOperation& o) {
+        if (o.Failed())
+            platform::Log::Error("BootGame",
+                                 "The bootstrap scene could not be loaded: " + o.Error());
+        else
+            world.scenes().SetActiveScene(o.GetScene());
+    });
+    return session;
+}
+
+}  // namespace stumbrix

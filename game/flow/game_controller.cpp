@@ -1,0 +1,401 @@
+#include "game/flow/game_controller.h"
+
+#include <algorithm>
+
+#include "game/flow/ab_test_controller.h"
+#include "game/flow/loading_screen_controller.h"
+#include "game/flow/rv_skip_controller.h"
+#include "game/flow/screen_ids.h"
+#include "game/flow/settings.h"
+#include "game/flow/signals.h"
+#include "game/levels/level_controller.h"
+#include "game/levels/level_intro_controller.h"
+#include "game/levels/level_skin_controller.h"
+#include "game/skins/skin_managers.h"
+#include "game/ui/screens.h"
+#include "game/world/world_controller.h"
+#include "library/feedback/feedback_controller.h"
+#include "library/levelmanagement/abstract_level_management_controller.h"
+#include "library/levelmanagement/level_signals.h"
+#include "library/persistence/data_model.h"
+#include "library/screens/screen_controller.h"
+#include "library/screens/screen_waits.h"
+#include "monetisation/pellow_mixel_mediator.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/di/container.h"
+
+namespace stumbrix {
+
+using corvane::screens::ScreenController;
+using platform::Promise;
+
+// Everything the controller talks to, resolved once at start.
+struct GameController::Services {
+    corvane::AbstractLevelManagementController* levelManagement = nullptr;
+    PellowMixelMediator* mediator = nullptr;
+    platform::di::SignalHub* signalBus = nullptr;
+    IClassicSkinManager* classicSkinManager = nullptr;
+    IUltimateSkinManager* ultimateSkinManager = nullptr;
+    corvane::DataModel* dataModel = nullptr;
+    const Settings* settings = nullptr;
+    RvSkipController* rvSkipController = nullptr;
+    corvane::feedback::FeedbackController* feedbackController = nullptr;
+    AbTestController* abTestController = nullptr;
+    WorldController* worldController = nullptr;
+    GameplayScreenController* gameplay = nullptr;
+    ScreenController* fade = nullptr;
+    MainScreenController* mainScreen = nullptr;
+    WinScreenController* win = nullptr;
+    ScreenController* tutorialTap = nullptr;
+    ScreenController* tutorialHold = nullptr;
+    ClassicSkinProgressionSubScreenController* classicSkinProgression = nullptr;
+    RvSkipView* rvSkipView = nullptr;
+    ScreenController* worldProgress = nullptr;
+    UpgradeController* upgradeController = nullptr;
+    CurrencyScreenController* currency = nullptr;
+    LoadingScreenController* loadingScreen = nullptr;
+};
+
+namespace {
+
+// Resolved when the screen is absent, so a trimmed scene still flows.
+Promise<> ToggleScreen(ScreenController* screen, bool toggle, bool instantly = false) {
+    if (!screen) return Promise<>::Resolved();
+    return screen->Toggle(toggle, instantly, 1);
+}
+
+bool Animating(ScreenController* screen) {
+    return screen && screen->IsAnimating();
+}
+
+}  // namespace
+
+void GameController::Inject(platform::di::Container& container) {
+    container_ = &container;
+}
+
+void GameController::OnStart() {
+    auto& c = *container_;
+    services_ = std::make_unique<Services>();
+    Services& s = *services_;
+    s.levelManagement = &c.Resolve<corvane::AbstractLevelManagementController>();
+    s.mediator = &c.Resolve<PellowMixelMediator>();
+    s.signalBus = &c.Signals();
+    s.classicSkinManager = &c.Resolve<IClassicSkinManager>();
+    s.ultimateSkinManager = &c.Resolve<IUltimateSkinManager>();
+    s.dataModel = &c.Resolve<corvane::DataModel>();
+    s.settings = &c.Resolve<Settings>();
+    s.rvSkipController = &c.Resolve<RvSkipController>();
+    s.feedbackController = &c.Resolve<corvane::feedback::FeedbackController>();
+    s.abTestController = &c.Resolve<AbTestController>();
+    s.worldController = &c.Resolve<WorldController>();
+    s.gameplay = c.TryResolve<GameplayScreenController>();
+    s.fade = c.TryResolve<ScreenController>(screen_ids::kFade);
+    s.mainScreen = c.TryResolve<MainScreenController>();
+    s.win = c.TryResolve<WinScreenController>();
+    s.tutorialTap = c.TryResolve<ScreenController>(screen_ids::kTutorialTap);
+    s.tutorialHold = c.TryResolve<ScreenController>(screen_ids::kTutorialHold);
+    s.classicSkinProgression = c.TryResolve<ClassicSkinProgressionSubScreenController>();
+    s.rvSkipView = c.TryResolve<RvSkipView>();
+    s.worldProgress = c.TryResolve<ScreenController>(screen_ids::kWorldProgress);
+    s.upgradeController = &c.Resolve<UpgradeController>();
+    s.currency = c.TryResolve<CurrencyScreenController>();
+
+    // 1. The six handlers.
+    auto& hub = *s.signalBus;
+    hub.Subscribe<PlaySignal>(*this, [this] { OnPlayClicked(); });
+    hub.Subscribe<corvane::NextLevelSignal>(*this, [this] { OnNextLevelClicked(); });
+    hub.Subscribe<corvane::RetryLevelSignal>(*this, [this] { OnRetryLevelClicked(); });
+    hub.Subscribe<HomeSignal>(*this, [this] { OnHomeClicked(); });
+    hub.Subscribe<corvane::LevelFinishedSignal>(
+        *this, [this](const corvane::LevelFinishedSignal& sig) {
+            OnLevelFinished(dynamic_cast<LevelController*>(sig.Level), sig.Success);
+        });
+    hub.Subscribe<CurrencyAwardSignal>(*this, [this] { OnCurrencyCollected(); });
+
+    // 2. The loading screen and the stored haptics switch.
+    s.loadingScreen = world().FindObjectOfType<LoadingScreenController>(true);
+    s.feedbackController->SetIsHapticEnabled(s.dataModel->IsHapticEnabled());
+
+    // 3. The start-up chain.
+    platform::Ref<GameController> self(this);
+    s.classicSkinManager->Load()
+        .Then([this] { return services_->ultimateSkinManager->Load(); })
+        .Then([this] {
+            return LoadCurrentLevel(true, [this](float p) {
+                if (services_->loadingScreen && !services_->loadingScreen->IsDestroyed())
+                    services_->loadingScreen->UpdateProgress(p);
+            });
+        })
+        .Then([this] { services_->upgradeController->PerformUpdate(); })
+        .Then([this] {
+            return corvane::screens::WaitUntil(
+                [this] {
+                    auto* loading = services_->loadingScreen;
+                    return !loading || loading->IsDestroyed() || loading->CanBeDestructed();
+                },
+                this);
+        })
+        .Then([this] {
+            auto* loading = services_->loadingScreen;
+            services_->loadingScreen = nullptr;
+            if (loading && !loading->IsDestroyed()) return loading->Destruct();
+            return Promise<>::Resolved();
+        })
+        .Then([this] {
+            started_ = true;
+            services_->mediator->ShowGdprBanner();
+            return ToggleScreen(services_->fade, false);
+        })
+        .Then([this] { services_->mediator->ToggleShowBanner(true); })
+        .Then([this] { return TryShowMainMenu(); })
+        .Catch([this, self](const std::exception_ptr& error) {
+            platform::Log::Error("GameController", platform::ErrorMessage(error));
+        })
+        .Done();
+}
+
+void GameController::OnDestroy() {
+    services_.reset();
+}
+
+GameController::GameController() = default;
+GameController::~GameController() = default;
+
+Promise<> GameController::TryShowMainMenu() {
+    Services& s = *services_;
+    Promise<> fade = ToggleScreen(s.fade, false);
+    if (s.dataModel->IsFirstLaunch()) {
+        s.dataModel->SetIsFirstLaunch(false);
+        PlayLevel();
+        return fade;
+    }
+    return fade.Then([this] { return ToggleScreen(services_->mainScreen, true); });
+}
+
+void GameController::OnPlayClicked() {
+    ToggleScreen(services_->mainScreen, false).Then([this] { PlayLevel(); }).Done();
+}
+
+void GameController::PlayLevel() {
+    Services& s = *services_;
+    s.signalBus->Fire(corvane::SaveDataSignal{});
+    Promise<>::All(TryShowGameplayAndCurrencyScreen())
+        .Then([this] {
+            if (currentLevel_) {
+                levelStartTime_ = world().time().time;
+                currentLevel_->StartLevel();
+            }
+        })
+        .Done();
+}
+
+std::vector<Promise<>> GameController::TryShowGameplayAndCurrencyScreen() {
+    Services& s = *services_;
+    bool tutorial = currentLevel_ && currentLevel_->IsTutorial();
+    if (tutorial || showWorldProgressInNextLevel_) return {ToggleScreen(s.gameplay, true)};
+    return {ToggleScreen(s.gameplay, true), ToggleScreen(s.currency, true)};
+}
+
+Promise<> GameController::TryShowCurrencyScreen() {
+    if (currentLevel_ && currentLevel_->IsTutorial()) return Promise<>::Resolved();
+    return ToggleScreen(services_->currency, true);
+}
+
+Promise<> GameController::LoadCurrentLevel(bool isFromMainMenu,
+                                           std::function<void(float)> progress) {
+    platform::Ref<GameController> self(this);
+    return services_->levelManagement->LoadCurrentLevel<LevelController>(std::move(progress))
+        .Then([this, self, isFromMainMenu](LevelController* level) {
+            if (!self) return Promise<>();
+            currentLevel_ = level;
+            if (!level) return Promise<>::Rejected("The current level could not be loaded.");
+            if (auto* intro = level->GetLevelIntroController())
+                intro->SetShowLevelIntro(showLevelIntro_, isFromMainMenu
+                                                              ? LevelIntroTypes::Short
+                                                              : LevelIntroTypes::Default);
+            showLevelIntro_ = false;
+            if (services_->gameplay)
+                services_->gameplay->SetObjectiveText(level->GetLevelObjectiveText(true));
+            platform::Ref<LevelController> levelRef(level);
+            return corvane::screens::WaitUntil(
+                [levelRef] {
+                    if (!levelRef) return true;
+                    auto* skin = levelRef->GetLevelSkinController();
+                    return !skin || skin->IsPlayerLoaded();
+                },
+                this);
+        })
+        .Then([this, self] {
+            if (!self) return Promise<>();
+            return CleanMemory();
+        });
+}
+
+Promise<> GameController::CleanMemory() {
+    // Assets are reference counted here: dropping the last reference frees them, so there is
+    // nothing left to collect between level loads.
+    return Promise<>::Resolved();
+}
+
+Promise<> GameController::LoadCurrentLevelAndPlay() {
+    return LoadCurrentLevel(false)
+        .Then([this] {
+            if (services_->rvSkipView) services_->rvSkipView->UpdateView();
+            return ToggleScreen(services_->fade, false);
+        })
+        .Then([this] { PlayLevel(); });
+}
+
+void GameController::OnLevelFinished(LevelController* level, bool success) {
+    Services& s = *services_;
+    if (level && finishedCallback_) {
+        LevelFinishedInfo info;
+        info.levelName = level->LevelName;
+        info.levelProgression = level->LevelProgression;
+        info.success = success;
+        info.seconds = world().time().time - levelStartTime_;
+        info.steps = level->StepCount();
+        finishedCallback_(info);
+    }
+
+    platform::Ref<GameController> self(this);
+    corvane::screens::WaitUntil(
+        [this] {
+            return !Animating(services_->tutorialTap) && !Animating(services_->tutorialHold) &&
+                   !Animating(services_->worldProgress);
+        },
+        this)
+        .Then([this] {
+            return Promise<>::All({ToggleScreen(services_->tutorialTap, false),
+                                   ToggleScreen(services_->tutorialHold, false),
+                                   ToggleScreen(services_->worldProgress, false, true)});
+        })
+        .Then([this, success] {
+            Services& s = *services_;
+            if (!success) {
+                s.rvSkipController->IncrementTries();
+                return RetryLevel();
+            }
+            bool last = s.worldController->IsLastLevelOfWorld();
+            if (s.win) s.win->CacheCurrentWorldProgress();
+            if (s.abTestController->ShowWorldProgression() &&
+                s.levelManagement->LevelProgression() >= s.settings->showWorldProgressFromLevel) {
+                s.worldController->TryIncreaseProgress();
+                if (!last)
+                    showWorldProgressInNextLevel_ = s.worldController->ShowWorldProgression();
+            }
+            s.rvSkipController->ClearTries();
+            s.levelManagement->IncreaseLevel();
+            if (s.classicSkinProgression) s.classicSkinProgression->SetToCurrent();
+            if (!last && s.classicSkinManager->IsSkinUnlockingEnabledForLevel(
+                             s.levelManagement->LevelProgression() - 1)) {
+                s.ultimateSkinManager->IncrementUnlockProgress();
+                if (!s.ultimateSkinManager->UnlockNewCharacter())
+                    s.classicSkinManager->IncrementUnlockProgress();
+            }
+            showLevelIntro_ = true;
+            return ToggleScreen(s.gameplay, false)
+                .Then([this] { return corvane::screens::WaitSeconds(1.0f, true, this); })
+                .Then([this] {
+                    return corvane::screens::WaitUntil(
+                        [this] { return addedCurrencyTimeDelay_ <= 0; }, this);
+                })
+                .Then([this] { return ToggleScreen(services_->currency, false); })
+                .Then([this] {
+                    if (!services_->abTestController->ShowInterstitialBeforeWinScreen())
+                        return Promise<>::Resolved();
+                    return TryShowInterstitialAd();
+                })
+                .Then([this] { return ToggleScreen(services_->win, true); });
+        })
+        .Done();
+    (void)s;
+}
+
+void GameController::OnNextLevelClicked() {
+    Services& s = *services_;
+    if (s.win) s.win->ToggleInteractable(false);
+    Promise<>::Resolved()
+        .Then([this] { return ToggleScreen(services_->fade, true); })
+        .Then([this] { return ToggleScreen(services_->win, false, true); })
+        .Then([this] { return services_->levelManagement->UnloadLevel(currentLevel_); })
+        .Then([this] {
+            if (showWorldProgressInNextLevel_ && services_->gameplay)
+                services_->gameplay->ShowObjectiveTextFromStart = false;
+            return LoadCurrentLevelAndPlay();
+        })
+        .Then([this] { TryShowWorldProgress(); })
+        .Done();
+}
+
+void GameController::TryShowWorldProgress() {
+    if (!showWorldProgressInNextLevel_) return;
+    showWorldProgressInNextLevel_ = false;
+    const Settings& settings = *services_->settings;
+    float wait = settings.showWorldProgressAnimationDelay + settings.showWorldProgressDuration +
+                 settings.showObjectiveAfterWorldProgressDelay;
+    ToggleScreen(services_->worldProgress, false, true)
+        .Then([this] { return ToggleScreen(services_->worldProgress, true); })
+        .Done();
+    corvane::screens::WaitSeconds(wait, true, this)
+        .Then([this] {
+            if (services_->gameplay) services_->gameplay->ShowObjective();
+            return TryShowCurrencyScreen();
+        })
+        .Done();
+}
+
+void GameController::OnRetryLevelClicked() {
+    if (currentLevel_ && !currentLevel_->IsDestroyed() && currentLevel_->IsActivated())
+        currentLevel_->FinishLevel(false);
+}
+
+Promise<> GameController::RetryLevel() {
+    if (currentLevel_) currentLevel_->SetActivated(false);
+    return ToggleScreen(services_->fade, true)
+        .Then([this] { return TryShowInterstitialAd(); })
+        .Then([this] { return services_->levelManagement->UnloadLevel(currentLevel_); })
+        .Then([this] { return LoadCurrentLevelAndPlay(); });
+}
+
+Promise<> GameController::TryShowInterstitialAd() {
+    if (currentLevel_ && currentLevel_->InterstitialsEnabled())
+        return services_->mediator->TryShowInterstitialAd();
+    return Promise<>::Resolved();
+}
+
+void GameController::OnHomeClicked() {
+    if (currentLevel_) currentLevel_->SetActivated(false);
+    ToggleScreen(services_->fade, true)
+        .Then([this] { return ToggleScreen(services_->worldProgress, false, true); })
+        .Then([this] {
+            return Promise<>::All({ToggleScreen(services_->tutorialTap, false, true),
+                                   ToggleScreen(services_->tutorialHold, false, true)});
+        })
+        .Then([this] {
+            return Promise<>::All({ToggleScreen(services_->gameplay, false, true),
+                                   ToggleScreen(services_->currency, false, true)});
+        })
+        .Then([this] { return services_->levelManagement->UnloadLevel(currentLevel_); })
+        .Then([this] {
+            showLevelIntro_ = true;
+            return LoadCurrentLevel(true);
+        })
+        .Then([this] { return ToggleScreen(services_->mainScreen, true, true); })
+        .Then([this] { return ToggleScreen(services_->fade, false); })
+        .Done();
+}
+
+void GameController::OnCurrencyCollected() {
+    addedCurrencyTimeDelay_ = services_->settings->delayAfterCollectCurrency;
+}
+
+void GameController::Update() {
+    if (addedCurrencyTimeDelay_ > 0)
+        addedCurrencyTimeDelay_ =
+            std::max(0.0f, addedCurrencyTimeDelay_ - world().time().deltaTime);
+}
+
+}  // namespace stumbrix

@@ -1,0 +1,100 @@
+#include "game/flow/loading_screen_controller.h"
+
+#include <algorithm>
+
+#include "game/skins/skin_managers.h"
+#include "library/persistence/data_model.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
+#include "platform/di/container.h"
+#include "platform/ui/image.h"
+
+namespace stumbrix {
+namespace {
+float minimumSeconds = 1.5f;
+}
+
+void LoadingScreenController::SetMinimumSeconds(float seconds) {
+    minimumSeconds = seconds;
+}
+
+void LoadingScreenController::Start() {
+    platform::Ref<LoadingScreenController> self(this);
+    StartRoutine(platform::routines::WaitFrames(2, [self] {
+        if (!self) return;
+        self->world().scenes().DontDestroyOnLoad(&self->gameObject());
+        self->startTime_ = self->world().time().time;
+        self->started_ = true;
+        // The publisher SDK is simulated and ready at once.
+        self->OnSdkInitialized();
+    }));
+}
+
+void LoadingScreenController::OnSdkInitialized() {
+    isVsInitialized_ = true;
+    auto operation = world().scenes().LoadSceneAsync(1, platform::LoadSceneMode::Additive);
+    platform::Ref<LoadingScreenController> self(this);
+    StartRoutine([self, operation] {
+        if (!self) return true;
+        self->currentInternalSceneLoadProgress_ =
+            std::max(self->currentInternalSceneLoadProgress_, operation->Progress());
+        if (!operation->IsDone()) return false;
+        if (operation->Failed()) {
+            platform::Log::Error(*self.Get(),
+                                 "The game scene could not be loaded: " + operation->Error());
+            return true;
+        }
+        self->world().scenes().SetActiveScene(operation->GetScene());
+        self->StartRoutine(platform::routines::WaitFrames(1, [self] {
+            if (self) self->sceneLoaded_ = true;
+        }));
+        return true;
+    });
+}
+
+void LoadingScreenController::Update() {
+    if (!isVsInitialized_) return;
+    float shown =
+        0.25f + 0.5f * currentInternalSceneLoadProgress_ + 0.25f * currentExternalProgress_;
+    if (shown < 0.9f) addProgress_ += 0.08f * world().time().deltaTime;
+    shown_ = std::min(1.0f, shown + addProgress_);
+    if (progressBar)
+        if (auto* image = progressBar->GetComponent<platform::Image>())
+            image->SetFillAmount(shown_);
+}
+
+bool LoadingScreenController::CanBeDestructed() const {
+    return sceneLoaded_ && started_ && world().time().time - startTime_ >= minimumSeconds - 1e-6;
+}
+
+void LoadingScreenController::UpdateProgress(float progress) {
+    currentExternalProgress_ = std::max(currentExternalProgress_, progress);
+}
+
+platform::Promise<> LoadingScreenController::Destruct() {
+    world().Destroy(&gameObject());
+    return platform::Promise<>::Resolved();
+}
+
+void UpgradeController::PerformUpdate() {
+    auto& data = container_->Resolve<corvane::DataModel>();
+    platform::Log::Info(*this, "Current version: " + data.Version());
+    if (data.Version().empty()) {
+        container_->Resolve<IClassicSkinManager>().ResetUnlockableSkinIndex();
+        container_->Resolve<IUltimateSkinManager>().ResetUnlockableSkinIndex();
+        UpgradeTo("1.3");
+    }
+    if (data.Version() == "1.3") {
+        data.SetClassicSkinsPresented(
+            container_->Resolve<IClassicSkinManager>().UnlockedSkinsCount() - 1);
+        UpgradeTo("1.4");
+    }
+}
+
+void UpgradeController::UpgradeTo(const std::string& version) {
+    container_->Resolve<corvane::DataModel>().SetVersion(version);
+    platform::Log::Info(*this, "Updated version to: " + version);
+}
+
+}  // namespace stumbrix

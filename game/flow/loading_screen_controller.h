@@ -1,0 +1,50 @@
+#pragma once
+// The bootstrap scene's loading screen: waits for the publisher SDK, loads the game scene
+// additively and stays up until the game controller removes it (at least 1.5 s after start).
+
+#include <string>
+#include "platform/async/promise.h"
+
+#include "platform/core/object.h"
+
+namespace stumbrix {
+
+class LoadingScreenController : public platform::Component {
+public:
+    void Start() override;
+    void Update() override;
+    bool CanBeDestructed() const;
+    void UpdateProgress(float progress);
+    platform::Promise<> Destruct();
+    float ShownProgress() const { return shown_; }
+    bool SceneLoaded() const { return sceneLoaded_; }
+
+    // Tests skip the minimum display time.
+    static void SetMinimumSeconds(float seconds);
+
+    platform::GameObject* progressBar = nullptr;  // authored: an Image filled to the progress
+
+private:
+    void OnSdkInitialized();
+    float currentInternalSceneLoadProgress_ = 0;
+    float currentExternalProgress_ = 0;
+    float addProgress_ = 0;
+    double startTime_ = 0;
+    bool started_ = false;
+    bool sceneLoaded_ = false;
+    bool isVsInitialized_ = false;
+    float shown_ = 0;
+};
+
+// Runs at every start-up: brings stored data up to the current version.
+class UpgradeController {
+public:
+    void Inject(platform::di::Container& container) { container_ = &container; }
+    void PerformUpdate();
+
+private:
+    void UpgradeTo(const std::string& version);
+    platform::di::Container* container_ = nullptr;
+};
+
+}  // namespace stumbrix

@@ -1,0 +1,93 @@
+#include "game/levels/win_controllers.h"
+
+#include "game/flow/signals.h"
+#include "game/player/player_controller.h"
+#include "game/props/collider_relay.h"
+#include "platform/core/world.h"
+#include "platform/di/container.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/tween/tween.h"
+
+namespace stumbrix {
+
+void AbstractWinController::Inject(platform::di::Container& container) {
+    container_ = &container;
+}
+
+void AbstractWinController::Finish() {
+    if (isFinished_) return;
+    isFinished_ = true;
+    if (container_) container_->Signals().TryFire(PlayerFinishSignal{false});
+}
+
+PlayerController* AbstractWinController::Player() {
+    if (!playerController_ && container_)
+        playerController_ = container_->TryResolve<PlayerController>();
+    return playerController_;
+}
+
+void GraveWinController::Start() {
+    if (!colliderRelay) return;
+    platform::Ref<GraveWinController> self(this);
+    colliderRelay->AddTriggerEnter([self](platform::Collider& other) {
+        if (self) self->OnRelayTrigger(other);
+    });
+}
+
+void GraveWinController::OnRelayTrigger(platform::Collider& other) {
+    PlayerController* player = Player();
+    if (player && player->Head() == &other.transform()) Finish();
+}
+
+void VendingMachineWinController::Awake() {
+    if (can) can->gameObject().SetActive(false);
+}
+
+void VendingMachineWinController::Start() {
+    if (!vendingMachineRelay) return;
+    platform::Ref<VendingMachineWinController> self(this);
+    vendingMachineRelay->AddTriggerEnter([self](platform::Collider& other) {
+        if (self) self->OnRelayTrigger(other);
+    });
+}
+
+void VendingMachineWinController::OnRelayTrigger(platform::Collider& other) {
+    if (finished_ || other.gameObject().Layer() != platform::layers::kWater) return;
+    finished_ = true;
+    ShootCan();
+    auto& engine = world().GetSystem<platform::TweenEngine>();
+    platform::Ref<VendingMachineWinController> self(this);
+    auto sequence = engine.Sequence();
+    sequence->AppendInterval(1.0f);
+    for (int i = 0; i < 10; ++i) {
+        sequence->AppendCallback([self] {
+            if (self) self->ShootCan();
+        });
+        if (i < 9) sequence->AppendInterval(0.1f);
+    }
+    sequence->SetLink(LifeToken());
+    Finish();
+}
+
+void VendingMachineWinController::ShootCan() {
+    if (!can) return;
+    platform::Transform& tpl = can->transform();
+    platform::GameObject* copy = world().CreateObject(can->gameObject().Name(), &transform());
+    // Copying a template object: the can is rebuilt from the template's components by the scene
+    // loader when it is authored as a template; a plain object gets a body of its own here.
+    copy->transform().SetPositionAndRotation(tpl.Position(), tpl.Rotation());
+    copy->SetLayer(can->gameObject().Layer());
+    auto* body = copy->AddComponent<platform::Rigidbody>();
+    copy->AddComponent<platform::SphereCollider>()->SetRadius(0.12f);
+    copy->SetActive(true);
+    platform::Vec3 direction{};
+    PlayerController* player = Player();
+    if (player && player->Head()) {
+        platform::Vec3 d = player->Head()->Position() - tpl.Position();
+        if (d.Length() >= 0.00001f) direction = d.Normalized();
+    }
+    body->SetVelocity(direction * canForce);
+}
+
+}  // namespace stumbrix

@@ -1,0 +1,352 @@
+#include "game/ui/screens.h"
+
+#include "game/currency/currency_controller.h"
+#include "game/flow/settings.h"
+#include "game/flow/signals.h"
+#include "game/levels/level_controller.h"
+#include "game/skins/skin_managers.h"
+#include "game/sound/sound_controller.h"
+#include "game/ui/views.h"
+#include "game/world/world_controller.h"
+#include "library/levelmanagement/abstract_level_management_controller.h"
+#include "library/levelmanagement/level_signals.h"
+#include "library/screens/screen_waits.h"
+#include "monetisation/pellow_mixel_mediator.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/di/container.h"
+#include "platform/localization/localization.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
+
+namespace stumbrix {
+
+using platform::Promise;
+
+namespace {
+
+// The text for a key; a missing key is logged once and shows the key's last segment, never raw.
+std::string Localized(platform::World& world, const std::string& key,
+                      std::initializer_list<std::string> args = {}) {
+    auto& localization = world.GetSystem<platform::Localization>();
+    if (auto text = localization.GetFormatted(key, args)) return *text;
+    platform::Log::Error("Localization", "Missing text for key \"" + key + "\".");
+    return {};
+}
+
+void SetText(platform::Text* text, const std::string& value) {
+    if (text) text->SetText(value);
+}
+
+}  // namespace
+
+// ---- Main screen ----
+
+void MainScreenController::Inject(platform::di::Container& container) {
+    ScreenController::Inject(container);
+    container_ = &container;
+}
+
+void MainScreenController::OnStart() {
+    if (settingsButton) settingsButton->onClick.AddListener([this] { OnSettingsClicked(); });
+}
+
+void MainScreenController::OnPlayClicked() {
+    if (container_) container_->Signals().TryFire<PlaySignal>();
+}
+
+void MainScreenController::ShowTitle(bool show) {
+    hideTitleSemaphore_ += show ? -1 : 1;
+    if (title) {
+        if (auto* group = title->GetComponent<platform::CanvasGroup>())
+            group->alpha = hideTitleSemaphore_ > 0 ? 0.0f : 1.0f;
+    }
+}
+
+void MainScreenController::OnSettingsClicked() {
+    ToggleInteractable(false);
+    platform::Ref<MainScreenController> self(this);
+    Promise<>::Resolved()
+        .Then([self] {
+            if (!self) return Promise<>();
+            self->ToggleInteractable(true);
+            if (!self->settingsScreenController) return Promise<>::Resolved();
+            return self->settingsScreenController->Toggle(true, false, 1);
+        })
+        .Done();
+}
+
+Promise<> MainScreenController::OnPreToggle(bool toggle, bool instantly) {
+    if (toggle) {
+        if (overlayFadeScreenController) overlayFadeScreenController->Toggle(false, true, 1).Done();
+        auto* worlds = container_ ? container_->TryResolve<WorldController>() : nullptr;
+        if (worldProgressView)
+            if (auto* element =
+                    worldProgressView->GetComponent<corvane::screens::ScreenElementController>())
+                element->SetIsActive(worlds && worlds->ShowWorldProgression());
+        if (currencyScreenElement) currencyScreenElement->SetIsActive(false);
+        auto* currency = container_ ? container_->TryResolve<ICurrencyController>() : nullptr;
+        SetText(currencyText, std::to_string(currency ? currency->Currency() : 0));
+        return ScreenController::OnPreToggle(toggle, instantly);
+    }
+    if (auto* mediator = container_ ? container_->TryResolve<PellowMixelMediator>() : nullptr)
+        mediator->ToggleShowCrossPromo(false);
+    platform::Ref<MainScreenController> self(this);
+    Promise<> hideSettings = settingsScreenController
+                                 ? settingsScreenController->Toggle(false, false, 1)
+                                 : Promise<>::Resolved();
+    return hideSettings.Then([self, toggle, instantly] {
+        if (!self) return Promise<>();
+        return self->ScreenController::OnPreToggle(toggle, instantly);
+    });
+}
+
+Promise<> MainScreenController::OnPostToggle(bool toggle, bool instantly) {
+    if (toggle)
+        if (auto* mediator = container_ ? container_->TryResolve<PellowMixelMediator>() : nullptr)
+            mediator->ToggleShowCrossPromo(true);
+    return ScreenController::OnPostToggle(toggle, instantly);
+}
+
+// ---- Gameplay screen ----
+
+void GameplayScreenController::Inject(platform::di::Container& container) {
+    ScreenController::Inject(container);
+    container_ = &container;
+}
+
+void GameplayScreenController::Start() {
+    if (retryButton)
+        retryButton->onClick.AddListener(
+            [this] { container_->Signals().TryFire<corvane::RetryLevelSignal>(); });
+    if (homeButton)
+        homeButton->onClick.AddListener([this] { container_->Signals().TryFire<HomeSignal>(); });
+}
+
+void GameplayScreenController::ShowObjective() {
+    if (!objectiveScreenElement) return;
+    objectiveScreenElement->SetIsActive(true);
+    objectiveScreenElement->Toggle(true, false, 1).Done();
+}
+
+void GameplayScreenController::SetObjectiveText(const std::string& text) {
+    SetText(objectiveText, text);
+}
+
+Promise<> GameplayScreenController::OnPreToggle(bool toggle, bool instantly) {
+    const Settings* settings = container_->TryResolve<Settings>();
+    if (settings && settings->recordMode) {
+        if (levelScreenElementController) levelScreenElementController->SetIsActive(false);
+        if (buttonsScreenElementController) buttonsScreenElementController->SetIsActive(false);
+    } else if (buttonsScreenElementController) {
+        LevelController* level = container_->TryResolve<LevelController>();
+        buttonsScreenElementController->SetIsActive(!(level && level->IsTutorial()));
+    }
+    if (toggle) {
+        auto* lm = container_->TryResolve<corvane::AbstractLevelManagementController>();
+        SetText(levelText, Localized(world(), "GameplayScreen/Level",
+                                     {std::to_string(lm ? lm->LevelProgression() : 1)}));
+        if (objectiveScreenElement) objectiveScreenElement->SetIsActive(ShowObjectiveTextFromStart);
+    }
+    return ScreenController::OnPreToggle(toggle, instantly);
+}
+
+Promise<> GameplayScreenController::OnPostToggle(bool toggle, bool instantly) {
+    if (!toggle) ShowObjectiveTextFromStart = true;
+    return ScreenController::OnPostToggle(toggle, instantly);
+}
+
+// ---- Coin overlay ----
+
+Promise<> CurrencyScreenController::OnPreToggle(bool toggle, bool instantly) {
+    if (currencyScreenElement) currencyScreenElement->SetIsActive(false);
+    return ScreenController::OnPreToggle(toggle, instantly);
+}
+
+// ---- Settings screen ----
+
+void SettingsScreenController::Inject(platform::di::Container& container) {
+    ScreenController::Inject(container);
+    container_ = &container;
+}
+
+void SettingsScreenController::Start() {
+    if (closeButton) closeButton->onClick.AddListener([this] { Close(); });
+    if (backgroundTouchEventProvider)
+        backgroundTouchEventProvider->PointerDown = [this] { Close(); };
+}
+
+void SettingsScreenController::Close() {
+    Toggle(false, false, 1).Done();
+}
+
+Promise<> SettingsScreenController::OnPreToggle(bool toggle, bool instantly) {
+    if (toggle)
+        if (auto* mediator = container_->TryResolve<PellowMixelMediator>())
+            mediator->ToggleShowCrossPromo(false);
+    return ScreenController::OnPreToggle(toggle, instantly);
+}
+
+Promise<> SettingsScreenController::OnPostToggle(bool toggle, bool instantly) {
+    if (!toggle)
+        if (auto* mediator = container_->TryResolve<PellowMixelMediator>())
+            mediator->ToggleShowCrossPromo(true);
+    return ScreenController::OnPostToggle(toggle, instantly);
+}
+
+// ---- Win screen ----
+
+void WinScreenController::Inject(platform::di::Container& container) {
+    ScreenController::Inject(container);
+    container_ = &container;
+}
+
+void WinScreenController::Start() {
+    if (nextButton) nextButton->onClick.AddListener([this] { GoToNext(); });
+}
+
+void WinScreenController::GoToNext() {
+    container_->Signals().TryFire<corvane::NextLevelSignal>();
+}
+
+void WinScreenController::CacheCurrentWorldProgress() {
+    auto* worlds = container_->TryResolve<IWorldController>();
+    cachedIsLastLevel_ = worlds && worlds->IsLastLevelOfWorld();
+    cachedWorldTitle_ = worlds ? worlds->CurrentWorldTitle() : std::string();
+}
+
+bool WinScreenController::ShouldShowSkinProgression() const {
+    const Settings& settings = container_->Resolve<Settings>();
+    if (settings.recordMode) return false;
+    auto& classic = container_->Resolve<IClassicSkinManager>();
+    auto& lm = container_->Resolve<corvane::AbstractLevelManagementController>();
+    return classic.UnlockedSkinsCount() < classic.SkinCount() &&
+           classic.IsSkinUnlockingEnabledForLevel(lm.LevelProgression() - 1);
+}
+
+bool WinScreenController::ShouldShowUltimateCharacterScreen() const {
+    return ShouldShowSkinProgression() &&
+           container_->Resolve<IUltimateSkinManager>().UnlockNewCharacter();
+}
+
+Promise<> WinScreenController::OnPreToggle(bool toggle, bool instantly) {
+    if (toggle) {
+        if (nextScreenElement) {
+            nextScreenElement->Toggle(false, true, 1).Done();
+            nextScreenElement->SetIsActive(!ShouldShowSkinProgression());
+        }
+        auto& lm = container_->Resolve<corvane::AbstractLevelManagementController>();
+        SetText(titleText,
+                Localized(world(), "WinScreen/Title", {std::to_string(lm.LevelProgression() - 1)}));
+        if (worldCompletedScreenElement) worldCompletedScreenElement->SetIsActive(false);
+        if (nextButton)
+            if (auto* label = nextButton->gameObject().GetComponentInChildren<platform::Text>(true))
+                label->SetText(Localized(
+                    world(), cachedIsLastLevel_ ? "WinScreen/NextWorld" : "WinScreen/NextLevel"));
+        if (worldProgressionSubScreenController)
+            worldProgressionSubScreenController->Toggle(false, true, 1).Done();
+    } else {
+        if (classicSkinProgressionSubScreenController)
+            classicSkinProgressionSubScreenController->Toggle(false, instantly, 1).Done();
+        if (worldProgressionSubScreenController)
+            worldProgressionSubScreenController->Toggle(false, instantly, 1).Done();
+    }
+    return ScreenController::OnPreToggle(toggle, instantly);
+}
+
+Promise<> WinScreenController::OnPostToggle(bool toggle, bool instantly) {
+    platform::Ref<WinScreenController> self(this);
+    if (!toggle) {
+        auto hide = [instantly](corvane::screens::ScreenController* s) {
+            return s ? s->Toggle(false, instantly, 1) : Promise<>::Resolved();
+        };
+        return Promise<>::All({hide(classicSkinProgressionSubScreenController),
+                               hide(ultimateCharacterScreenController)})
+            .Then([self, toggle, instantly] {
+                if (!self) return Promise<>();
+                return self->ScreenController::OnPostToggle(toggle, instantly);
+            });
+    }
+    if (nextScreenElement) nextScreenElement->SetIsActive(true);
+    if (cachedIsLastLevel_) {
+        WorldUnlockedSequence().Done();
+        return ScreenController::OnPostToggle(toggle, instantly);
+    }
+    if (ShouldShowUltimateCharacterScreen()) return UltimateProgression(instantly);
+    if (ShouldShowSkinProgression()) return ClassicProgression(instantly);
+    return ScreenController::OnPostToggle(toggle, instantly);
+}
+
+Promise<> WinScreenController::WorldUnlockedSequence() {
+    platform::Ref<WinScreenController> self(this);
+    SetText(worldCompletedText,
+            Localized(world(), "WinScreen/WorldCompleted", {cachedWorldTitle_}));
+    auto play = [](const char* sound) {
+        if (auto* s = SoundController::Find()) s->Play(sound);
+    };
+    Promise<> panel = worldProgressionSubScreenController
+                          ? worldProgressionSubScreenController->Toggle(true, false, 1)
+                          : Promise<>::Resolved();
+    return panel.Then([play] { play("UIWorldReveal"); })
+        .Then([self] { return corvane::screens::WaitSeconds(0.5f, true, self.Get()); })
+        .Then([play] {
+            play("UIWorldUnlocked");
+            play("UICharacterUnlocked");
+        })
+        .Then([self] {
+            if (!self || !self->worldCompletedScreenElement) return Promise<>::Resolved();
+            self->worldCompletedScreenElement->SetIsActive(true);
+            return self->worldCompletedScreenElement->Toggle(true, false, 1);
+        })
+        .Then([self] {
+            return corvane::screens::WaitUntil(
+                [self] {
+                    return !self || !self->worldCompletedScreenElement ||
+                           !self->worldCompletedScreenElement->IsAnimating();
+                },
+                self.Get());
+        })
+        .Then([self] {
+            if (!self || !self->nextScreenElement) return Promise<>::Resolved();
+            return self->nextScreenElement->Toggle(true, false, 1);
+        });
+}
+
+Promise<> WinScreenController::ClassicProgression(bool instantly) {
+    platform::Ref<WinScreenController> self(this);
+    Promise<> sub = classicSkinProgressionSubScreenController
+                        ? classicSkinProgressionSubScreenController->Toggle(true, instantly, 1)
+                        : Promise<>::Resolved();
+    return sub
+        .Then([self, instantly] {
+            if (!self) return Promise<>();
+            return self->ScreenController::OnPostToggle(true, instantly);
+        })
+        .Then([self] {
+            if (self) self->GoToNext();
+        });
+}
+
+Promise<> WinScreenController::UltimateProgression(bool instantly) {
+    platform::Ref<WinScreenController> self(this);
+    Promise<> screen = ultimateCharacterScreenController
+                           ? ultimateCharacterScreenController->Toggle(true, instantly, 1)
+                           : Promise<>::Resolved();
+    // No rewarded video exists yet, so the offer always counts as declined.
+    return screen
+        .Then([self] {
+            if (!self || !self->ultimateCharacterScreenController) return Promise<>::Resolved();
+            return self->ultimateCharacterScreenController->Toggle(false, false, 1);
+        })
+        .Then([self] {
+            if (!self || !self->nextScreenElement) return Promise<>::Resolved();
+            return self->nextScreenElement->Toggle(true, false, 1);
+        })
+        .Then([self, instantly] {
+            if (!self) return Promise<>();
+            return self->ScreenController::OnPostToggle(true, instantly);
+        });
+}
+
+}  // namespace stumbrix

@@ -1,0 +1,93 @@
+#include "game/ui/views.h"
+
+#include "game/flow/ab_test_controller.h"
+#include "game/sound/sound_controller.h"
+#include "library/feedback/feedback_controller.h"
+#include "library/persistence/data_model.h"
+#include "monetisation/pellow_mixel_mediator.h"
+#include "platform/di/container.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+
+namespace stumbrix {
+
+void SettingsView::Inject(platform::di::Container& container) {
+    container_ = &container;
+}
+
+void SettingsView::ToggleVibration(bool isOn) {
+    auto* feedback = container_->TryResolve<corvane::feedback::FeedbackController>();
+    if (feedback) feedback->SetIsHapticEnabled(isOn);
+    if (auto* data = container_->TryResolve<corvane::DataModel>()) data->SetIsHapticEnabled(isOn);
+    if (isOn && feedback)
+        feedback->Feedback(*this, platform::haptics::HapticTypes::MediumImpact, -1);
+}
+
+void SettingsView::ToggleSound(bool isOn) {
+    if (auto* data = container_->TryResolve<corvane::DataModel>()) data->SetIsSoundEnabled(isOn);
+}
+
+void SettingsView::ShowGdprSettings() {
+    if (auto* mediator = container_->TryResolve<PellowMixelMediator>())
+        mediator->ToggleShowGdprSettings();
+}
+
+namespace {
+
+template <class View>
+void WireToggle(View& view, platform::Toggle*& toggle, bool stored) {
+    toggle = view.gameObject().template GetComponent<platform::Toggle>();
+    if (!toggle) return;
+    platform::Ref<View> self(&view);
+    toggle->onValueChanged.AddListener([self](bool on) {
+        if (self) self->Switch(on);
+    });
+    toggle->SetIsOn(stored);
+    view.Switch(stored);
+}
+
+}  // namespace
+
+void SoundToggleView::Inject(platform::di::Container& container) {
+    auto* data = container.TryResolve<corvane::DataModel>();
+    WireToggle(*this, toggle_, data ? data->IsSoundEnabled() : true);
+    auto* ab = container.TryResolve<AbTestController>();
+    gameObject().SetActive(!ab || ab->UseSoundEffects());
+}
+
+void SoundToggleView::Switch(bool isOn) {
+    if (!toggle_) return;
+    if (auto* image = gameObject().GetComponent<platform::Image>())
+        image->color = isOn ? platform::Color::White() : platform::Color{0.6f, 0.6f, 0.6f, 1};
+}
+
+void HapticToggleView::Inject(platform::di::Container& container) {
+    auto* data = container.TryResolve<corvane::DataModel>();
+    WireToggle(*this, toggle_, data ? data->IsHapticEnabled() : true);
+}
+
+void HapticToggleView::Switch(bool isOn) {
+    if (!toggle_) return;
+    if (auto* image = gameObject().GetComponent<platform::Image>())
+        image->color = isOn ? platform::Color::White() : platform::Color{0.6f, 0.6f, 0.6f, 1};
+}
+
+void ButtonView::Inject(platform::di::Container&) {
+    if (auto* button = gameObject().GetComponent<platform::Button>())
+        button->onClick.AddListener([] {
+            if (auto* sound = SoundController::Find()) sound->Play("UIButtonPress");
+        });
+}
+
+void ToggleView::Inject(platform::di::Container&) {
+    if (auto* toggle = gameObject().GetComponent<platform::Toggle>())
+        toggle->onValueChanged.AddListener([](bool) {
+            if (auto* sound = SoundController::Find()) sound->Play("UIButtonPress");
+        });
+}
+
+void TouchEventProvider::OnPointerDown(platform::PointerEventData&) {
+    if (PointerDown) PointerDown();
+}
+
+}  // namespace stumbrix

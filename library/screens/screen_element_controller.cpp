@@ -1,0 +1,101 @@
+#include "library/screens/screen_element_controller.h"
+
+#include "library/screens/animators/abstract_screen_element_animator.h"
+#include "library/screens/screen_controller.h"
+#include "library/screens/screen_waits.h"
+#include "platform/core/log.h"
+
+namespace corvane::screens {
+
+using platform::Promise;
+
+AbstractScreenElementAnimator* ScreenElementController::Animator() const {
+    if (screenElementAnimator && !screenElementAnimator->IsDestroyed())
+        return screenElementAnimator;
+    return gameObject().GetComponent<AbstractScreenElementAnimator>();
+}
+
+Promise<> ScreenElementController::Toggle(bool toggle, bool instantly, float playbackSpeed) {
+    platform::GameObject& go = gameObject();
+    if (go.ActiveSelf() == toggle) return Promise<>::Resolved();
+    if (!isActive_ || !Enabled()) {
+        go.SetActive(false);
+        return Promise<>::Resolved();
+    }
+
+    go.SetActive(true);
+    isAnimating_ = true;
+
+    platform::Ref<ScreenElementController> self(this);
+    Promise<> pre = OnPreToggle(toggle, instantly);
+    Promise<> animation =
+        pre.Then([self, toggle, instantly, playbackSpeed] {
+               if (!self) return Promise<>();
+               AbstractScreenElementAnimator* animator = self->Animator();
+               if (!animator)
+                   return Promise<>::Rejected("Animator is null on " + self->gameObject().Name());
+               return animator->Toggle(toggle, instantly, playbackSpeed);
+           })
+            .Then([self, toggle] {
+                if (!self) return;
+                self->isAnimating_ = false;
+                if (!toggle) self->gameObject().SetActive(false);
+            });
+
+    Promise<> handed = animation;
+    if (!blocksCompletely && !instantly) {
+        // The caller moves on after the block time; the animation finishes by itself.
+        animation.Catch([](const std::exception_ptr&) {}).Done();
+        float block = blockDuration / (playbackSpeed > 0 ? playbackSpeed : 1.0f);
+        bool scaled = scaledTime;
+        handed = pre.Then([block, scaled] { return WaitSeconds(block, scaled); });
+    }
+    if (hasDelay && !instantly) {
+        float delay = toggle ? delayShow : delayHide;
+        if (delay > 0) {
+            bool scaled = scaledTime;
+            handed = handed.Then([delay, scaled] { return WaitSeconds(delay, scaled); });
+        }
+    }
+    return handed
+        .Then([self, toggle, instantly] {
+            if (!self) return Promise<>();
+            return self->OnPostToggle(toggle, instantly);
+        })
+        .Catch([self](const std::exception_ptr& error) -> void {
+            std::string name = self ? self->gameObject().Name() : std::string("?");
+            platform::Log::Error("ScreenElementController", "Error in " + name + ":");
+            platform::Log::Error("ScreenElementController", platform::ErrorMessage(error));
+            std::rethrow_exception(error);
+        });
+}
+
+void ScreenElementController::ToggleRegistration(bool doRegister) {
+    for (platform::Transform* t = transform().Parent(); t; t = t->Parent()) {
+        if (auto* screen = t->gameObject().GetComponent<ScreenController>()) {
+            screen->Register(this, doRegister);
+            return;
+        }
+    }
+}
+
+void ScreenElementController::Reset() {
+    animationDuration = 0.3f;
+    blockDuration = 0.3f;
+    animatorType = AnimatorType::Find("Scale");
+    if (!Animator()) screenElementAnimator = animatorType.AddTo(gameObject());
+    ToggleRegistration(true);
+}
+
+void ScreenElementController::OnDestroy() {
+    ToggleRegistration(false);
+}
+
+Promise<> ScreenElementController::OnPreToggle(bool, bool) {
+    return Promise<>::Resolved();
+}
+Promise<> ScreenElementController::OnPostToggle(bool, bool) {
+    return Promise<>::Resolved();
+}
+
+}  // namespace corvane::screens
