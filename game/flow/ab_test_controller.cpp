@@ -10,9 +10,13 @@ void AbTestController::Inject(platform::di::Container& container) {
     settings_ = container.TryResolve<Settings>();
 }
 
-void AbTestController::Start() { platform::Log::Info(*this, "AB cohort: " + GetPlayerCohort()); }
+void AbTestController::Start() {
+    platform::Log::Info(*this, "AB cohort: " + GetPlayerCohort());
+}
 
 // The simulated publisher SDK hands out no cohorts, so every player is in the control group.
-std::string AbTestController::GetPlayerCohort() const { return {}; }
+std::string AbTestController::GetPlayerCohort() const {
+    return {};
+}
 
 }  // namespace stumbrix
