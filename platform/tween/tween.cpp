@@ -268,6 +268,9 @@ void Tween::MarkKilled(bool fireCallback) {
     playing_ = false;
     OnKilled();
     if (fireCallback) Call(onKill_);
+    // A dead tween never calls back; dropping the callbacks also frees whatever they hold,
+    // including handles to the tween itself.
+    onStart_ = onUpdate_ = onStepComplete_ = onComplete_ = onKill_ = nullptr;
 }
 
 void Tween::Advance(float dt) {

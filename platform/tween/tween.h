@@ -11,10 +11,11 @@
 // (IsActive() == false; Play/Restart/Goto do nothing). A tween added to a Sequence is owned by
 // that sequence from then on and is stepped only through it.
 //
-// Timing: a tween created during a frame starts advancing on the next engine step of its update
-// type, so a 1-second tween finishes after one second of later frames. Start values of To tweens
-// are read from the getter when the tween starts (after its delay); SetFrom values and From()
-// are applied at once.
+// Timing: a new tween joins the engine at the end of the next engine step (of any update type)
+// and advances from the step after, so a tween made during a frame starts moving on the next
+// frame and no time from before its creation counts. Start values of To tweens are read from
+// the getter when the tween starts (after its delay); SetFrom values and From() are applied at
+// once. A killed tween drops its callbacks.
 //
 // Setters return the tween itself so calls chain: engine.To(...)->SetEase(Ease::OutBack)
 // ->SetDelay(0.2f)->OnComplete(...). Everything runs on the main thread.

@@ -249,6 +249,18 @@ TEST_F(TweenEngineTest, AKilledTweenNeverCallsOnComplete) {
     u->OnUpdate(nullptr);  // drop the self-reference
 }
 
+TEST_F(TweenEngineTest, CallbacksHoldingTheirOwnTweenDoNotKeepItAlive) {
+    std::weak_ptr<Tween> watch;
+    {
+        auto t = ValueTo(1, 0.25f);
+        t->OnComplete([t] { (void)t; });
+        watch = t;
+    }
+    Join();
+    Run(0.5f);
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(TweenEngineTest, DestroyedTargetStopsItsTweensSafely) {
     auto* go = Make();
     int completes = 0, kills = 0;
