@@ -1,5 +1,12 @@
 #pragma once
 // A timeline of tweens, intervals and callbacks, itself a tween (loops, delay, ease on its time).
+//
+// Children run on the sequence's clock: their own update type, real-time flag and time scale
+// are ignored, and an endless child plays one loop. A child's span (delay plus all its loops) is
+// measured when it is added, so build a nested sequence fully before adding it. Restart and
+// Incremental loops of a sequence both rewind its children; Yoyo loops run the timeline
+// backwards, callbacks included. Callbacks at time 0 run on the first step. KillTarget sees only
+// the sequence's own target, not its children's.
 
 #include <vector>
 
