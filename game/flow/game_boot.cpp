@@ -28,11 +28,15 @@
 #include "platform/di/scene_context.h"
 #include "platform/localization/localization.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ragdoll/ragdoll_character.h"
+#include "platform/render/render_backend.h"
 #include "platform/store/data_folder.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 
 namespace stumbrix {
 
@@ -74,6 +78,10 @@ void RegisterGameComponents() {
     static bool done = false;
     if (done) return;
     done = true;
+    platform::RegisterUiComponents();
+    platform::RegisterRenderComponents();
+    platform::RegisterPhysicsComponents();
+    platform::RegisterRagdollComponents();
     auto& r = platform::ComponentRegistry::Instance();
     cs::DeclareLibraryAnimators();
 
