@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Synthesises the game's sound effects into content/sounds/ and writes the bank's manifest.
+
+Everything is made from sines, soft noise and envelopes: short, soft and free of clicks
+(every sound starts and ends at silence and peaks well below full scale). Output is 22050 Hz
+mono 16-bit WAV. Deterministic: run it again and the files come out the same.
+
+    python3 tools/gen_sounds.py [output_dir]
+"""
+
+import json
+import math
+import os
+import random
+import struct
+import sys
+import wave
+
+RATE = 22050
+TAU = 2 * math.pi
+
+
+def silence(seconds):
+    return [0.0] * int(seconds * RATE)
+
+
+def tone(freq, seconds, amp=1.0, attack=0.005, decay=None, harmonics=((1, 1.0),), freq_end=None,
+         vibrato=0.0, vibrato_rate=6.0):
+    """A tone with an attack and an exponential decay; freq may glide to freq_end."""
+    n = int(seconds * RATE)
+    out = []
+    phase = 0.0
+    decay = decay if decay is not None else seconds / 4
+    for i in range(n):
+        t = i / RATE
+        f = freq if freq_end is None else freq + (freq_end - freq) * (i / max(1, n - 1))
+        if vibrato:
+            f *= 1 + vibrato * math.sin(TAU * vibrato_rate * t)
+        phase += TAU * f / RATE
+        env = min(1.0, t / attack) if attack > 0 else 1.0
+        env *= math.exp(-t / decay)
+        s = sum(a * math.sin(phase * h) for h, a in harmonics)
+        out.append(amp * env * s)
+    return out
+
+
+def noise(seconds, amp=1.0, cutoff=2000.0, attack=0.002, decay=0.05, seed=1, cutoff_end=None):
+    """Low-passed noise with an envelope; the cutoff may sweep (a whoosh)."""
+    rnd = random.Random(seed)
+    n = int(seconds * RATE)
+    out = []
+    y = 0.0
+    for i in range(n):
+        t = i / RATE
+        c = cutoff if cutoff_end is None else cutoff + (cutoff_end - cutoff) * (i / max(1, n - 1))
+        k = 1 - math.exp(-TAU * c / RATE)
+        y += k * (rnd.uniform(-1, 1) - y)
+        env = min(1.0, t / attack) if attack > 0 else 1.0
+        env *= math.exp(-t / decay)
+        out.append(amp * env * y)
+    return out
+
+
+def mix(*tracks, offsets=None):
+    offsets = offsets or [0.0] * len(tracks)
+    length = max(int(o * RATE) + len(t) for t, o in zip(tracks, offsets))
+    out = [0.0] * length
+    for t, o in zip(tracks, offsets):
+        start = int(o * RATE)
+        for i, s in enumerate(t):
+            out[start + i] += s
+    return out
+
+
+def fade(samples, fade_in=0.004, fade_out=0.02):
+    n = len(samples)
+    a, b = int(fade_in * RATE), int(fade_out * RATE)
+    out = list(samples)
+    for i in range(min(a, n)):
+        out[i] *= i / a
+    for i in range(min(b, n)):
+        out[n - 1 - i] *= i / b
+    return out
+
+
+def normalise(samples, peak):
+    top = max(1e-9, max(abs(s) for s in samples))
+    return [s * peak / top for s in samples]
+
+
+def bell(freq, seconds, amp=1.0):
+    return tone(freq, seconds, amp, attack=0.003, decay=seconds / 3.5,
+                harmonics=((1, 1.0), (2, 0.35), (3, 0.12), (4.2, 0.05)))
+
+
+def write(path, samples, peak, loop=False):
+    # A loop keeps its ends as they are: they meet each other seamlessly.
+    samples = normalise(samples if loop else fade(samples), peak)
+    frames = b"".join(struct.pack("<h", max(-32767, min(32767, int(round(s * 32767)))))
+                      for s in samples)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(frames)
+
+
+def footstep(variant):
+    # A soft padded thump: a low knock under a little brushed noise; each variant a bit apart.
+    base = [95, 110, 102, 120][variant]
+    knock = tone(base, 0.14, 1.0, attack=0.002, decay=0.035, freq_end=base * 0.7,
+                 harmonics=((1, 1.0), (2, 0.2)))
+    brush = noise(0.12, 0.5, cutoff=1400 + 250 * variant, decay=0.03, seed=10 + variant)
+    return mix(knock, brush)
+
+
+def fall():
+    body = tone(70, 0.45, 1.0, attack=0.002, decay=0.12, freq_end=45, harmonics=((1, 1.0), (2, 0.3)))
+    dust = noise(0.35, 0.6, cutoff=700, decay=0.08, seed=21)
+    slap = noise(0.05, 0.35, cutoff=3000, decay=0.01, seed=22)
+    return mix(body, dust, slap)
+
+
+def hurt():
+    # A cartoon "oof": a falling hum with a wobble.
+    voice = tone(420, 0.32, 1.0, attack=0.01, decay=0.14, freq_end=210, vibrato=0.03,
+                 harmonics=((1, 1.0), (2, 0.45), (3, 0.2)))
+    thud = tone(90, 0.2, 0.8, attack=0.002, decay=0.05, freq_end=60)
+    return mix(voice, thud)
+
+
+def jingle():
+    # A bright rising arpeggio ending on a held chord.
+    notes = [523.25, 659.25, 783.99, 1046.5]
+    parts = [bell(f, 0.5, 0.8) for f in notes]
+    chord = mix(bell(523.25, 1.0, 0.5), bell(659.25, 1.0, 0.45), bell(783.99, 1.0, 0.45),
+                bell(1046.5, 1.0, 0.5))
+    sparkle = mix(*[bell(f, 0.3, 0.25) for f in (1568, 2093, 2637)], offsets=[0.0, 0.07, 0.14])
+    return mix(*parts, chord, sparkle, offsets=[0.0, 0.1, 0.2, 0.3, 0.42, 0.5])
+
+
+def click():
+    return mix(tone(1500, 0.04, 1.0, attack=0.001, decay=0.01, freq_end=1100),
+               noise(0.02, 0.3, cutoff=5000, decay=0.004, seed=31))
+
+
+def skip_reveal():
+    whoosh = noise(0.3, 0.7, cutoff=300, cutoff_end=4000, attack=0.15, decay=0.2, seed=41)
+    ding = bell(1318.5, 0.5, 0.8)
+    return mix(whoosh, ding, offsets=[0.0, 0.22])
+
+
+def character_unlocked():
+    rise = [bell(f, 0.45, 0.7) for f in (392.0, 523.25, 659.25)]
+    chord = mix(bell(523.25, 1.1, 0.5), bell(659.25, 1.1, 0.45), bell(783.99, 1.1, 0.45),
+                bell(1046.5, 1.1, 0.35))
+    return mix(*rise, chord, offsets=[0.0, 0.09, 0.18, 0.3])
+
+
+def preview_fill():
+    # A rising sweep with soft ticks, like a bar filling up.
+    sweep = tone(300, 1.2, 0.6, attack=0.05, decay=10, freq_end=1100,
+                 harmonics=((1, 1.0), (2, 0.25)))
+    env = [min(1.0, (i / RATE) / 1.0) for i in range(len(sweep))]
+    sweep = [s * e for s, e in zip(sweep, env)]
+    ticks = [tone(900 + 80 * k, 0.05, 0.3, attack=0.001, decay=0.015) for k in range(10)]
+    return mix(sweep, *ticks, offsets=[0.0] + [0.1 * k + 0.05 for k in range(10)])
+
+
+def world_reveal():
+    shimmer = noise(0.8, 0.5, cutoff=500, cutoff_end=6000, attack=0.3, decay=0.4, seed=51)
+    pad = mix(tone(440, 0.8, 0.4, attack=0.25, decay=0.5), tone(554.37, 0.8, 0.3, attack=0.3, decay=0.5),
+              tone(659.25, 0.8, 0.3, attack=0.35, decay=0.5))
+    return mix(shimmer, pad)
+
+
+def world_unlocked():
+    chord = mix(bell(392.0, 1.3, 0.5), bell(493.88, 1.3, 0.45), bell(587.33, 1.3, 0.45),
+                bell(783.99, 1.3, 0.4))
+    boom = tone(98, 0.5, 0.6, attack=0.005, decay=0.15)
+    return mix(boom, chord, offsets=[0.0, 0.02])
+
+
+def skin_locked():
+    return mix(tone(220, 0.12, 1.0, attack=0.002, decay=0.04, harmonics=((1, 1.0), (2.5, 0.3))),
+               tone(180, 0.16, 1.0, attack=0.002, decay=0.05, harmonics=((1, 1.0), (2.5, 0.3))),
+               offsets=[0.0, 0.1])
+
+
+def legendary_pad():
+    # A held, seamlessly looping pad: every partial fits a whole number of cycles in the loop.
+    seconds = 4.0
+    n = int(seconds * RATE)
+    partials = [(2, 0.5), (3, 0.35), (4, 0.3), (5, 0.2), (6, 0.15), (8, 0.1)]
+    base = 55.0  # cycles per loop multiple: 220 cycles of 55 Hz in 4 s
+    out = []
+    for i in range(n):
+        t = i / RATE
+        s = 0.0
+        for h, a in partials:
+            f = base * h
+            trem = 1 + 0.15 * math.sin(TAU * 0.5 * t + h)  # 2 cycles per loop
+            s += a * trem * math.sin(TAU * f * t)
+        out.append(s)
+    return out
+
+
+def coin():
+    return mix(bell(1975.5, 0.12, 0.6), bell(2637.0, 0.35, 0.7), offsets=[0.0, 0.07])
+
+
+def whoosh():
+    return noise(0.35, 0.8, cutoff=400, cutoff_end=3000, attack=0.12, decay=0.15, seed=61)
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content", "sounds")
+    os.makedirs(out_dir, exist_ok=True)
+    manifest = {}
+
+    def add(name, files, volume, pitch=None, loop=False):
+        entry = {"files": files, "volume": volume}
+        if pitch:
+            entry["pitchVariants"] = pitch
+        if loop:
+            entry["loop"] = True
+        manifest[name] = entry
+
+    # Peaks: UI and steps sit low, celebrations a little higher; nothing near full scale.
+    for v in range(4):
+        write(os.path.join(out_dir, f"footstep_{v + 1}.wav"), footstep(v), 0.55)
+    add("FootStep", [f"footstep_{v + 1}.wav" for v in range(4)], 0.6, [0.94, 1.0, 1.06])
+    write(os.path.join(out_dir, "fall.wav"), fall(), 0.7)
+    add("CharacterFall", ["fall.wav"], 0.8, [0.95, 1.05])
+    write(os.path.join(out_dir, "hurt.wav"), hurt(), 0.6)
+    add("CharacterHurt", ["hurt.wav"], 0.8, [0.97, 1.03])
+    write(os.path.join(out_dir, "finish_jingle.wav"), jingle(), 0.7)
+    add("FinishCelebration", ["finish_jingle.wav"], 0.9)
+    write(os.path.join(out_dir, "ui_click.wav"), click(), 0.5)
+    add("UIButtonPress", ["ui_click.wav"], 0.7)
+    write(os.path.join(out_dir, "ui_skip_reveal.wav"), skip_reveal(), 0.6)
+    add("UISkipLevelButtonReveal", ["ui_skip_reveal.wav"], 0.8)
+    write(os.path.join(out_dir, "ui_character_unlocked.wav"), character_unlocked(), 0.7)
+    add("UICharacterUnlocked", ["ui_character_unlocked.wav"], 0.9)
+    write(os.path.join(out_dir, "ui_preview_fill.wav"), preview_fill(), 0.55)
+    add("UICharacterPreviewFill", ["ui_preview_fill.wav"], 0.8)
+    write(os.path.join(out_dir, "ui_world_reveal.wav"), world_reveal(), 0.6)
+    add("UIWorldReveal", ["ui_world_reveal.wav"], 0.8)
+    write(os.path.join(out_dir, "ui_world_unlocked.wav"), world_unlocked(), 0.7)
+    add("UIWorldUnlocked", ["ui_world_unlocked.wav"], 0.9)
+    write(os.path.join(out_dir, "ui_skin_locked.wav"), skin_locked(), 0.55)
+    add("UISkinLocked", ["ui_skin_locked.wav"], 0.8)
+    write(os.path.join(out_dir, "ui_legendary_pad.wav"), legendary_pad(), 0.4, loop=True)
+    add("UILegendaryPresented", ["ui_legendary_pad.wav"], 0.5, loop=True)
+    write(os.path.join(out_dir, "coin.wav"), coin(), 0.5)
+    add("CoinPickup", ["coin.wav"], 0.7, [0.97, 1.0, 1.03])
+    write(os.path.join(out_dir, "whoosh.wav"), whoosh(), 0.5)
+    add("Whoosh", ["whoosh.wav"], 0.7)
+
+    with open(os.path.join(out_dir, "sounds.json"), "w") as f:
+        json.dump({"sounds": manifest}, f, indent=2, sort_keys=True)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
