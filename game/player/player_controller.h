@@ -3,18 +3,19 @@
 // and ahead of the feet and the hip pinned by their spread, detects death, runs the stagger
 // timeout that loses the level, and plays the victory pose.
 
+#include <vector>
+
 #include "library/feedback/feedback_object.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/di/signal_hub.h"
 
-namespace platform::di {
-class SignalHub;
-}
 namespace platform {
 class Collider;
-class Ragdoll;
-class Animator;
-class LookAtIk;
+class ActiveRagdoll;
+class PoseAnimator;
+class LookAtIK;
+class RagdollCharacter;
 }  // namespace platform
 namespace corvane::input {
 class IInputController;
@@ -70,10 +71,18 @@ public:
     corvane::statemachine::StateMachineController* RightMachine() const { return right_; }
     FootRigidbodyController* AnkleL() const { return ankleL; }
     FootRigidbodyController* AnkleR() const { return ankleR; }
-    platform::Ragdoll* GetRagdoll() const { return ragdoll; }
+    platform::ActiveRagdoll* GetRagdoll() const { return ragdoll; }
+    IndicatorView* GetIndicatorView() const { return indicatorView; }
+    platform::Transform* Root() const { return root; }
+    platform::Transform* FootL() const { return footL; }
+    platform::Transform* FootR() const { return footR; }
+    platform::Transform* Hip() const { return hip; }
+    platform::di::Container* GetContainer() const { return diContainer_; }
 
     void Inject(platform::di::Container& container) override;
+    void Awake() override;
     void Start() override;
+    void OnDestroy() override;
     void Update() override;
     void FixedUpdate() override;
 
@@ -82,9 +91,10 @@ public:
     platform::Transform* head = nullptr;
     FootRigidbodyController* ankleL = nullptr;
     FootRigidbodyController* ankleR = nullptr;
-    platform::Ragdoll* ragdoll = nullptr;
+    platform::ActiveRagdoll* ragdoll = nullptr;
     IndicatorView* indicatorView = nullptr;
-    platform::Animator* animator = nullptr;
+    platform::PoseAnimator* animator = nullptr;
+    platform::LookAtIK* lookAtIk = nullptr;
     corvane::curves::Timer* playFinishAnimationTimer = nullptr;
     platform::Transform* root = nullptr;
     platform::Transform* footL = nullptr;
@@ -97,6 +107,8 @@ private:
     void OnBoneCollide(const BoneCollideSignal& signal);
     void OnFootCollision(const FootCollisionSignal& signal);
     void FollowFeet(float dt);
+    void WireRig();
+    bool IsLimp() const;
 
     const Settings* settings_ = nullptr;
     corvane::input::IInputController* inputController_ = nullptr;
@@ -118,6 +130,9 @@ private:
     float currentHipPin_ = 1;
     float hipPinVelocity_ = 0;
     float pinWeight_ = 1;
+    bool staggerSignalled_ = false;
+    int loseBalanceListener_ = 0;
+    std::vector<platform::di::SubscriptionToken> subscriptions_;
 };
 
 }  // namespace stumbrix

@@ -1,12 +1,14 @@
 #pragma once
-// The grouping of a ragdoll's muscles by body part; game code compares bones by it.
+// Body-part groups by name, for content readers; the groups are the ragdoll's MuscleGroup.
 
 #include <optional>
 #include <string_view>
 
+#include "platform/ragdoll/muscle.h"
+
 namespace platform {
 
-enum class BodyPartGroup { Hips = 0, Spine, Head, Arm, Hand, Leg, Foot, Tail, Prop };
+using BodyPartGroup = MuscleGroup;
 
 inline std::string_view BodyPartGroupName(BodyPartGroup group) {
     constexpr std::string_view names[] = {"Hips", "Spine", "Head", "Arm", "Hand",

@@ -10,7 +10,7 @@
 
 namespace platform {
 class Transform;
-class Ragdoll;
+class ActiveRagdoll;
 }  // namespace platform
 namespace platform::di {
 class SignalHub;
@@ -72,7 +72,10 @@ private:
     bool started_ = false;
     platform::Vec3 footStartPos_;
     float maxStepSize_ = 0;
-    bool finishing_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+public:
+    ~AbstractFootStepState() override { *alive_ = false; }
 };
 
 class FootLStepState : public AbstractFootStepState {
@@ -111,7 +114,7 @@ private:
     corvane::statemachine::StateMachineController* stateMachineController_ = nullptr;
     const Settings* settings_ = nullptr;
     platform::di::SignalHub* signalBus_ = nullptr;
-    platform::Ragdoll* ragdoll_ = nullptr;
+    platform::ActiveRagdoll* ragdoll_ = nullptr;
     FootRigidbodyController* ankleL_ = nullptr;
     FootRigidbodyController* ankleR_ = nullptr;
     // Shared with the placement tween, which may outlive the state.
