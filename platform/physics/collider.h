@@ -2,6 +2,7 @@
 // Collision shapes. A collider belongs to the nearest Rigidbody on its object or above it;
 // without one it is static. Sizes are in the object's local space and follow its scale.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -14,7 +15,8 @@ class PhysicsWorld;
 class Rigidbody;
 namespace physics_detail {
 struct Body;
-}
+struct WorldImpl;
+}  // namespace physics_detail
 
 class Collider : public Component {
 public:
@@ -50,9 +52,11 @@ protected:
 private:
     friend class PhysicsWorld;
     friend struct physics_detail::Body;
+    friend struct physics_detail::WorldImpl;
     PhysicsWorld* physics_ = nullptr;
     physics_detail::Body* owner_ = nullptr;  // the simulation object that carries this shape
     int childIndex_ = -1;
+    uint32_t id_ = 0;
     bool isTrigger_ = false;
     Vec3 center_{};
     PhysicMaterialPtr material_;

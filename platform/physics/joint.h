@@ -12,7 +12,8 @@ class PhysicsWorld;
 class Rigidbody;
 namespace physics_detail {
 struct JointData;
-}
+struct WorldImpl;
+}  // namespace physics_detail
 
 class Joint : public Component {
 public:
@@ -43,10 +44,12 @@ protected:
     // Settings changed: rebuild at the next step.
     void MarkDirty();
 
-private:
-    friend class PhysicsWorld;
     PhysicsWorld* physics_ = nullptr;
     physics_detail::JointData* data_ = nullptr;
+
+private:
+    friend class PhysicsWorld;
+    friend struct physics_detail::WorldImpl;
     Ref<Rigidbody> connectedBody_;
     Vec3 anchor_{};
     Vec3 connectedAnchor_{};

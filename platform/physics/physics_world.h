@@ -59,6 +59,8 @@ public:
     // The layer collision matrix: by default every layer collides with every layer.
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    // No contacts between the objects carrying these two colliders.
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
     // The layers that `layer` collides with, as a mask.
     uint32_t CollisionMask(int layer) const { return matrix_[static_cast<size_t>(layer & 31)]; }
 

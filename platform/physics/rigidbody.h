@@ -15,7 +15,8 @@ namespace platform {
 class PhysicsWorld;
 namespace physics_detail {
 struct Body;
-}
+struct WorldImpl;
+}  // namespace physics_detail
 
 enum class ForceMode {
     Force,           // continuous, N: scaled by step length, divided by mass
@@ -105,9 +106,11 @@ public:
     void OnDestroy() override;
 
     physics_detail::Body* Internal() const { return body_; }
+    PhysicsWorld* Physics() const { return physics_; }
 
 private:
     friend class PhysicsWorld;
+    friend struct physics_detail::WorldImpl;
     PhysicsWorld* physics_ = nullptr;
     physics_detail::Body* body_ = nullptr;  // owned by the physics world
     float mass_ = 1.0f;

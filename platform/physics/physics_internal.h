@@ -1,0 +1,92 @@
+#pragma once
+// Private to the physics module (platform/physics, platform/ragdoll): the Bullet side of the
+// components. Game code never includes this.
+
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/physic_material.h"
+#include "platform/physics/rigidbody.h"
+
+namespace platform::physics_detail {
+
+inline btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+// One simulation object: a Rigidbody with its colliders, a static collider, or a trigger.
+struct Body {
+    enum class Kind { Rigid, Static, Trigger };
+    Kind kind = Kind::Static;
+    Rigidbody* rb = nullptr;           // the body (for Rigid, and for triggers attached to one)
+    Collider* single = nullptr;        // the collider of a Static or Trigger object
+    std::vector<Collider*> colliders;  // shapes in child-index order
+    Transform* transform = nullptr;    // whose pose the object follows
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+    std::unique_ptr<btCollisionObject> object;
+    btRigidBody* body = nullptr;  // object as a rigid body (Rigid only)
+    bool compound = false;
+    Vec3 comLocal{};       // centre of mass in the transform's local (scaled) space
+    uint64_t version = 0;  // transform version last synced
+    Vec3 scale{1, 1, 1};
+    Vec3 preVelocity{};
+    bool inWorld = false;
+    bool dirty = true;
+    bool hasMove = false;
+    bool moved = false;  // a kinematic move this step, to write back
+    bool appliedKinematic = false, appliedDetect = true;
+    Vec3 movePos{};
+    Quat moveRot{};
+    int depth = 0;
+    uint32_t id = 0;
+    // Surface of the object (first collider's material).
+    float friction = 0.6f, restitution = 0.0f;
+    PhysicMaterialCombine frictionCombine = PhysicMaterialCombine::Average;
+    PhysicMaterialCombine bounceCombine = PhysicMaterialCombine::Average;
+    std::vector<Joint*> joints;  // joints that use this body
+
+    int Layer() const;
+    bool DetectsCollisions() const;
+    Collider* ColliderAt(int childIndex) const;
+    // The object that receives contact messages for a collider of this body.
+    GameObject* BodyObject() const;
+    // Bullet pose of the centre-of-mass frame for a transform pose.
+    btTransform FrameFor(Vec3 position, Quat rotation) const;
+};
+
+struct JointData {
+    Joint* joint = nullptr;
+    Body* a = nullptr;
+    Body* b = nullptr;  // null: the world
+    std::unique_ptr<btTypedConstraint> constraint;
+    bool dirty = true;
+    Quat restRelative{};        // inverse(rotB) * rotA at creation
+    Vec3 anchorA{}, anchorB{};  // in the bodies' COM frames (B: world when no body)
+};
+
+struct ClothData;
+
+// Rigid body accessors for the ragdoll kit (null until built).
+btRigidBody* BulletBody(Rigidbody& rb);
+
+}  // namespace platform::physics_detail

@@ -1,0 +1,121 @@
+#pragma once
+// Private to the physics module: the state behind PhysicsWorld.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/physics_internal.h"
+#include "platform/physics/physics_world.h"
+
+class btSoftBody;
+struct btSoftBodyWorldInfo;
+
+namespace platform::physics_detail {
+
+struct WorldImpl;
+
+struct PairFilter : btOverlapFilterCallback {
+    WorldImpl* world = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct ClothData {
+    Cloth* cloth = nullptr;
+    std::unique_ptr<btSoftBody> soft;
+    std::vector<Vec3> rest;  // local rest positions
+    std::vector<int> pinned;
+    bool dirty = true;
+};
+
+struct ContactRecord {
+    uint64_t key = 0;
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    Body* bodyA = nullptr;
+    Body* bodyB = nullptr;
+    bool trigger = false;
+    bool awake = false;
+    bool touching = false;
+    float minDistance = 1e9f;
+    struct Point {
+        Vec3 point, normal;  // normal towards a
+        float distance;
+    };
+    std::vector<Point> points;
+    Vec3 impulse{};  // on a
+};
+
+// A pair remembered from the last step, held by references that survive destruction.
+struct KnownPair {
+    uint64_t key = 0;
+    Ref<Collider> a, b;
+    Ref<Rigidbody> rbA, rbB;
+    bool trigger = false;
+};
+
+struct WorldImpl {
+    explicit WorldImpl(PhysicsWorld& owner);
+    ~WorldImpl();
+
+    PhysicsWorld& owner;
+    std::unique_ptr<btCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btSoftRigidDynamicsWorld> world;
+    btSoftBodyWorldInfo* softInfo = nullptr;
+    PairFilter filter;
+    std::array<uint32_t, 32> matrix{};
+    float fixedDt = 1.0f / 60.0f;
+
+    std::unordered_map<Rigidbody*, std::unique_ptr<Body>> rigid;
+    std::unordered_map<Collider*, std::unique_ptr<Body>> statics;  // static and trigger objects
+    std::vector<Collider*> colliders;
+    std::vector<Body*> order;  // rigid bodies, parents first
+    std::vector<Body*> written;
+    std::vector<std::unique_ptr<JointData>> joints;
+    std::unordered_map<Cloth*, std::unique_ptr<ClothData>> cloths;
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> ignores;
+    struct Listener {
+        int id;
+        std::function<void(float)> fn;
+    };
+    std::vector<Listener> preStep;
+    int nextListener = 1;
+    uint32_t nextId = 1;
+    bool structureDirty = false;
+    bool jointsDirty = false;
+    bool ignoresDirty = false;
+    bool solverIterationsDirty = true;
+
+    std::vector<ContactRecord> current;
+    std::vector<KnownPair> known;  // touching pairs after the last step, sorted by key
+
+    void Flush();
+    void Resolve();
+    void Build(Body& b);
+    void BuildShapes(Body& b);
+    void ApplyRigidSettings(Body& b);
+    void ApplyDamping(Body& b);
+    void RemoveFromWorld(Body& b);
+    void DropConstraint(JointData& j);
+    void ApplyIgnores();
+    void BuildJoints();
+    void ApplyJointForces();
+    void BuildCloth(ClothData& c);
+    void RemoveClothData(ClothData& c);
+    void ReadCloth(ClothData& c);
+    void SyncFromTransforms();
+    void WriteBack();
+    void CollectContacts();
+    void Dispatch(World& world);
+    Rigidbody* OwnerBodyOf(Collider& c) const;
+};
+
+uint64_t PairKey(uint32_t a, uint32_t b);
+
+}  // namespace platform::physics_detail

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/smooth_damp.h"
+
+using namespace platform;
+
+namespace {
+
+// Records what the physics tells an object.
+class ContactLog : public Component {
+public:
+    int enters = 0, stays = 0, exits = 0;
+    int triggerEnters = 0, triggerExits = 0;
+    Vec3 lastImpulse{};
+    Vec3 lastNormal{};
+    std::string lastOther;
+    void OnCollisionEnter(const Collision& c) override {
+        ++enters;
+        lastImpulse = c.impulse;
+        if (!c.contacts.empty()) lastNormal = c.contacts[0].normal;
+        lastOther = c.gameObject->Name();
+    }
+    void OnCollisionStay(const Collision&) override { ++stays; }
+    void OnCollisionExit(const Collision&) override { ++exits; }
+    void OnTriggerEnter(Collider& other) override {
+        ++triggerEnters;
+        lastOther = other.gameObject().Name();
+    }
+    void OnTriggerExit(Collider&) override { ++triggerExits; }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    World world;
+    PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
+
+    GameObject* Ground(Vec3 center, Vec3 size, int layer = layers::kWater,
+                       std::string name = "Ground") {
+        GameObject* go = world.CreateObject(std::move(name));
+        go->SetLayer(layer);
+        go->transform().SetPosition(center);
+        go->AddComponent<BoxCollider>()->SetSize(size);
+        return go;
+    }
+    GameObject* Box(Vec3 pos, float mass = 1.0f, Vec3 size = {0.5f, 0.5f, 0.5f}) {
+        GameObject* go = world.CreateObject("Box");
+        go->transform().SetPosition(pos);
+        go->AddComponent<Rigidbody>()->SetMass(mass);
+        go->AddComponent<BoxCollider>()->SetSize(size);
+        return go;
+    }
+    void Run(float seconds) {
+        int frames = static_cast<int>(seconds * 60.0f + 0.5f);
+        for (int i = 0; i < frames; ++i) world.Tick(1.0f / 60.0f);
+    }
+};
+
+TEST_F(PhysicsTest, DroppedBodyRestsOnGroundAndEntersOnce) {
+    Ground({0, -0.5f, 0}, {10, 1, 10});
+    GameObject* box = Box({0, 2, 0}, 2.0f);
+    auto* log = box->AddComponent<ContactLog>();
+    auto* ground = world.Find("Ground")->AddComponent<ContactLog>();
+    Run(3);
+    EXPECT_NEAR(box->transform().Position().y, 0.25f, 0.03f);
+    EXPECT_LT(box->GetComponent<Rigidbody>()->Velocity().Length(), 0.05f);
+    EXPECT_EQ(log->enters, 1);
+    EXPECT_EQ(ground->enters, 1);
+    EXPECT_EQ(log->exits, 0);
+    EXPECT_EQ(log->lastOther, "Ground");
+    // Falling 1.75 m gives about 5.9 m/s; the ground stops 2 kg of it.
+    EXPECT_GT(log->lastImpulse.y, 5.0f);
+    EXPECT_LT(log->lastImpulse.y, 16.0f);
+    EXPECT_GT(log->lastNormal.y, 0.9f);
+    EXPECT_LT(ground->lastImpulse.y, -5.0f);
+}
+
+TEST_F(PhysicsTest, TriggerReportsEnterAndExit) {
+    GameObject* zone = world.CreateObject("Zone");
+    zone->transform().SetPosition({0, 0, 0});
+    auto* trigger = zone->AddComponent<BoxCollider>();
+    trigger->SetSize({1, 1, 1});
+    trigger->SetIsTrigger(true);
+    auto* zoneLog = zone->AddComponent<ContactLog>();
+    GameObject* mover = Box({-3, 0, 0});
+    auto* rb = mover->GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    auto* moverLog = mover->AddComponent<ContactLog>();
+    rb->SetVelocity({3, 0, 0});
+    Run(1);
+    EXPECT_EQ(zoneLog->triggerEnters, 1);
+    EXPECT_EQ(moverLog->triggerEnters, 1);
+    EXPECT_EQ(moverLog->lastOther, "Zone");
+    Run(1.5f);
+    EXPECT_EQ(zoneLog->triggerExits, 1);
+    EXPECT_EQ(moverLog->triggerExits, 1);
+    EXPECT_EQ(moverLog->enters, 0);  // triggers do not collide
+    EXPECT_GT(mover->transform().Position().x, 3.0f);
+}
+
+TEST_F(PhysicsTest, SphereCastMissesGapAndHitsGroundAtItsTop) {
+    Ground({0, -0.5f, 0}, {2, 1, 2});
+    Ground({0, -0.5f, 6}, {2, 1, 2});
+    RaycastHit hit;
+    uint32_t ground = layers::GetMask({"Water"});
+    EXPECT_FALSE(physics.SphereCast({0, 1, 3}, 0.1f, Vec3::Down(), hit, 100, ground));
+    ASSERT_TRUE(physics.SphereCast({0.3f, 1, 0.2f}, 0.1f, Vec3::Down(), hit, 100, ground));
+    EXPECT_NEAR(hit.point.y, 0.0f, 0.01f);
+    EXPECT_NEAR(hit.distance, 0.9f, 0.01f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 0.01f);
+    EXPECT_EQ(hit.transform->gameObject().Name(), "Ground");
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    ASSERT_TRUE(physics.RayCast({0, 5, 6}, Vec3::Down(), hit, 100, ground));
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 6.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, MasksExcludeOtherLayersAndTriggersAreIgnoredByDefault) {
+    Ground({0, -0.5f, 0}, {2, 1, 2}, layers::kWater, "Ground");
+    Ground({0, 2, 0}, {2, 0.2f, 2}, layers::kDefault, "Roof");
+    GameObject* zone = Ground({0, 1, 0}, {2, 0.2f, 2}, layers::kWater, "Zone");
+    zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.RayCast({0, 5, 0}, Vec3::Down(), hit, 100, layers::GetMask({"Water"})));
+    EXPECT_EQ(hit.collider->gameObject().Name(), "Ground");
+    ASSERT_TRUE(physics.RayCast({0, 5, 0}, Vec3::Down(), hit, 100, layers::GetMask({"Water"}),
+                                QueryTriggerInteraction::Collide));
+    EXPECT_EQ(hit.collider->gameObject().Name(), "Zone");
+    ASSERT_TRUE(physics.RayCast({0, 5, 0}, Vec3::Down(), hit));
+    EXPECT_EQ(hit.collider->gameObject().Name(), "Roof");
+    EXPECT_EQ(physics.RaycastAll({0, 5, 0}, Vec3::Down(), 100).size(), 2u);
+    EXPECT_FALSE(physics.RayCast({0, 5, 0}, Vec3::Down(), 100, layers::GetMask({"Player"})));
+
+    auto found = physics.OverlapSphere({0, 0, 0}, 0.2f, layers::GetMask({"Water"}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->gameObject().Name(), "Ground");
+    EXPECT_TRUE(
+        physics.OverlapBox({0, 2, 0}, {0.1f, 0.1f, 0.1f}, {}, layers::GetMask({"Water"})).empty());
+    EXPECT_EQ(physics.OverlapBox({0, 2, 0}, {0.1f, 0.1f, 0.1f}).size(), 1u);
+}
+
+TEST_F(PhysicsTest, LayerMatrixLetsBodiesPassThrough) {
+    Ground({0, -0.5f, 0}, {10, 1, 10});
+    GameObject* ghost = Box({0, 1, 0});
+    ghost->SetLayer(layers::kPlayer);
+    physics.IgnoreLayerCollision(layers::kPlayer, layers::kWater);
+    EXPECT_TRUE(physics.GetIgnoreLayerCollision(layers::kWater, layers::kPlayer));
+    Run(1);
+    EXPECT_LT(ghost->transform().Position().y, -1.0f);
+}
+
+TEST_F(PhysicsTest, KinematicMoverPushesDynamicBox) {
+    Ground({0, -0.5f, 0}, {20, 1, 20});
+    GameObject* box = Box({0, 0.25f, 0});
+    GameObject* pusher = world.CreateObject("Pusher");
+    pusher->transform().SetPosition({-1.5f, 0.5f, 0});
+    auto* prb = pusher->AddComponent<Rigidbody>();
+    prb->SetIsKinematic(true);
+    pusher->AddComponent<BoxCollider>()->SetSize({0.5f, 1, 2});
+    for (int i = 0; i < 120; ++i) {
+        prb->MovePosition(prb->Position() + Vec3{2.0f / 60.0f, 0, 0});
+        world.Tick(1.0f / 60.0f);
+    }
+    EXPECT_NEAR(pusher->transform().Position().x, 2.5f, 0.05f);
+    EXPECT_GT(box->transform().Position().x, 2.6f);  // ahead of the pusher's face
+}
+
+TEST_F(PhysicsTest, SpringJointToWorldPointHoldsBody) {
+    GameObject* box = Box({0, 2, 0}, 1.0f);
+    auto* spring = box->AddComponent<SpringJoint>();
+    spring->SetAutoConfigureConnectedAnchor(false);
+    spring->SetConnectedAnchor({0, 2, 0});
+    spring->spring = 200;
+    spring->damper = 5;
+    Run(4);
+    // Hangs below the point by m·g/k.
+    EXPECT_NEAR(box->transform().Position().y, 2.0f - 9.81f / 200.0f, 0.02f);
+    EXPECT_LT(box->GetComponent<Rigidbody>()->Velocity().Length(), 0.05f);
+}
+
+TEST_F(PhysicsTest, DestroyingInsideContactCallbackIsSafe) {
+    class Destroyer : public Component {
+    public:
+        void OnCollisionEnter(const Collision& c) override {
+            world().Destroy(c.gameObject);
+            world().Destroy(&gameObject());
+        }
+    };
+    GameObject* ground = Ground({0, -0.5f, 0}, {10, 1, 10});
+    ground->AddComponent<Destroyer>();
+    ground->AddComponent<ContactLog>();
+    Box({0, 1, 0})->AddComponent<Destroyer>();
+    Box({1, 1, 0});
+    Run(2);
+    EXPECT_EQ(world.Find("Ground"), nullptr);
+}
+
+TEST_F(PhysicsTest, TransformMovesTeleportDynamicBodies) {
+    GameObject* box = Box({0, 5, 0});
+    box->GetComponent<Rigidbody>()->SetUseGravity(false);
+    Run(0.1f);
+    box->transform().SetPosition({3, 1, 0});
+    Run(0.1f);
+    EXPECT_NEAR(box->transform().Position().x, 3.0f, 1e-3f);
+    EXPECT_NEAR(box->GetComponent<Rigidbody>()->Position().y, 1.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ForceModesScaleAsDocumented) {
+    struct Case {
+        ForceMode mode;
+        float expectedSpeed;  // after one step, 2 kg, 60 Hz, input 6
+    } cases[] = {{ForceMode::Force, 6.0f / 2 / 60},
+                 {ForceMode::Acceleration, 6.0f / 60},
+                 {ForceMode::Impulse, 3.0f},
+                 {ForceMode::VelocityChange, 6.0f}};
+    for (const Case& c : cases) {
+        GameObject* box = Box({0, 10, 0}, 2.0f);
+        auto* rb = box->GetComponent<Rigidbody>();
+        rb->SetUseGravity(false);
+        rb->AddForce({6, 0, 0}, c.mode);
+        world.Tick(1.0f / 60.0f);
+        EXPECT_NEAR(rb->Velocity().x, c.expectedSpeed, 1e-3f) << static_cast<int>(c.mode);
+        world.Destroy(box);
+        world.Tick(1.0f / 60.0f);
+    }
+}
+
+TEST(SmoothDampTest, ReachesTargetWithoutOvershoot) {
+    float v = 0, x = 0;
+    for (int i = 0; i < 120; ++i) {
+        x = SmoothDamp(x, 1.0f, v, 0.3f, 1.0f / 60.0f);
+        EXPECT_LE(x, 1.0f);
+    }
+    EXPECT_NEAR(x, 1.0f, 1e-3f);
+    Vec3 vel{}, p{};
+    p = SmoothDamp(p, {10, 0, 0}, vel, 0.5f, 0.1f, 2.0f);
+    EXPECT_LE(p.x, 0.2f + 1e-4f);  // limited by max speed
+}
+
+}  // namespace
