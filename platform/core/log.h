@@ -50,6 +50,16 @@ public:
     static void Error(std::string_view sender, std::string_view message) {
         Write(LogLevel::Error, sender, message);
     }
+    // A literal sender name would otherwise pick the templates above and log its array type.
+    static void Info(const char* sender, std::string_view message) {
+        Write(LogLevel::Info, sender, message);
+    }
+    static void Warning(const char* sender, std::string_view message) {
+        Write(LogLevel::Warning, sender, message);
+    }
+    static void Error(const char* sender, std::string_view message) {
+        Write(LogLevel::Error, sender, message);
+    }
 
     // Adds a sink; returns an id for RemoveSink. Standard error is a sink installed by default.
     static int AddSink(Sink sink);

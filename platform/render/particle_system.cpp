@@ -1,5 +1,6 @@
 #include "platform/render/particle_system.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -23,6 +24,8 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::Play() {
+    std::stable_sort(bursts.begin(), bursts.end(),
+                     [](const Burst& a, const Burst& b) { return a.time < b.time; });
     playing_ = true;
     time_ = 0;
     emitAccumulator_ = 0;
@@ -125,23 +128,24 @@ void ParticleSystem::Simulate(float dt) {
 
     if (!playing_) return;
     time_ += dt;
-    if (emissionEnabled) {
-        for (; nextBurst_ < bursts.size() && bursts[nextBurst_].time <= time_; ++nextBurst_)
-            Emit(bursts[nextBurst_].count);
-        if (rateOverTime > 0) {
-            emitAccumulator_ += rateOverTime * dt;
-            int n = static_cast<int>(emitAccumulator_);
-            emitAccumulator_ -= static_cast<float>(n);
-            Emit(n);
-        }
+    if (emissionEnabled && rateOverTime > 0) {
+        emitAccumulator_ += rateOverTime * dt;
+        int n = static_cast<int>(emitAccumulator_);
+        emitAccumulator_ -= static_cast<float>(n);
+        Emit(n);
     }
-    if (time_ >= duration) {
-        if (looping) {
-            time_ = std::fmod(time_, std::max(duration, 1e-3f));
-            nextBurst_ = 0;
-        } else {
+    // Bursts of every cycle this step crossed; a long step over a short loop is bounded.
+    const float cycle = std::max(duration, 1e-3f);
+    for (int guard = 0; guard < 64; ++guard) {
+        for (; nextBurst_ < bursts.size() && bursts[nextBurst_].time <= time_; ++nextBurst_)
+            if (emissionEnabled && bursts[nextBurst_].time <= cycle) Emit(bursts[nextBurst_].count);
+        if (time_ < cycle) break;
+        if (!looping) {
             playing_ = false;
+            break;
         }
+        time_ -= cycle;
+        nextBurst_ = 0;
     }
 }
 

@@ -56,6 +56,7 @@ public:
 
     World& world() { return world_; }
     const HostOptions& options() const { return options_; }
+    // Valid between Open and Close.
     RenderBackend& renderer() { return *renderer_; }
     DebugOptionsPanel* debugPanel() { return panel_.get(); }
     int FramesRun() const { return frames_; }

@@ -1,0 +1,174 @@
+// Draws the demo scene in a real window (a private Xvfb when there is no display) and checks
+// the picture: sun on the walkway, the slab's shadow, the Play button and the sky.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/demo_scene.h"
+#include "platform/render/render_backend.h"
+#include "platform/ui/ui_system.h"
+#include "platform/window/app_host.h"
+#include "xvfb.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace platform;
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    // Screen point (origin bottom-left) to the pixel, averaged over a small square.
+    Color At(Vec2 screen, int radius = 2) const {
+        int cx = static_cast<int>(screen.x), cy = height - 1 - static_cast<int>(screen.y);
+        float r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int y = cy - radius; y <= cy + radius; ++y)
+            for (int x = cx - radius; x <= cx + radius; ++x) {
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                const uint8_t* p = &rgba[static_cast<size_t>((y * width + x) * 4)];
+                r += p[0];
+                g += p[1];
+                b += p[2];
+                ++n;
+            }
+        return n ? Color{r / n, g / n, b / n, 255} : Color{};
+    }
+};
+
+float Luma(Color c) {
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
+
+std::string OutPath(const std::string& name) {
+    const char* dir = std::getenv("STX_BUILD_DIR");
+    std::filesystem::path base = dir ? dir : std::filesystem::temp_directory_path().string();
+    return (base / name).string();
+}
+
+Image ReadPng(const std::string& path) {
+    Image img;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &n, 4);
+    if (!data) return img;
+    img.rgba.assign(data, data + static_cast<size_t>(img.width) * img.height * 4);
+    stbi_image_free(data);
+    return img;
+}
+
+class RenderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!render_test::EnsureDisplay()) GTEST_SKIP() << "no display and no Xvfb binary";
+    }
+};
+
+TEST_F(RenderWindowTest, DemoSceneShowsSunShadowUiAndSky) {
+    World world;
+    HostOptions options;
+    options.width = 540;
+    options.height = 960;
+    options.frames = 3;
+    options.screenshotPath = OutPath("render_test_scene.png");
+    std::filesystem::remove(options.screenshotPath);
+    AppHost host(world, options);
+    ASSERT_TRUE(host.Open()) << "the window did not open";
+    ASSERT_FALSE(host.renderer().IsNull());
+
+    DemoSceneOptions so;
+    so.shadowSlab = true;
+    so.confetti = false;
+    so.props = 20;
+    DemoScene scene = BuildDemoScene(world, so);
+    ASSERT_EQ(host.Run(), 0);
+
+    Image img = ReadPng(options.screenshotPath);
+    ASSERT_EQ(img.width, 540);
+    ASSERT_EQ(img.height, 960);
+
+    Vec3 lit3 = scene.camera->WorldToScreenPoint(scene.litGroundPoint);
+    Vec3 shadow3 = scene.camera->WorldToScreenPoint(scene.slabShadowCentre);
+    ASSERT_GT(lit3.z, 0);
+    ASSERT_GT(shadow3.z, 0);
+    Color lit = img.At({lit3.x, lit3.y});
+    Color shadow = img.At({shadow3.x, shadow3.y});
+    // The walkway in the sun is warm and bright; under the slab it is clearly darker.
+    EXPECT_GT(Luma(lit), 150) << lit.r << "," << lit.g << "," << lit.b;
+    EXPECT_GT(lit.r, lit.b + 40) << "walkway should read warm";
+    EXPECT_LT(Luma(shadow), Luma(lit) - 35)
+        << "shadow " << shadow.r << "," << shadow.g << "," << shadow.b;
+
+    // The Play button is green where its label does not cover it.
+    auto rect = world.GetSystem<UiSystem>().ScreenRectOf(*scene.playButton);
+    ASSERT_TRUE(rect.has_value());
+    Color button = img.At({rect->x + rect->width * 0.1f, rect->Center().y});
+    EXPECT_GT(button.g, button.r + 50) << button.r << "," << button.g << "," << button.b;
+    EXPECT_GT(button.g, button.b + 50);
+
+    // The sky at the top corner is a light blue gradient, never black.
+    Color sky = img.At({5, 955});
+    EXPECT_GT(sky.b, sky.r + 20);
+    EXPECT_GT(Luma(sky), 100);
+}
+
+TEST_F(RenderWindowTest, ClosingTheWorldEndsTheLoopAndQuitRunsOnce) {
+    World world;
+    HostOptions options;
+    options.width = 200;
+    options.height = 300;
+    int frames = 0;
+    AppHost host(world, options);
+    ASSERT_TRUE(host.Open());
+    EXPECT_EQ(host.Run([&] {
+        if (++frames == 5) world.Quit();
+    }),
+              0);
+    EXPECT_EQ(host.FramesRun(), 5);
+    EXPECT_TRUE(world.QuitRequested());
+}
+
+TEST_F(RenderWindowTest, WindowedFramesArePacedToTheTargetRate) {
+    World world;
+    world.targetFrameRate = 30;
+    HostOptions options;
+    options.width = 120;
+    options.height = 200;
+    options.frames = 10;
+    AppHost host(world, options);
+    ASSERT_TRUE(host.Open());
+    auto start = std::chrono::steady_clock::now();
+    host.Run();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Nine waits of 1/30 s between ten frames.
+    EXPECT_GT(seconds, 0.25);
+}
+
+// Writes the demo picture used in the documentation to the build folder.
+TEST_F(RenderWindowTest, DemoScreenshot) {
+    World world;
+    HostOptions options;
+    options.frames = 40;  // the confetti burst is in the air by then
+    options.screenshotPath = OutPath("render_demo.png");
+    AppHost host(world, options);
+    ASSERT_TRUE(host.Open());
+    BuildDemoScene(world);
+    ASSERT_EQ(host.Run(), 0);
+    EXPECT_TRUE(std::filesystem::exists(options.screenshotPath));
+}
+
+}  // namespace
