@@ -98,6 +98,14 @@ std::vector<TextRun> ParseRichText(std::string_view s, Color baseColor) {
             } else {
                 taken = false;
             }
+        } else if (!body.empty() && body[0] == '#') {
+            // The short form <#RRGGBB>, closed by </color>.
+            if (auto c = ParseColour(body)) {
+                flush();
+                colours.push_back(*c);
+            } else {
+                taken = false;
+            }
         } else if (body == "/color") {
             if (colours.empty())
                 taken = false;

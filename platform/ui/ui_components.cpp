@@ -62,9 +62,9 @@ E EnumField(const FieldReader& f, std::string_view key, E fallback,
     f.Fail("field \"" + std::string(key) + "\" has an unknown value \"" + s + "\"");
 }
 
-const std::vector<std::string_view> kAnchors = {
-    "UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
-    "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
+const std::vector<std::string_view> kAnchors = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                "LowerLeft",  "LowerCenter",  "LowerRight"};
 
 Padding ReadPadding(const FieldReader& f) {
     Padding p;
