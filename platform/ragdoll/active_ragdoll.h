@@ -27,10 +27,12 @@ public:
     ~ActiveRagdoll() override;
 
     // Tuning (set before or after the muscles exist).
-    float pinStrength = 1.0f;     // fraction of the position error removed per step at full pin
+    float pinStrength = 0.35f;    // fraction of the position error removed per step at full pin
     float muscleSpring = 400.0f;  // angular acceleration per radian of error, at full weight
     float muscleDamping = 30.0f;  // per radian per second of relative spin, at full damper
     float maxMuscleAcceleration = 2000.0f;  // radians per second squared
+    // Pins weaken with distance: weight / (1 + falloff · distance²).
+    float pinDistanceFalloff = 10.0f;
 
     std::vector<Muscle>& Muscles() { return muscles_; }
     const std::vector<Muscle>& Muscles() const { return muscles_; }
@@ -84,6 +86,8 @@ private:
     float pinWeight_ = 1.0f;
     float muscleWeight_ = 1.0f;
     bool lostBalance_ = false;
+    std::vector<Vec3> lastTarget_;  // target centres of mass at the previous step
+    bool haveLastTarget_ = false;
     PhysicsWorld* physics_ = nullptr;
     int listener_ = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Keyframed poses of the target skeleton, blended in over the rest pose: the victory poses
-// "victory1" .. "victory6" are built in. A pose is a set of local bone rotations.
+// "victory1" .. "victory6" are built in. A pose says where some bones point.
 
 #include <string>
 #include <string_view>
@@ -15,7 +15,7 @@ class PoseAnimator : public Component {
 public:
     struct Key {
         std::string bone;  // target bone name without the prefix, e.g. "LeftArm"
-        Vec3 euler;        // local rotation added to the rest rotation, degrees
+        Vec3 direction;    // where the bone points, in the skeleton root's space
     };
     struct Clip {
         std::vector<std::vector<Key>> frames;  // looped keyframes
@@ -41,6 +41,8 @@ private:
     Transform* Bone(const std::string& name);
     std::unordered_map<std::string, Clip> clips_;
     std::unordered_map<std::string, Transform*> bones_;
+    std::unordered_map<Transform*, Quat> rest_;  // local rest rotations of posed bones
+    std::vector<Transform*> touched_;
     std::string current_;
     float time_ = 0;
     float blend_ = 0;

@@ -20,6 +20,9 @@ public:
 
     // Per physics step while active, before the muscles act.
     virtual void StepBehaviour(ActiveRagdoll&, float dt) {}
+    // Scales every muscle's pin and muscle weight while active.
+    virtual float PinMultiplier() const { return 1.0f; }
+    virtual float MuscleMultiplier() const { return 1.0f; }
 
 protected:
     virtual void OnActivated(ActiveRagdoll&) {}
@@ -45,6 +48,8 @@ public:
 class FallBehaviour : public RagdollBehaviour {
 public:
     float limpMuscleWeight = 0.05f;
+    float PinMultiplier() const override { return 0.0f; }
+    float MuscleMultiplier() const override { return limpMuscleWeight; }
 
 protected:
     void OnActivated(ActiveRagdoll& ragdoll) override;
