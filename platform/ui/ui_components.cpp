@@ -244,3 +244,9 @@ void RegisterUiComponents() {
 }
 
 }  // namespace platform
+
+namespace {
+// Whenever the UI is linked in, its types are known before the first scene loads; the explicit
+// call stays for hosts that want to be sure.
+const bool kRegistered = (platform::RegisterUiComponents(), true);
+}  // namespace

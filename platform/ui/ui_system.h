@@ -105,7 +105,8 @@ private:
     World* world_ = nullptr;
 };
 
-// Registers every UI component type with the scene loader's ComponentRegistry (idempotent).
+// Registers every UI component type with the scene loader's ComponentRegistry (idempotent; it
+// also runs by itself at start-up whenever the UI is linked in).
 // Scene files then name them: "RectTransform", "Canvas", "CanvasScaler", "CanvasGroup",
 // "RectMask", "Image", "Text", "Button", "Toggle", "ScrollRect", "HorizontalLayoutGroup",
 // "VerticalLayoutGroup", "GridLayoutGroup", "LayoutElement", "ContentSizeFitter".
