@@ -57,6 +57,16 @@ public:
     IService* service = nullptr;
 };
 
+// A state machine that makes its states through the container that made it.
+class Machine : public Component {
+public:
+    void Inject(Container& c) override { container = &c; }
+    Container* container = nullptr;
+};
+struct StepState {
+    int progress = 0;
+};
+
 class Holder : public Component {
 public:
     Probe* current = nullptr;
@@ -242,18 +252,24 @@ TEST_F(ContainerTest, SubContainerByMethodResolvesEachContractFromIt) {
     EXPECT_EQ(c.TryResolve<Service>(), nullptr);
 }
 
-TEST_F(ContainerTest, FootMachinesWithIdsEachGetTheirOwnSubContainer) {
-    struct StepState {};
+TEST_F(ContainerTest, FootMachinesWithIdsEachGetTheirOwnSubContainerAndFreshStates) {
     auto installer = [](Container& sub) {
-        sub.Bind<Holder>().AsSingle();
+        sub.Bind<Machine>().AsSingle();
         sub.Bind<StepState>().AsTransient();
     };
-    c.Bind<Holder>().WithId("L").FromSubContainerResolve(installer).AsCached();
-    c.Bind<Holder>().WithId("R").FromSubContainerResolve(installer).AsCached();
-    Holder& left = c.ResolveId<Holder>("L");
-    Holder& right = c.ResolveId<Holder>("R");
+    c.Bind<Machine>().WithId("L").FromSubContainerResolve(installer).AsCached();
+    c.Bind<Machine>().WithId("R").FromSubContainerResolve(installer).AsCached();
+    Machine& left = c.ResolveId<Machine>("L");
+    Machine& right = c.ResolveId<Machine>("R");
     EXPECT_NE(&left, &right);
-    EXPECT_EQ(&left, &c.ResolveId<Holder>("L"));
+    EXPECT_EQ(&left, &c.ResolveId<Machine>("L"));
+    ASSERT_NE(left.container, nullptr);
+    EXPECT_NE(left.container, right.container);
+    // Two requests for a state from the same machine give two distinct states.
+    auto first = left.container->ResolveShared<StepState>();
+    auto second = left.container->ResolveShared<StepState>();
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(c.TryResolve<StepState>(), nullptr);  // states stay inside the foot's container
 }
 
 TEST_F(ContainerTest, ChildSeesParentBindingsAndShadowsThem) {
