@@ -65,8 +65,8 @@ std::optional<LevelWrapper> DefaultLevelManagementController::GetLevelAtIndex(in
 }
 
 LevelWrapperEnumerator DefaultLevelManagementController::GetLevelWrapperEnumeratorFromCurrent() {
-    // Positions are taken in the order that is played, so the sequence names the levels that
-    // will actually come.
+    // Peeked positions are positions of the played (possibly reshuffled) order, so they index
+    // that list and not the authored one.
     return LevelWrapperEnumerator(
         [this](int index, int progression) -> std::optional<LevelWrapper> {
             std::vector<LevelWrapper> levels = GetOrderedLevelsRandomizedIfNecessary();
