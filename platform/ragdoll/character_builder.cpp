@@ -313,11 +313,6 @@ CharacterRig BuildCharacterInto(GameObject& object, const CharacterDescription& 
     rig.lookAt = lookAt;
     rig.animator = animator;
 
-    // Stand with the knees a little bent; the bodies start in that pose.
-    rig.root->SetLocalPosition(Vec3{0, kStandingRoot, 0} * s);
-    legL->Solve();
-    legR->Solve();
-
     // Physical bones, nested like the skeleton, placed on their targets.
     auto* ragdoll = object.AddComponent<ActiveRagdoll>();
     std::array<Rigidbody*, bones::kCount> bodies{};
@@ -359,6 +354,12 @@ CharacterRig BuildCharacterInto(GameObject& object, const CharacterDescription& 
         m.parentIndex = spec.parent == bones::kCount ? -1 : static_cast<int>(spec.parent);
         ragdoll->AddMuscle(std::move(m));
     }
+    // Joint limits are measured from the straight pose the bodies were made in; the target then
+    // stands with the knees a little bent.
+    rig.root->SetLocalPosition(Vec3{0, kStandingRoot, 0} * s);
+    legL->Solve();
+    legR->Solve();
+
     // The body does not collide with itself; joints keep the limbs apart.
     PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
     for (size_t a = 0; a < colliders.size(); ++a)

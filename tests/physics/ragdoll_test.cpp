@@ -150,3 +150,27 @@ TEST(RagdollTemplateTest, ComponentFromSceneBuildsTheRig) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RagdollTemplateTest, ShippedCharacterTemplateStandsOnTheGround) {
+    RegisterRagdollComponents();
+    World world;
+    world.scenes().SetContentRoot(std::string(STX_SOURCE_DIR) + "/content");
+    GameObject* ground = world.CreateObject("Ground");
+    ground->SetLayer(layers::kWater);
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
+    GameObject* go = world.scenes().Instantiate("character");
+    auto* character = go->GetComponent<RagdollCharacter>();
+    ASSERT_NE(character, nullptr);
+    ASSERT_TRUE(character->Built());
+    const CharacterRig& rig = character->Rig();
+    for (Transform* bone : rig.physicalBones)
+        EXPECT_EQ(bone->gameObject().Layer(), layers::kPlayer);
+    for (int i = 0; i < 120; ++i) world.Tick(1.0f / 60.0f);
+    EXPECT_GT(rig.head->Position().y, 1.35f);
+    EXPECT_FALSE(rig.ragdoll->HasLostBalance());
+}
+
+}  // namespace
