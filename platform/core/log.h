@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -28,15 +29,19 @@ public:
     // The single write path: formats "[{0}] {1}" and hands the line to every sink.
     static void Write(LogLevel level, std::string_view sender, std::string_view message);
 
+    // A sender is any object but text; text senders take the overloads further down.
     template <class T>
+        requires(!std::is_convertible_v<const T&, std::string_view>)
     static void Info(const T& sender, std::string_view message) {
         Write(LogLevel::Info, TypeNameOf(typeid(sender)), message);
     }
     template <class T>
+        requires(!std::is_convertible_v<const T&, std::string_view>)
     static void Warning(const T& sender, std::string_view message) {
         Write(LogLevel::Warning, TypeNameOf(typeid(sender)), message);
     }
     template <class T>
+        requires(!std::is_convertible_v<const T&, std::string_view>)
     static void Error(const T& sender, std::string_view message) {
         Write(LogLevel::Error, TypeNameOf(typeid(sender)), message);
     }

@@ -193,3 +193,10 @@ TEST(LogTest, WritesSenderTypeAndMessage) {
 }
 
 }  // namespace
+
+TEST(LogTest, TextSendersAreUsedAsTheyStand) {
+    LogCapture log;
+    Log::Error("SceneLoader", "broken");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text, "[SceneLoader] broken");
+}
