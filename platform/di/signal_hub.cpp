@@ -86,6 +86,16 @@ SubscriptionToken SignalHub::Add(std::type_index type, const std::string& name, 
     declaration->entries.push_back(std::make_shared<Entry>(
         Entry{token, std::move(handler), std::move(life), tracksLife, false}));
     own_[token] = declaration;
+    // Subscriptions that ended elsewhere (scoped handles, dead owners) leave their token here.
+    if (own_.size() >= pruneAt_) {
+        std::erase_if(own_, [](const auto& kv) {
+            auto d = kv.second.lock();
+            if (!d) return true;
+            return std::none_of(d->entries.begin(), d->entries.end(),
+                                [&](const auto& e) { return e->token == kv.first && e->Alive(); });
+        });
+        pruneAt_ = std::max<size_t>(64, own_.size() * 2);
+    }
     return token;
 }
 

@@ -21,6 +21,7 @@
 //   hub.TryFire<PlaySignal>();
 //   hub.Fire(LevelFinishedSignal{level, true});
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -187,6 +188,7 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<Declaration>> declarations_;
     // Subscriptions made through this hub, ended when it goes.
     std::unordered_map<SubscriptionToken, std::weak_ptr<Declaration>> own_;
+    size_t pruneAt_ = 64;
 };
 
 }  // namespace platform::di
