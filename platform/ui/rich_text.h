@@ -1,7 +1,7 @@
 #pragma once
 // Rich-text markup of UI texts: <color=#RRGGBB[AA]>..</color> (also a quoted value, a few
-// colour names, or the short form <#RRGGBB>), <link="id">..</link>, <b>..</b>. Tags nest. A tag that is not understood, or a
-// closing tag with nothing open, stays in the text as written.
+// colour names, or the short form <#RRGGBB>), <link="id">..</link>, <b>..</b>. Tags nest. A tag
+// that is not understood, or a closing tag with nothing open, stays in the text as written.
 
 #include <string>
 #include <string_view>
