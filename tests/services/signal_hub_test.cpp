@@ -184,4 +184,16 @@ TEST_F(SignalHubTest, ScopedSubscriptionOutlivingItsHubIsHarmless) {
     keep.Reset();
 }
 
+TEST_F(SignalHubTest, ManyEndedSubscriptionsLeaveLiveOnesWorking) {
+    hub.Declare<PlaySignal>(true);
+    int kept = 0;
+    auto token = hub.Subscribe<PlaySignal>([&] { ++kept; });
+    for (int i = 0; i < 300; ++i) auto scoped = hub.SubscribeScoped<PlaySignal>([] {});
+    hub.Fire<PlaySignal>();
+    EXPECT_EQ(kept, 1);
+    hub.Unsubscribe(token);  // still known after the ended ones were forgotten
+    hub.Fire<PlaySignal>();
+    EXPECT_EQ(kept, 1);
+}
+
 }  // namespace
