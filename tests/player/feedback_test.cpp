@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/flow/camera_controller.h"
+#include "library/feedback/feedback_controller.h"
+#include "library/feedback/haptic_loop_controller.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/di/container.h"
+#include "platform/haptics/haptics.h"
+#include "platform/render/camera.h"
+#include "platform/tween/tween_engine.h"
+
+using namespace corvane::feedback;
+using corvane::camera::CameraShakes;
+using platform::haptics::Haptics;
+
+namespace {
+
+struct Invoker : IFeedbackObject {};
+struct Stranger {
+    virtual ~Stranger() = default;
+};
+
+class CountingRig : public stumbrix::CameraController {
+public:
+    using AbstractCameraController::Shake;
+    platform::TweenPtr Shake(const corvane::camera::ShakeModel& m, bool scaled) override {
+        shakes.push_back(m.Strength);
+        return AbstractCameraController::Shake(m, scaled);
+    }
+    std::vector<float> shakes;
+};
+
+class FeedbackTest : public ::testing::Test {
+protected:
+    FeedbackTest() : container(world) {
+        Haptics::SetListener([this](HapticTypes t) { haptics.push_back(t); });
+        auto* rigObject = world.CreateObject("Rig");
+        auto* camObject = world.CreateObject("Camera", &rigObject->transform());
+        camObject->AddComponent<platform::Camera>();
+        rig = rigObject->AddComponent<CountingRig>();
+        container.Bind<corvane::camera::AbstractCameraController>().FromInstance(*rig);
+        corvane::camera::CameraInstaller{}.InstallBindings(container);
+        container.Inject(*rig);
+        container.Bind<FeedbackController>().FromNewComponentOnNewObject().AsSingle();
+        feedback = &container.Resolve<FeedbackController>();
+    }
+    ~FeedbackTest() override { Haptics::SetListener(nullptr); }
+    platform::World world;
+    platform::di::Container container;
+    CountingRig* rig = nullptr;
+    FeedbackController* feedback = nullptr;
+    std::vector<HapticTypes> haptics;
+    Invoker invoker;
+};
+
+TEST_F(FeedbackTest, HapticsOffStillShakesTheCamera) {
+    feedback->SetIsHapticEnabled(false);
+    feedback->Feedback(invoker, HapticTypes::HeavyImpact, CameraShakes::Light, true, -1);
+    EXPECT_TRUE(haptics.empty());
+    EXPECT_EQ(rig->shakes, std::vector<float>{0.2f});
+    feedback->Feedback(invoker, HapticTypes::LightImpact, -1);
+    EXPECT_TRUE(haptics.empty());
+}
+
+TEST_F(FeedbackTest, AnInvokerThatIsNoFeedbackObjectGetsNothing) {
+    Stranger stranger;
+    feedback->Feedback(stranger, HapticTypes::HeavyImpact, CameraShakes::Medium, true, -1);
+    int plain = 3;
+    feedback->Feedback(plain, HapticTypes::LightImpact, -1);
+    EXPECT_TRUE(haptics.empty());
+    EXPECT_TRUE(rig->shakes.empty());
+}
+
+TEST_F(FeedbackTest, EachRequestIsLoggedAndAFilterCanVetoById) {
+    platform::LogCapture log;
+    feedback->Feedback(invoker, HapticTypes::MediumImpact, 7);
+    EXPECT_EQ(haptics, std::vector<HapticTypes>{HapticTypes::MediumImpact});
+    EXPECT_TRUE(log.Contains("[Haptics] Haptic MediumImpact", platform::LogLevel::Info));
+    struct OnlySeven : IFeedbackFilter {
+        bool ShouldApply(IFeedbackObject*, int id) override { return id == 7; }
+    } filter;
+    feedback->SetFilter(&filter);
+    feedback->Feedback(invoker, HapticTypes::LightImpact, 3);
+    feedback->Feedback(invoker, HapticTypes::LightImpact, 7);
+    EXPECT_EQ(haptics.size(), 2u);
+}
+
+TEST_F(FeedbackTest, ShakesNeverStackTheFirstIsCompletedBackAtRest) {
+    platform::Transform& cam = rig->Camera()->transform();
+    cam.SetLocalPosition({0, 0, 0});
+    auto first = rig->Shake(CameraShakes::Medium, true);
+    world.Tick(0.05f);
+    auto second = rig->Shake(CameraShakes::ShortLight, true);
+    EXPECT_FALSE(first->IsActive());
+    EXPECT_TRUE(second->IsActive());
+    world.Tick(1.0f);
+    EXPECT_NEAR(cam.LocalPosition().x, 0, 1e-4f);
+    EXPECT_NEAR(cam.LocalPosition().y, 0, 1e-4f);
+}
+
+TEST_F(FeedbackTest, AnUnscaledShakeRunsWhileTimeIsStopped) {
+    world.time().timeScale = 0;
+    auto shake = rig->Shake(CameraShakes::ShortLight, false);
+    for (int i = 0; i < 3; ++i) world.Tick(0.15f);
+    EXPECT_FALSE(shake->IsActive());
+    auto scaled = rig->Shake(CameraShakes::ShortLight, true);
+    for (int i = 0; i < 3; ++i) world.Tick(0.15f);
+    EXPECT_TRUE(scaled->IsActive());
+}
+
+TEST_F(FeedbackTest, HapticLoopFiresOnTheFrameItReachesTheIntervalAndDropsTheRemainder) {
+    container.Bind<HapticLoopController>().FromNewComponentOnNewObject().AsTransient();
+    auto& loop = container.Resolve<HapticLoopController>();
+    loop.SetModel({HapticTypes::LightImpact, 0.25f, true});
+    loop.SetEnabled(true);
+    for (int i = 0; i < 12; ++i) world.Tick(0.1f);  // fires at frames 3, 6, 9, 12
+    EXPECT_EQ(haptics.size(), 4u);
+}
+
+class FollowCameraTest : public ::testing::Test {
+protected:
+    FollowCameraTest() {
+        rig = world.CreateObject("Rig")->AddComponent<stumbrix::CameraController>();
+        target = &world.CreateObject("Target")->transform();
+    }
+    platform::World world;
+    stumbrix::CameraController* rig = nullptr;
+    platform::Transform* target = nullptr;
+};
+
+TEST_F(FollowCameraTest, WithoutSmoothingTheRigSitsAtTargetPlusOffset) {
+    rig->SetCameraModel({{0, 3, -4}, {30, 0, 0}, 0, corvane::camera::UpdateModes::LateTick});
+    rig->SetTarget(target);
+    target->SetPosition({1, 2, 3});
+    world.Tick(0.016f);
+    EXPECT_EQ(rig->transform().Position(), platform::Vec3(1, 5, -1));
+    target->SetPosition({1, 2, 8});
+    world.Tick(0.016f);
+    EXPECT_EQ(rig->transform().Position(), platform::Vec3(1, 5, 4));
+}
+
+TEST_F(FollowCameraTest, WithoutTargetNothingIsTouched) {
+    rig->SetCameraModel({{0, 3, -4}, {30, 0, 0}, 0.2f, corvane::camera::UpdateModes::LateTick});
+    rig->transform().SetPosition({9, 9, 9});
+    world.Tick(0.016f);
+    EXPECT_EQ(rig->transform().Position(), platform::Vec3(9, 9, 9));
+    EXPECT_EQ(rig->transform().Rotation(), platform::Quat::Identity());
+}
+
+TEST_F(FollowCameraTest, SmoothedFollowConvergesAndRotationClosesATenthPerUpdate) {
+    rig->SetCameraModel({{0, 0, -2}, {0, 90, 0}, 0.2f, corvane::camera::UpdateModes::LateTick});
+    rig->SetTarget(target);
+    world.Tick(0.016f);
+    float afterOne =
+        platform::Quat::Angle(rig->transform().Rotation(), platform::Quat::Euler(0, 90, 0));
+    EXPECT_NEAR(afterOne, 81.0f, 1.0f);
+    for (int i = 0; i < 200; ++i) world.Tick(0.016f);
+    EXPECT_NEAR(platform::Vec3::Distance(rig->transform().Position(), {0, 0, -2}), 0, 1e-3f);
+    rig->SetToTarget();
+    EXPECT_EQ(rig->Velocity(), platform::Vec3());
+}
+
+}  // namespace
