@@ -199,6 +199,7 @@ void World::Tick(float dt) {
     ++time_.frameCount;
 
     RunStarts();
+    for (System* s : orderedSystems_) s->EarlyUpdate(*this);
 
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;

@@ -4,7 +4,7 @@
 // engine systems (physics, tweens, audio...) and the scenes. One World is current at a time.
 //
 // One Tick(dt):
-//   1. clock advances; pending Start calls run
+//   1. clock advances; pending Start calls run; each system's EarlyUpdate
 //   2. fixed steps (at most maxFixedStepsPerFrame): FixedUpdate, then each system's FixedStep
 //      (physics steps here and delivers contacts)
 //   3. Update, then routines, then each system's Update (tweens, scene loads)
@@ -45,6 +45,8 @@ class System {
 public:
     virtual ~System() = default;
     virtual int Order() const { return 0; }
+    // Once per frame, before the fixed steps and every Update (input routing).
+    virtual void EarlyUpdate(World&) {}
     virtual void FixedStep(World&, float dt) {}
     virtual void Update(World&) {}
     virtual void LateUpdate(World&) {}

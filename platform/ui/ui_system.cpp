@@ -125,7 +125,9 @@ void UiSystem::ForceUpdateLayout() {
     }
 }
 
-void UiSystem::Update(World& world) {
+void UiSystem::EarlyUpdate(World& world) {
+    // Before components update, so a touch that began on a control is known to the touch input
+    // in the same frame.
     world_ = &world;
     if (readInput) ReadInput(world);
 }

@@ -3,9 +3,9 @@
 // hit queries and builds the draw list for the renderer. It works headless: nothing here
 // needs a window or a GPU.
 //
-// Pointers: every frame (Update) the touches of platform::Input become pointer events
-// (Began: down; Moved: drag; Ended or Canceled: up). Code may drive pointers directly too, for
-// the autoplayer and tests: PointerDown/PointerMove/PointerUp or SimulateClick.
+// Pointers: every frame, before any component's Update, the touches of platform::Input become
+// pointer events (Began: down; Moved: drag; Ended or Canceled: up). Code may drive pointers
+// directly too, for the autoplayer and tests: PointerDown/PointerMove/PointerUp or SimulateClick.
 //
 // Routing: the topmost raycast target under the pointer (the last drawn graphic of the highest
 // sort order whose rectangle holds the point, inside its masks, with raycastTarget set and no
@@ -43,7 +43,7 @@ public:
 
     UiSystem();
     int Order() const override { return 100; }
-    void Update(World& world) override;
+    void EarlyUpdate(World& world) override;
     void LateUpdate(World& world) override;
     void OnObjectRemoved(GameObject& object) override;
 

@@ -134,6 +134,36 @@ TEST_F(PointerRouting, TouchesFromInputDriveThePointer) {
     EXPECT_FALSE(ui->IsPointerPressedOnUi(0));
 }
 
+// An invisible touch area like the touch input's filters, and a reader updating every frame.
+struct FilterArea : Component, IPointerDownHandler, IPointerUpHandler {
+    bool touching = false;
+    void OnPointerDown(PointerEventData&) override { touching = true; }
+    void OnPointerUp(PointerEventData&) override { touching = false; }
+};
+struct FilterReader : Component {
+    FilterArea* area = nullptr;
+    std::vector<bool> seen;
+    void Update() override { seen.push_back(area->touching); }
+};
+
+TEST_F(PointerRouting, ComponentsSeeATouchInTheFrameItBegins) {
+    ui->readInput = true;
+    auto& rt = Add("Filter");
+    rt.Stretch();
+    rt.gameObject().AddComponent<Image>()->color = Color::Clear();
+    auto* area = rt.gameObject().AddComponent<FilterArea>();
+    auto* reader = world.CreateObject("Reader")->AddComponent<FilterReader>();
+    reader->area = area;
+    auto& input = world.GetSystem<Input>();
+    input.FingerDown(0, {100, 100});
+    world.Tick(1.0f / 60);
+    input.EndFrame();
+    input.FingerUp(0, {100, 100});
+    world.Tick(1.0f / 60);
+    input.EndFrame();
+    EXPECT_EQ(reader->seen, (std::vector<bool>{true, false}));
+}
+
 TEST_F(PointerRouting, PressFeedbackShrinksAndRecovers) {
     auto* button = MakeButton("Play", {540, 500}, {400, 150});
     ui->PointerDown(0, {540, 500});
