@@ -2,10 +2,12 @@
 //
 // BM_WorldTick runs one World::Tick over 10,000 objects that each carry a component with an
 // Update; BM_PlainLoop makes the same virtual Update calls on the same component objects from a
-// plain vector. The run ends with "frame-loop-overhead-ratio: X" (tick time / plain loop time).
+// plain vector. The run ends with "frame-loop-overhead-ratio: X" (tick time / plain loop time,
+// the fastest repetition of each when run with --benchmark_repetitions).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -62,8 +64,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                // The fastest repetition: the machine is shared and noise only adds time.
+                auto [it, fresh] = times.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
+                if (!fresh) it->second = std::min(it->second, run.GetAdjustedRealTime());
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
