@@ -24,6 +24,7 @@ void Cloth::OnDestroy() {
 void Cloth::Rebuild() {
     if (data_) {
         data_->dirty = true;
+        physics_->Impl().clothsDirty = true;
         physics_->Flush();
     }
 }

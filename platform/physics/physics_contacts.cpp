@@ -13,9 +13,7 @@ enum class Phase { Enter, Stay, Exit };
 
 struct Event {
     Phase phase;
-    bool trigger;
-    Ref<Collider> a, b;
-    Ref<Rigidbody> rbA, rbB;
+    size_t pair;                            // into the known pairs, or the exited ones for Exit
     const ContactRecord* record = nullptr;  // for Enter and Stay of solid contacts
     Vec3 velA{}, velB{};
 };
@@ -61,52 +59,52 @@ Collision MakeCollision(Collider* self, Collider* other, Rigidbody* otherBody,
 }  // namespace
 
 void WorldImpl::Dispatch(World&) {
+    // Merge this step's records with the pairs touching after the last step (both by key).
     std::vector<Event> events;
-    std::vector<KnownPair> next;
-    next.reserve(known.size() + 4);
+    std::vector<KnownPair> next, exited;
+    next.reserve(known.size() + 8);
     auto velocityOf = [](Body* b) {
         return b && b->kind == Body::Kind::Rigid ? b->preVelocity : Vec3{};
     };
     size_t i = 0, j = 0;
-    auto enterOrKeep = [&](const ContactRecord& r, bool wasKnown) {
-        if (!r.touching && !wasKnown) return;
-        KnownPair k{r.key, r.a, r.b, r.bodyA->rb, r.bodyB->rb, r.trigger};
-        if (!wasKnown || r.awake) {
-            Event e{wasKnown ? Phase::Stay : Phase::Enter,
-                    r.trigger,
-                    k.a,
-                    k.b,
-                    k.rbA,
-                    k.rbB,
-                    r.trigger ? nullptr : &r,
-                    velocityOf(r.bodyA),
-                    velocityOf(r.bodyB)};
-            events.push_back(std::move(e));
-        }
-        next.push_back(std::move(k));
-    };
-    while (i < current.size() || j < known.size()) {
-        if (j == known.size() || (i < current.size() && current[i].key < known[j].key)) {
-            enterOrKeep(current[i++], false);
-        } else if (i == current.size() || known[j].key < current[i].key) {
+    const size_t count = currentCount;
+    while (i < count || j < known.size()) {
+        if (j == known.size() || (i < count && current[i].key < known[j].key)) {
+            const ContactRecord& r = current[i++];
+            if (!r.touching) continue;
+            next.push_back({r.key, r.a, r.b, r.bodyA->rb, r.bodyB->rb, r.trigger, r.listens});
+            if (r.listens)
+                events.push_back({Phase::Enter, next.size() - 1, r.trigger ? nullptr : &r,
+                                  velocityOf(r.bodyA), velocityOf(r.bodyB)});
+        } else if (i == count || known[j].key < current[i].key) {
             KnownPair& k = known[j++];
-            events.push_back({Phase::Exit, k.trigger, k.a, k.b, k.rbA, k.rbB, nullptr, {}, {}});
+            if (!k.listens) continue;
+            exited.push_back(std::move(k));
+            events.push_back({Phase::Exit, exited.size() - 1, nullptr, {}, {}});
         } else {
             const ContactRecord& r = current[i++];
-            ++j;
-            enterOrKeep(r, true);
+            next.push_back(std::move(known[j++]));
+            next.back().listens = r.listens;
+            if (r.awake && r.listens)
+                events.push_back({Phase::Stay, next.size() - 1, r.trigger ? nullptr : &r,
+                                  velocityOf(r.bodyA), velocityOf(r.bodyB)});
         }
     }
     known = std::move(next);
+    if (events.empty()) return;
 
+    // Callbacks may destroy anything: every party is checked through its reference.
     for (Event& e : events) {
-        Collider* a = e.a.Get();
-        Collider* b = e.b.Get();
+        const KnownPair& k = e.phase == Phase::Exit ? exited[e.pair] : known[e.pair];
+        Collider* a = k.a.Get();
+        Collider* b = k.b.Get();
         if (!a || !b) continue;
-        Rigidbody* rbA = e.rbA.Get();
-        Rigidbody* rbB = e.rbB.Get();
-        if (e.trigger) {
+        Rigidbody* rbA = k.rbA.Get();
+        Rigidbody* rbB = k.rbB.Get();
+        bool trigger = k.trigger;
+        if (trigger) {
             auto send = [&](Collider* self, Rigidbody* body, Collider* other) {
+                if (!self->listens_) return;
                 ForReceivers(self, body, [&](Component& c) {
                     if (!other->IsDestroyed()) {
                         if (e.phase == Phase::Enter)
@@ -124,6 +122,7 @@ void WorldImpl::Dispatch(World&) {
         }
         auto send = [&](Collider* self, Rigidbody* body, Collider* other, Rigidbody* otherBody,
                         bool selfIsA) {
+            if (!self->listens_) return;
             Collision col = MakeCollision(self, other, otherBody, e.record, selfIsA,
                                           selfIsA ? e.velA : e.velB, selfIsA ? e.velB : e.velA);
             ForReceivers(self, body, [&](Component& c) {

@@ -459,6 +459,9 @@ void WorldImpl::ApplyIgnores() {
 }
 
 void WorldImpl::Flush() {
+    // Called by every body accessor: nothing to do is the common case.
+    if (!structureDirty && !ignoresDirty && !jointsDirty && !clothsDirty) return;
+    clothsDirty = false;
     if (structureDirty) Resolve();
     for (Body* b : order)
         if (b->dirty) Build(*b);
@@ -773,7 +776,8 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 }
 
 void WorldImpl::CollectContacts() {
-    current.clear();
+    // Records are reused from step to step so their point lists keep their storage.
+    size_t used = 0;
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -791,19 +795,16 @@ void WorldImpl::CollectContacts() {
             Collider* cb = b->ColliderAt(pt.m_index1);
             if (!ca || !cb) continue;
             uint64_t key = PairKey(ca->id_, cb->id_);
-            // One record per collider pair; manifolds are few, so a short scan back suffices.
+            // One record per collider pair; a pair's points come together, so look back a little.
             ContactRecord* rec = nullptr;
-            for (size_t k = current.size(); k-- > 0;) {
-                ContactRecord& r = current[k];
-                if (r.key == key) {
-                    rec = &r;
+            for (size_t k = used; k-- > 0 && used - k <= 8;)
+                if (current[k].key == key) {
+                    rec = &current[k];
                     break;
                 }
-                if (current.size() - k > 8) break;
-            }
             if (!rec) {
-                current.push_back({});
-                rec = &current.back();
+                if (used == current.size()) current.emplace_back();
+                rec = &current[used++];
                 rec->key = key;
                 rec->a = ca;
                 rec->b = cb;
@@ -811,24 +812,28 @@ void WorldImpl::CollectContacts() {
                 rec->bodyB = b;
                 rec->trigger = trigger;
                 rec->awake = awake;
+                bool listensA = Listens(*ca, a), listensB = Listens(*cb, b);
+                rec->listens = listensA || listensB;
+                rec->minDistance = 1e9f;
+                rec->points.clear();
+                rec->impulse = {};
             }
-            bool swapped = rec->a != ca;
             float dist = pt.getDistance();
             rec->minDistance = std::min(rec->minDistance, dist);
-            if (trigger) continue;
+            if (trigger || !rec->listens) continue;
             // Normal on B points from B towards A: keep it as "towards A".
             Vec3 normal = FromBt(pt.m_normalWorldOnB);
-            Vec3 point = FromBt(pt.getPositionWorldOnB());
-            if (swapped) normal = -normal;
-            rec->points.push_back({point, normal, dist});
+            if (rec->a != ca) normal = -normal;
+            rec->points.push_back({FromBt(pt.getPositionWorldOnB()), normal, dist});
             rec->impulse += normal * pt.getAppliedImpulse();
         }
     }
-    std::sort(current.begin(), current.end(),
+    currentCount = used;
+    std::sort(current.begin(), current.begin() + static_cast<long>(used),
               [](const ContactRecord& x, const ContactRecord& y) { return x.key < y.key; });
     // A compound pair can span several manifolds: one record per collider pair.
     size_t out = 0;
-    for (size_t k = 0; k < current.size(); ++k) {
+    for (size_t k = 0; k < used; ++k) {
         if (out > 0 && current[out - 1].key == current[k].key) {
             ContactRecord& into = current[out - 1];
             ContactRecord& from = current[k];
@@ -840,12 +845,38 @@ void WorldImpl::CollectContacts() {
             into.awake = into.awake || from.awake;
             continue;
         }
-        if (out != k) current[out] = std::move(current[k]);
+        if (out != k) std::swap(current[out], current[k]);
         ++out;
     }
-    current.resize(out);
+    currentCount = out;
     // Triggers count from overlap; solid contacts from touching.
-    for (auto& r : current) r.touching = r.minDistance <= (r.trigger ? 0.0f : 0.005f);
+    for (size_t k = 0; k < out; ++k) {
+        ContactRecord& r = current[k];
+        r.touching = r.minDistance <= (r.trigger ? 0.0f : 0.005f);
+    }
+}
+
+bool WorldImpl::Listens(Collider& c, Body* body) {
+    // Objects that carry only physics components hear nothing; cached until components change.
+    GameObject* first = body && body->rb ? &body->rb->gameObject() : &c.gameObject();
+    GameObject* second = &c.gameObject() != first ? &c.gameObject() : nullptr;
+    size_t sizes = first->Components().size() + (second ? second->Components().size() << 16 : 0);
+    if (c.listenSizes_ == sizes) return c.listens_;
+    auto physicsOnly = [](const Component& comp) {
+        const std::type_info& t = typeid(comp);
+        return t == typeid(Rigidbody) || t == typeid(BoxCollider) || t == typeid(SphereCollider) ||
+               t == typeid(CapsuleCollider) || t == typeid(MeshCollider) ||
+               t == typeid(ConfigurableJoint) || t == typeid(FixedJoint) ||
+               t == typeid(HingeJoint) || t == typeid(SpringJoint);
+    };
+    bool listens = false;
+    for (GameObject* go : {first, second})
+        if (go)
+            for (auto& comp : go->Components())
+                if (!physicsOnly(*comp)) listens = true;
+    c.listenSizes_ = sizes;
+    c.listens_ = listens;
+    return listens;
 }
 
 }  // namespace physics_detail
@@ -1074,7 +1105,7 @@ void PhysicsWorld::BodyChanged(Rigidbody& rb) {
         w.world->addRigidBody(b->body, 0, 0);
     b->inWorld = true;
     for (auto& [c, sb] : w.statics)
-        if (sb->rb == &rb) sb->dirty = true;
+        if (sb->rb == &rb) sb->dirty = w.structureDirty = true;
     w.ignoresDirty = true;
 }
 
@@ -1118,6 +1149,7 @@ void PhysicsWorld::AddCloth(Cloth& cloth) {
     cloth.data_ = d.get();
     cloth.physics_ = this;
     w.cloths[&cloth] = std::move(d);
+    w.clothsDirty = true;
 }
 
 void PhysicsWorld::RemoveCloth(Cloth& cloth) {

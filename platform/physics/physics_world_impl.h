@@ -40,6 +40,7 @@ struct ContactRecord {
     bool trigger = false;
     bool awake = false;
     bool touching = false;
+    bool listens = false;  // either side has a component other than physics ones
     float minDistance = 1e9f;
     struct Point {
         Vec3 point, normal;  // normal towards a
@@ -55,6 +56,7 @@ struct KnownPair {
     Ref<Collider> a, b;
     Ref<Rigidbody> rbA, rbB;
     bool trigger = false;
+    bool listens = false;
 };
 
 struct WorldImpl {
@@ -90,9 +92,11 @@ struct WorldImpl {
     bool structureDirty = false;
     bool jointsDirty = false;
     bool ignoresDirty = false;
+    bool clothsDirty = false;
     bool solverIterationsDirty = true;
 
-    std::vector<ContactRecord> current;
+    std::vector<ContactRecord> current;  // the first currentCount are this step's
+    size_t currentCount = 0;
     std::vector<KnownPair> known;  // touching pairs after the last step, sorted by key
 
     void Flush();
@@ -113,6 +117,7 @@ struct WorldImpl {
     void WriteBack();
     void CollectContacts();
     void Dispatch(World& world);
+    static bool Listens(Collider& c, Body* body);
     Rigidbody* OwnerBodyOf(Collider& c) const;
 };
 
