@@ -8,9 +8,11 @@
 #include "library/utilities/scale_canvas_for_tablet.h"
 #include "library/utilities/scene_queries.h"
 #include "library/utilities/set_quality_settings.h"
+#include "library/utilities/utility_components.h"
 #include "platform/core/log.h"
 #include "platform/core/quality_settings.h"
 #include "platform/core/renderer.h"
+#include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/ui/canvas.h"
@@ -151,6 +153,21 @@ TEST(SetQualitySettings, SwitchesAndLogsOnlyWhenOverriding) {
     EXPECT_TRUE(quality.ExpensiveChangesApplied());
     EXPECT_TRUE(
         log.Contains("[SetQualitySettings] Setting quality level to: 2 (Medium)", LogLevel::Info));
+}
+
+TEST(SetQualitySettings, ReadsItsFieldsFromASceneFile) {
+    World world;
+    Log::SetStderrEnabled(false);
+    corvane::RegisterUtilityComponents();
+    nlohmann::json doc = {{"objects",
+                           {{{"name", "Quality"},
+                             {"components",
+                              {{{"type", "SetQualitySettings"},
+                                {"overrideQualityLevel", true},
+                                {"qualityLevel", 1}}}}}}}};
+    world.scenes().LoadSceneFromJson(doc, "Bootstrap");
+    Log::SetStderrEnabled(true);
+    EXPECT_EQ(world.GetSystem<QualitySettings>().Level(), 1);
 }
 
 }  // namespace
