@@ -3,6 +3,7 @@
 #include "game/flow/settings.h"
 #include "platform/core/log.h"
 #include "platform/di/container.h"
+#include "platform/sdk/publisher_sdk.h"
 
 namespace stumbrix {
 
@@ -14,9 +15,10 @@ void AbTestController::Start() {
     platform::Log::Info(*this, "AB cohort: " + GetPlayerCohort());
 }
 
-// The simulated publisher SDK hands out no cohorts, so every player is in the control group.
+// The mediator has no cohort call of its own yet, so the cohort is asked of the SDK directly.
 std::string AbTestController::GetPlayerCohort() const {
-    return {};
+    if (!settings_ || !settings_->enableAbTesting) return {};
+    return platform::PublisherSdk::Instance().GetPlayerCohort();
 }
 
 }  // namespace stumbrix

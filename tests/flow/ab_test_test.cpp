@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/flow/ab_test_controller.h"
+#include "game/flow/ab_test_level_management_installer.h"
+#include "game/flow/settings.h"
+#include "library/levelmanagement/abstract_progression_handler.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/di/container.h"
+#include "platform/sdk/publisher_sdk.h"
+
+using stumbrix::AbTestController;
+
+namespace {
+
+class AbTestTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::PublisherSdk::Instance().ResetPlayerCohort(); }
+
+    AbTestController& Make(bool enableAbTesting, const std::string& cohort) {
+        platform::PublisherSdk::Instance().SetPlayerCohort(cohort);
+        settings.enableAbTesting = enableAbTesting;
+        container.Bind<stumbrix::Settings>().FromInstance(settings);
+        container.Bind<AbTestController>().AsSingle().NonLazy();
+        container.Start();
+        return container.Resolve<AbTestController>();
+    }
+
+    platform::World world;
+    platform::di::Container container{world};
+    stumbrix::Settings settings;
+};
+
+}  // namespace
+
+TEST_F(AbTestTest, CohortsDecideOnlyAdFreeTime) {
+    struct Case {
+        bool enabled;
+        const char* sdkCohort;
+        const char* cohort;
+        bool adFreeTime;
+        bool control;
+    };
+    const Case cases[] = {
+        {false, "AdFreeTime", "", false, true},  // cohorts are read only when enabled
+        {true, "", "", false, true},
+        {true, "AdFreeTime", "AdFreeTime", true, false},
+        {true, "adfreetime", "adfreetime", false, false},
+        {true, "Control", "Control", false, true},
+        {true, "Other", "Other", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sdkCohort) + (c.enabled ? " enabled" : " disabled"));
+        platform::World world;
+        platform::di::Container container(world);
+        stumbrix::Settings settings;
+        settings.enableAbTesting = c.enabled;
+        platform::PublisherSdk::Instance().SetPlayerCohort(c.sdkCohort);
+        container.Bind<stumbrix::Settings>().FromInstance(settings);
+        container.Bind<AbTestController>().AsSingle().NonLazy();
+        container.Start();
+        auto& ab = container.Resolve<AbTestController>();
+        EXPECT_EQ(ab.GetPlayerCohort(), c.cohort);
+        EXPECT_EQ(ab.UseAdFreeTime(), c.adFreeTime);
+        EXPECT_EQ(ab.IsAFTEnabled(), c.adFreeTime);
+        EXPECT_EQ(ab.IsControl(), c.control);
+    }
+}
+
+TEST_F(AbTestTest, FixedSwitchesAndTheirTwins) {
+    auto& ab = Make(true, "AdFreeTime");
+    const std::pair<bool, bool> switches[] = {
+        {ab.ShowTutorial(), ab.IsTutorial()},
+        {ab.ShowUltimateCharacters(), ab.IsUltimateCharacters()},
+        {ab.ShowSkipLevelRv(), ab.IsSkipLevelRv()},
+        {ab.ShowInterstitialBeforeWinScreen(), ab.IsFsBeforeWinScreen()},
+        {ab.ShowWorldProgression(), ab.IsWorldProgression()},
+        {ab.UseAdFrequency45_30_5(), ab.IsAdFrequency45_30_5()},
+        {ab.UseSoundEffects(), ab.IsSfx()},
+        {ab.UseNotifications(), ab.IsNotifications()},
+    };
+    for (auto [value, twin] : switches) {
+        EXPECT_TRUE(value);
+        EXPECT_TRUE(twin);
+    }
+    const std::pair<bool, bool> offSwitches[] = {
+        {ab.UseAdFrequency30_30_5(), ab.IsAdFrequency30_30_5()},
+        {ab.UseEasierControls(), ab.IsEasierControls()},
+        {ab.ShowBonusEndGame(), ab.IsBonusEndGame()},
+        {ab.ShowRvForCommonOutfit(), ab.IsCommonOutfitForRv()},
+    };
+    for (auto [value, twin] : offSwitches) {
+        EXPECT_FALSE(value);
+        EXPECT_FALSE(twin);
+    }
+    EXPECT_FALSE(ab.ShowInterstitialAfterWinScreen());
+}
+
+TEST_F(AbTestTest, LogsTheCohortAtStart) {
+    platform::LogCapture log;
+    Make(true, "AdFreeTime");
+    world.Tick(1.0f / 60);
+    EXPECT_TRUE(log.Contains("[AbTestController] AB cohort: AdFreeTime"));
+}
+
+TEST_F(AbTestTest, TheLevelInstallerAlwaysInstallsTheNewLevels) {
+    stumbrix::AbTestLevelManagementInstaller installer;
+    installer.oldLevels.name = "old";
+    installer.oldLevels.levelManagementSettings.orderedLevels.emplace_back("scenes/old.json");
+    installer.newLevels.name = "new";
+    installer.newLevels.levelManagementSettings.orderedLevels.emplace_back("scenes/new.json");
+    platform::LogCapture log;
+    container.Install(installer);
+    EXPECT_TRUE(
+        log.Contains("[AbTestLevelManagementInstaller] Using level management settings of: new"));
+    auto& settings = container.Resolve<corvane::LevelManagementSettings>();
+    ASSERT_EQ(settings.orderedLevels.size(), 1u);
+    EXPECT_EQ(settings.orderedLevels[0].SceneName(), "new");
+    auto& handler = container.Resolve<corvane::AbstractProgressionHandler>();
+    EXPECT_NE(dynamic_cast<corvane::PellowMixelProgressionHandler*>(&handler), nullptr);
+    EXPECT_EQ(handler.gameObject().transform().Parent()->gameObject().Name(),
+              "Integration Controllers");
+}
