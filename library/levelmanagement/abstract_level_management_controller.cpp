@@ -21,10 +21,13 @@ void AbstractLevelManagementController::Inject(platform::di::Container& containe
     if (auto* store = container.TryResolve<platform::PreferenceStore>()) store_ = store;
 }
 
+platform::PreferenceStore& AbstractLevelManagementController::Store() const {
+    return store_ ? *store_ : platform::PreferenceStore::Default();
+}
+
 void AbstractLevelManagementController::Awake() {
-    if (!store_) store_ = &platform::PreferenceStore::Default();
-    levelIndex = store_->GetInt(kLevelIndexKey, 0);
-    levelProgression = store_->GetInt(kLevelProgressionKey, 1);
+    levelIndex = Store().GetInt(kLevelIndexKey, 0);
+    levelProgression = Store().GetInt(kLevelProgressionKey, 1);
     loaded_ = true;
 }
 
@@ -38,9 +41,9 @@ const std::vector<LevelWrapper>& AbstractLevelManagementController::OrderedLevel
 }
 
 void AbstractLevelManagementController::OnSave() {
-    store_->SetInt(kLevelIndexKey, levelIndex);
-    store_->SetInt(kLevelProgressionKey, levelProgression);
-    store_->Save();
+    Store().SetInt(kLevelIndexKey, levelIndex);
+    Store().SetInt(kLevelProgressionKey, levelProgression);
+    Store().Save();
 }
 
 void AbstractLevelManagementController::SetLevelProgression(int progression) {
@@ -62,9 +65,7 @@ void AbstractLevelManagementController::SetLevelIndex(int index) {
 void AbstractLevelManagementController::Clear() {
     levelIndex = 0;
     levelProgression = 1;
-    store_->SetInt(kLevelIndexKey, levelIndex);
-    store_->SetInt(kLevelProgressionKey, levelProgression);
-    store_->Save();
+    OnSave();
     platform::Log::Info("LevelController", "Cleared level to 0, level progression to 1.");
 }
 

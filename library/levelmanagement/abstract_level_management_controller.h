@@ -108,7 +108,8 @@ public:
     const LevelManagementSettings* GetLevelManagementSettings() const {
         return levelManagementSettings;
     }
-    platform::PreferenceStore& Store() const { return *store_; }
+    // The injected store, else the default one.
+    platform::PreferenceStore& Store() const;
 
     void Inject(platform::di::Container& container) override;
     void Awake() override;
