@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/collision.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/physics_world_impl.h"
 #include "platform/physics/rigidbody.h"
@@ -39,6 +40,14 @@ public:
     }
 };
 
+// Hears the bones' contacts, as the game's bone relays do.
+class BoneListener : public Component {
+public:
+    int contacts = 0;
+    void OnCollisionEnter(const Collision& c) override { contacts += c.ContactCount(); }
+    void OnCollisionStay(const Collision& c) override { contacts += c.ContactCount(); }
+};
+
 struct OurWorld {
     World world;
     CharacterRig rig;
@@ -56,6 +65,7 @@ struct OurWorld {
         for (int i = 0; i < 6; ++i)
             ground({0, 0.15f, 8.0f + 5.0f * static_cast<float>(i)}, {3, 0.3f, 0.4f});
         rig = BuildCharacter(world, {});
+        for (Transform* bone : rig.physicalBones) bone->gameObject().AddComponent<BoneListener>();
         GameObject* bar = world.CreateObject("Bar");
         bar->transform().SetPosition({0, 0.4f, 22});
         auto* barBody = bar->AddComponent<Rigidbody>();
@@ -301,8 +311,9 @@ int RunPhysicsBench(std::ostream& out) {
         return v[v.size() / 2];
     };
     double ourMean = mean(ourTimes), bareMean = mean(bareTimes);
-    out << fmt::format("physics bench: 1 ragdoll ({} bones), {} props, {} steps of {:.4f} s\n",
-                       bones::kCount, kProps, kSteps, kDt);
+    out << fmt::format(
+        "physics bench: 1 ragdoll ({} bones, contacts heard), {} props, {} steps of {:.4f} s\n",
+        bones::kCount, kProps, kSteps, kDt);
     out << fmt::format("our layer:   mean {:8.1f} us/step  median {:8.1f} us/step\n", ourMean,
                        median(ourTimes));
     out << fmt::format("bare Bullet: mean {:8.1f} us/step  median {:8.1f} us/step\n", bareMean,

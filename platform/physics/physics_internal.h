@@ -55,6 +55,8 @@ struct Body {
     bool hasMove = false;
     bool moved = false;  // a kinematic move this step, to write back
     bool appliedKinematic = false, appliedDetect = true;
+    bool dynamic = false;               // a non-kinematic rigid body
+    GameObject* layerObject = nullptr;  // whose layer the object collides on
     Vec3 movePos{};
     Quat moveRot{};
     int depth = 0;

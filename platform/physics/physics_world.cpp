@@ -54,22 +54,17 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
         return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
                (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
     }
-    bool aMoving = a->rb != nullptr, bMoving = b->rb != nullptr;
-    if (!aMoving && !bMoving) return false;
+    // Flags cached on the bodies when built: this runs for every overlap of every moving proxy.
+    if (!a->rb && !b->rb) return false;
     bool trigger = a->kind == Body::Kind::Trigger || b->kind == Body::Kind::Trigger;
-    if (!trigger) {
-        bool aDynamic = a->kind == Body::Kind::Rigid && !a->rb->IsKinematic();
-        bool bDynamic = b->kind == Body::Kind::Rigid && !b->rb->IsKinematic();
-        if (!aDynamic && !bDynamic) return false;
-    }
+    if (!trigger && !a->dynamic && !b->dynamic) return false;
     if (a->rb && a->rb == b->rb) return false;  // a body's own trigger
     if (!a->DetectsCollisions() || !b->DetectsCollisions()) return false;
     return (world->matrix[static_cast<size_t>(a->Layer() & 31)] >> (b->Layer() & 31)) & 1u;
 }
 
 int Body::Layer() const {
-    if (kind == Kind::Rigid) return rb->gameObject().Layer();
-    return single ? single->gameObject().Layer() : 0;
+    return layerObject ? layerObject->Layer() : 0;
 }
 
 bool Body::DetectsCollisions() const {
@@ -377,6 +372,7 @@ void WorldImpl::ApplyRigidSettings(Body& b) {
     solverIterationsDirty = true;
     b.appliedKinematic = rb.IsKinematic();
     b.appliedDetect = rb.DetectCollisions();
+    b.dynamic = !rb.IsKinematic();
 }
 
 void WorldImpl::ApplyDamping(Body& b) {
@@ -396,6 +392,8 @@ void WorldImpl::Build(Body& b) {
     }
     RemoveFromWorld(b);
     BuildShapes(b);
+    b.layerObject = b.kind == Body::Kind::Rigid ? &b.rb->gameObject()
+                                                : (b.single ? &b.single->gameObject() : nullptr);
     Transform& t = *b.transform;
     btTransform frame = b.FrameFor(t.Position(), t.Rotation());
     b.version = t.Version();
@@ -786,6 +784,15 @@ void WorldImpl::CollectContacts() {
         auto* a = static_cast<Body*>(m->getBody0()->getUserPointer());
         auto* b = static_cast<Body*>(m->getBody1()->getUserPointer());
         if (!a || !b) continue;
+        // Pairs where neither side has a listener need no bookkeeping at all.
+        bool simple = !a->compound && !b->compound;
+        if (simple) {
+            Collider* ca = a->ColliderAt(-1);
+            Collider* cb = b->ColliderAt(-1);
+            if (!ca || !cb) continue;
+            bool listensA = Listens(*ca, a), listensB = Listens(*cb, b);
+            if (!listensA && !listensB) continue;
+        }
         bool trigger = a->kind == Body::Kind::Trigger || b->kind == Body::Kind::Trigger;
         bool awake =
             (a->body && a->body->isActive()) || (b->body && b->body->isActive()) || trigger;
@@ -794,6 +801,10 @@ void WorldImpl::CollectContacts() {
             Collider* ca = a->ColliderAt(pt.m_index0);
             Collider* cb = b->ColliderAt(pt.m_index1);
             if (!ca || !cb) continue;
+            if (!simple) {
+                bool listensA = Listens(*ca, a), listensB = Listens(*cb, b);
+                if (!listensA && !listensB) continue;
+            }
             uint64_t key = PairKey(ca->id_, cb->id_);
             // One record per collider pair; a pair's points come together, so look back a little.
             ContactRecord* rec = nullptr;

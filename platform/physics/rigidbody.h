@@ -111,6 +111,7 @@ public:
 private:
     friend class PhysicsWorld;
     friend struct physics_detail::WorldImpl;
+    friend struct physics_detail::Body;
     PhysicsWorld* physics_ = nullptr;
     physics_detail::Body* body_ = nullptr;  // owned by the physics world
     float mass_ = 1.0f;

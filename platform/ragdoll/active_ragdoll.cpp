@@ -150,14 +150,14 @@ void ActiveRagdoll::ApplyMuscles(float dt) {
         lastTarget_.assign(n, {});
         haveLastTarget_ = false;
     }
-    std::vector<btRigidBody*> bodies(n, nullptr);
-    for (size_t i = 0; i < n; ++i)
-        if (muscles_[i].rigidbody && muscles_[i].rigidbody->IsActiveAndEnabled())
-            bodies[i] = BulletBody(*muscles_[i].rigidbody);
+    auto bodyOf = [this](size_t i) -> btRigidBody* {
+        Rigidbody* rb = muscles_[i].rigidbody;
+        return rb && rb->IsActiveAndEnabled() ? BulletBody(*rb) : nullptr;
+    };
 
     for (size_t i = 0; i < n; ++i) {
         Muscle& m = muscles_[i];
-        btRigidBody* b = bodies[i];
+        btRigidBody* b = bodyOf(i);
         if (!b || !m.target || b->isStaticOrKinematicObject()) {
             if (m.target && m.rigidbody)
                 lastTarget_[i] = m.target->TransformPoint(m.rigidbody->CenterOfMass());
@@ -185,7 +185,7 @@ void ActiveRagdoll::ApplyMuscles(float dt) {
         Quat current = FromBt(b->getWorldTransform().getRotation());
         Quat desiredRot = m.target->Rotation();
         btRigidBody* parent =
-            m.parentIndex >= 0 ? bodies[static_cast<size_t>(m.parentIndex)] : nullptr;
+            m.parentIndex >= 0 ? bodyOf(static_cast<size_t>(m.parentIndex)) : nullptr;
         Vec3 parentSpin{};
         if (parent) {
             const Muscle& pm = muscles_[static_cast<size_t>(m.parentIndex)];
