@@ -82,10 +82,7 @@ protected:
         e.defaultValue = defaultValue;
         if (loadFallback) e.loadFallback = *loadFallback;
         e.get = [&field] { return Value(field); };
-        e.set = [&field, &change](const Value& v) {
-            field = std::get<T>(v);
-            change.Raise(field);
-        };
+        e.set = [&field, &change](const Value& v) { Assign(field, change, std::get<T>(v)); };
         entries_.push_back(std::move(e));
     }
 
