@@ -137,7 +137,14 @@ void BuildUi(World& world, DemoScene& out) {
     fillImg->type = Image::Type::Sliced;
     fillImg->color = Hex("#FFB545");
 
-    // The big action button near the bottom.
+    // The big action button near the bottom, on a darker lip that reads as depth.
+    GameObject* lip =
+        element("PlayButtonLip", &canvasGo->transform(), {0.5f, 0}, {0, 286}, {620, 200});
+    auto* lipImg = lip->AddComponent<Image>();
+    lipImg->SetSprite(Sprites::RoundedRect(64));
+    lipImg->type = Image::Type::Sliced;
+    lipImg->color = Hex("#22A447");
+    lipImg->raycastTarget = false;
     GameObject* button =
         element("PlayButton", &canvasGo->transform(), {0.5f, 0}, {0, 300}, {620, 200});
     auto* img = button->AddComponent<Image>();
@@ -145,8 +152,6 @@ void BuildUi(World& world, DemoScene& out) {
     img->type = Image::Type::Sliced;
     img->color = Hex("#34C759");
     button->AddComponent<Button>()->targetGraphic = img;
-    GameObject* shade = element("Shadow", &button->transform(), {0.5f, 0.5f}, {0, -14}, {620, 200});
-    shade->transform().SetAsFirstSibling();
     text("Label", &button->transform(), "PLAY", 96, Color::White(), {0, 4}, {600, 180}, true);
     out.playButton = button;
 }
@@ -158,7 +163,7 @@ DemoScene BuildDemoScene(World& world, const DemoSceneOptions& options) {
     RenderSettings& rs = world.GetSystem<RenderSettings>();
     rs.ambientSky = Hex("#BFDDF7");
     rs.ambientGround = Hex("#F2DCC2");
-    rs.ambientIntensity = 0.6f;
+    rs.ambientIntensity = 0.5f;
     rs.fog = true;
     rs.fogColor = Hex("#D3EEFF");
     rs.fogStart = 18;
@@ -178,8 +183,8 @@ DemoScene BuildDemoScene(World& world, const DemoSceneOptions& options) {
     sun->transform().SetRotation(Quat::LookRotation(Vec3{-0.45f, -0.8f, 0.4f}.Normalized()));
     out.light = sun->AddComponent<Light>();
     out.light->color = Hex("#FFF0D8");
-    out.light->intensity = 1.05f;
-    out.light->shadowStrength = 0.62f;
+    out.light->intensity = 0.9f;
+    out.light->shadowStrength = 0.78f;
     out.light->shadowDistance = 40;
 
     // Water far below the walkway.
@@ -223,7 +228,7 @@ DemoScene BuildDemoScene(World& world, const DemoSceneOptions& options) {
     for (int i = 0; i < 5; ++i) {
         auto* coin =
             AddMesh(world, "Coin", {MeshKind::Cylinder, 24}, {0.0f, 0.55f, 2.0f + i * 1.2f},
-                    {0.36f, 0.04f, 0.36f}, Hex("#FFC93C"), {90, 20, 0});
+                    {0.45f, 0.05f, 0.45f}, Hex("#FFC93C"), {90, 0, 0});
         coin->material()->SetEmission(Hex("#3A2A00"));
         coin->material()->SetFloat("_Glossiness", 0.7f);
     }
@@ -231,15 +236,16 @@ DemoScene BuildDemoScene(World& world, const DemoSceneOptions& options) {
     // Guide footprints and the landing marker.
     for (int i = 0; i < 4; ++i) {
         GameObject* fp = world.CreateObject("Footprint");
-        fp->transform().SetPosition({i % 2 ? 0.22f : -0.22f, 0.01f, 0.9f + i * 0.7f});
+        fp->transform().SetPosition({i % 2 ? 0.78f : 0.42f, 0.01f, 1.4f + i * 0.75f});
         fp->transform().SetEulerAngles({90, 0, 0});
         auto* s = fp->AddComponent<SpriteRenderer>();
         s->texture = SpriteRenderer::BuiltinTexture("footprint");
-        s->size = {0.28f, 0.42f};
-        s->color = {1, 1, 1, 0.55f};
+        s->size = {0.34f, 0.52f};
+        s->color = Color::FromHex("#B8682A");
+        s->color.a = 0.55f;
     }
     GameObject* marker = world.CreateObject("LandingMarker");
-    marker->transform().SetPosition({0.22f, 0.012f, 0.2f});
+    marker->transform().SetPosition({0.45f, 0.012f, 4.35f});
     marker->transform().SetEulerAngles({90, 0, 0});
     auto* ring = marker->AddComponent<SpriteRenderer>();
     ring->texture = SpriteRenderer::BuiltinTexture("ring");
@@ -276,10 +282,10 @@ DemoScene BuildDemoScene(World& world, const DemoSceneOptions& options) {
                 {2.0f * s, 0.6f, 2.0f * s}, Hex("#8FE0A0"));
     }
 
-    out.figure = BuildFigure(world, {-0.1f, 0, 0.6f}, Hex("#3D7BFF"), Hex("#FFD3B0"));
+    out.figure = BuildFigure(world, {-0.45f, 0, 0.6f}, Hex("#3D7BFF"), Hex("#FFD3B0"));
 
     if (options.shadowSlab) {
-        const Vec3 slabPos{0.0f, 2.4f, 6.0f};
+        const Vec3 slabPos{1.0f, 2.4f, 6.0f};
         auto* slab =
             AddMesh(world, "Slab", {MeshKind::Box}, slabPos, {1.6f, 0.15f, 1.6f}, Hex("#FF8FB1"));
         out.slab = &slab->gameObject();

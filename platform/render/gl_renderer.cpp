@@ -394,7 +394,9 @@ struct GlRenderer::Impl {
                   [](const MeshDraw& a, const MeshDraw& b) {
                       if (a.mesh != b.mesh) return a.mesh < b.mesh;
                       if (a.doubleSided != b.doubleSided) return a.doubleSided < b.doubleSided;
-                      return a.castShadows > b.castShadows;
+                      if (a.castShadows != b.castShadows) return a.castShadows > b.castShadows;
+                      // Front to back inside a draw helps early depth rejection.
+                      return a.viewDepth < b.viewDepth;
                   });
         instances.clear();
         batches.clear();
@@ -409,6 +411,10 @@ struct GlRenderer::Impl {
                 batches.push_back({d.mesh, i, 1, d.doubleSided, d.castShadows});
             }
         }
+        // Nearest batches first, so large far surfaces (water, ground) are mostly rejected.
+        std::stable_sort(batches.begin(), batches.end(), [&](const Batch& a, const Batch& b) {
+            return scene.opaque[a.first].viewDepth < scene.opaque[b.first].viewDepth;
+        });
         size_t blendedFirst = scene.opaque.size();
         for (const MeshDraw& d : scene.blended) PushInstance(instances, d);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -471,7 +477,7 @@ struct GlRenderer::Impl {
         lit.Set("uAmbientSky", Linear(rs.ambientSky) * rs.ambientIntensity);
         lit.Set("uAmbientGround", Linear(rs.ambientGround) * rs.ambientIntensity);
         lit.Set("uCameraPos", scene.cameraPosition);
-        lit.Set("uFogColor", Rgb(rs.fogColor));
+        lit.Set("uFogColor", Linear(rs.fogColor));
         lit.Set("uFogParams", Vec3{rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f});
         lit.Set("uShadowParams", shadows ? 1.0f : 0.0f, light ? light->shadowStrength : 0.0f,
                 1.0f / static_cast<float>(shadowSize), shadowDistance);

@@ -31,8 +31,10 @@ void main() {
     vec3 n = normalize(m3 * (aNormal / max(s2, vec3(1e-8))));
     vWorldPos = world.xyz;
     vNormal = n;
-    vColor = aColor * iColor;
-    vEmission = iEmission;
+    // Colours are authored in sRGB; linearise per vertex, not per fragment.
+    vec4 c = aColor * iColor;
+    vColor = vec4(pow(c.rgb, vec3(2.2)), c.a);
+    vEmission = vec4(pow(max(iEmission.rgb, vec3(0.0)), vec3(2.2)), iEmission.w);
     vParams = iParams;
     vLightPos = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
     gl_Position = uViewProj * world;
@@ -51,13 +53,12 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
+uniform vec3 uFogColor;   // linear
 uniform vec3 uFogParams;  // start, end, enabled
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uShadowParams;  // enabled, strength, texel, fade distance
 out vec4 fragColor;
 
-vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 ToGamma(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
 
 float Shadow(vec3 n, vec3 l) {
@@ -67,18 +68,19 @@ float Shadow(vec3 n, vec3 l) {
     float bias = 0.0008 + 0.0015 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
     float sum = 0.0;
     float t = uShadowParams.z;
-    for (int y = -2; y <= 2; ++y)
-        for (int x = -2; x <= 2; ++x)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * t, p.z - bias));
-    float lit = sum / 25.0;
+    // Nine bilinear taps 1.5 texels apart: a soft edge at a third of a 5x5 kernel's cost.
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * t * 1.5, p.z - bias));
+    float lit = sum / 9.0;
     float d = distance(vWorldPos, uCameraPos);
     float fade = clamp((d - uShadowParams.w * 0.8) / (uShadowParams.w * 0.2), 0.0, 1.0);
     return mix(lit, 1.0, fade);
 }
 
 void main() {
-    vec3 albedo = ToLinear(vColor.rgb);
-    vec3 emission = ToLinear(vEmission.rgb);
+    vec3 albedo = vColor.rgb;
+    vec3 emission = vEmission.rgb;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 color;
@@ -103,7 +105,7 @@ void main() {
     if (uFogParams.z > 0.5) {
         float d = distance(vWorldPos, uCameraPos);
         float f = clamp((d - uFogParams.x) / max(uFogParams.y - uFogParams.x, 0.001), 0.0, 1.0);
-        color = mix(color, ToLinear(uFogColor), f * f * (3.0 - 2.0 * f));
+        color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
     }
     fragColor = vec4(ToGamma(color), vColor.a);
 }
@@ -146,7 +148,8 @@ void main() {
     vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
     float y = dir.y;
-    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(clamp(y, 0.0, 1.0), 0.55))
+    // The play camera looks down, so the visible sky is low: reach the top colour early.
+    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(clamp(y * 2.2, 0.0, 1.0), 0.75))
                       : mix(uHorizon, uBottom, pow(clamp(-y, 0.0, 1.0), 0.45));
     float sun = pow(max(dot(dir, uSunDir), 0.0), 24.0);
     c += uSunColor * sun * 0.18;

@@ -11,10 +11,10 @@ namespace platform {
 class Light : public Component {
 public:
     Color color = Color::FromHex("#FFF1DC");
-    float intensity = 1.0f;
+    float intensity = 0.9f;
     bool shadows = true;
-    float shadowStrength = 0.6f;  // 0: no darkening, 1: only ambient in shadow
-    float shadowDistance = 45;    // shadows drawn this far from the camera
+    float shadowStrength = 0.75f;  // 0: no darkening, 1: only ambient in shadow
+    float shadowDistance = 45;     // shadows drawn this far from the camera
 
     Vec3 Direction() const;  // where the light travels (unit)
     static Light* Main(const World& world);

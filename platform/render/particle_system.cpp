@@ -16,7 +16,12 @@ constexpr float kGravity = 9.81f;
 void ParticleSystem::Awake() {
     rng_.seed(g_seed.fetch_add(0x9E3779B9u));
     lastPosition_ = transform().Position();
-    if (playOnAwake) Play();
+}
+
+// At the first frame rather than in Awake, so code that adds the component can still turn
+// playOnAwake off.
+void ParticleSystem::Start() {
+    if (playOnAwake && !playing_) Play();
 }
 
 void ParticleSystem::Update() {

@@ -80,6 +80,7 @@ public:
     bool emissive = false;
 
     void Awake() override;
+    void Start() override;
     void Update() override;
 
     // Starts (or restarts the emission clock of) the system; existing particles live on.

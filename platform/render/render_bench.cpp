@@ -54,6 +54,7 @@ bool Measure(bool full, int frames, Sample& out) {
         // The baseline keeps the camera and sky only.
         for (auto& go : world.Objects())
             if (go->Name() != "Main Camera" && go->Name() != "Sun") world.Destroy(go.get());
+        scene.figure = nullptr;
     }
     const int warmup = 20;
     double total = 0, render = 0;

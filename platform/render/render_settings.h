@@ -12,7 +12,7 @@ class RenderSettings final : public System {
 public:
     Color ambientSky = Color::FromHex("#B8D8F0");     // from above
     Color ambientGround = Color::FromHex("#E8D6C0");  // from below
-    float ambientIntensity = 0.55f;
+    float ambientIntensity = 0.5f;
     bool fog = true;
     Color fogColor = Color::FromHex("#CFEFFF");  // usually the camera's horizon colour
     float fogStart = 25;

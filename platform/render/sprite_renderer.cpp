@@ -78,6 +78,26 @@ std::shared_ptr<UiTexture> MakeTexture(int size, ShapeFn fn) {
     return tex;
 }
 
+// The finish band: opaque white and near-black cells, 8 across and 2 deep.
+std::shared_ptr<UiTexture> MakeChequer() {
+    constexpr int kW = 128, kH = 32;
+    auto tex = std::make_shared<UiTexture>();
+    tex->id = UiTexture::NextId();
+    tex->width = kW;
+    tex->height = kH;
+    tex->format = TextureFormat::RGBA8;
+    tex->pixels.resize(static_cast<size_t>(kW * kH * 4));
+    for (int j = 0; j < kH; ++j)
+        for (int i = 0; i < kW; ++i) {
+            bool dark = ((i / (kW / 8)) + (j / (kH / 2))) % 2 == 1;
+            uint8_t v = dark ? 38 : 250;
+            uint8_t* p = &tex->pixels[static_cast<size_t>((j * kW + i) * 4)];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    return tex;
+}
+
 }  // namespace
 
 SpriteRenderer::SpriteRenderer() {
@@ -101,6 +121,11 @@ std::shared_ptr<const UiTexture> SpriteRenderer::BuiltinTexture(std::string_view
     std::lock_guard lock(mutex);
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
+    if (name == "chequer") {
+        auto tex = MakeChequer();
+        cache.emplace(std::string(name), tex);
+        return tex;
+    }
     ShapeFn fn = nullptr;
     if (name == "circle")
         fn = Circle;

@@ -80,7 +80,8 @@ bool AppHost::Open() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    for (int samples : {4, 0}) {
+    const bool autoSamples = options_.msaaSamples < 0;
+    for (int samples : {autoSamples ? 4 : options_.msaaSamples, 0}) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         window_->window =
@@ -88,6 +89,17 @@ bool AppHost::Open() {
                              options_.width, options_.height, flags);
         if (!window_->window) continue;
         window_->context = SDL_GL_CreateContext(window_->window);
+        if (window_->context && samples > 0 && autoSamples) {
+            const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            std::string renderer = name ? name : "";
+            bool software = renderer.find("llvmpipe") != std::string::npos ||
+                            renderer.find("softpipe") != std::string::npos ||
+                            renderer.find("swrast") != std::string::npos;
+            if (software) {
+                SDL_GL_DeleteContext(window_->context);
+                window_->context = nullptr;
+            }
+        }
         if (window_->context) break;
         SDL_DestroyWindow(window_->window);
         window_->window = nullptr;
@@ -272,15 +284,16 @@ bool AppHost::Step(const std::function<void()>& perFrame) {
     if (!open_ && !Open()) return false;
     Input& input = world_.GetSystem<Input>();
     float dt = options_.fixedDeltaTime;
+    const bool fixed = options_.fixedStep || !options_.screenshotPath.empty();
     if (window_) {
         PumpEvents();
         auto now = std::chrono::steady_clock::now();
         if (window_->firstFrame) {
             window_->firstFrame = false;
             window_->nextFrame = now;
-            dt = world_.targetFrameRate > 0 ? 1.0f / world_.targetFrameRate
-                                            : options_.fixedDeltaTime;
-        } else {
+            dt = fixed || world_.targetFrameRate <= 0 ? options_.fixedDeltaTime
+                                                      : 1.0f / world_.targetFrameRate;
+        } else if (!fixed) {
             dt = std::chrono::duration<float>(now - window_->frameStart).count();
         }
         window_->frameStart = now;
@@ -303,7 +316,7 @@ bool AppHost::Step(const std::function<void()>& perFrame) {
         SDL_GL_SwapWindow(window_->window);
     }
     input.EndFrame();
-    if (window_ && !last) Pace();
+    if (window_ && !last && !fixed) Pace();
     return !last;
 }
 

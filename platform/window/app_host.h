@@ -32,9 +32,15 @@ struct HostOptions {
     // Windowed only: after the last frame (frames, or the frame the world quits on) write it as
     // a PNG here. With frames == 0 a screenshot run stops after 60 frames.
     std::string screenshotPath;
-    // Headless frame time, seconds.
+    // Frame time of headless and fixed-step runs, seconds.
     float fixedDeltaTime = 1.0f / 60.0f;
+    // Windowed frames advance the world by fixedDeltaTime instead of the wall clock, without
+    // pacing. Screenshot runs always do, so the same frame count gives the same picture.
+    bool fixedStep = false;
     bool debugPanel = true;  // F1 or a three-finger tap toggles it
+    // Anti-aliasing samples; -1: 4 on a GPU, none on a software rasteriser (Xvfb's llvmpipe),
+    // where it costs four times the frame. Falls back to none when the display cannot do it.
+    int msaaSamples = -1;
 };
 
 class AppHost {

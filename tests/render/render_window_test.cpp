@@ -163,6 +163,7 @@ TEST_F(RenderWindowTest, DemoScreenshot) {
     World world;
     HostOptions options;
     options.frames = 40;  // the confetti burst is in the air by then
+    options.msaaSamples = 4;
     options.screenshotPath = OutPath("render_demo.png");
     AppHost host(world, options);
     ASSERT_TRUE(host.Open());
