@@ -164,3 +164,8 @@ void RegisterPhysicsComponents() {
 }
 
 }  // namespace platform
+
+namespace {
+// Scenes may name physics components before any physics world exists.
+const bool kRegistered = (platform::RegisterPhysicsComponents(), true);
+}  // namespace

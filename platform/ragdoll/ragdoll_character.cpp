@@ -52,3 +52,7 @@ void RegisterRagdollComponents() {
 }
 
 }  // namespace platform
+
+namespace {
+const bool kRegistered = (platform::RegisterRagdollComponents(), true);
+}  // namespace
