@@ -1,5 +1,7 @@
 #include "game/flow/game_boot.h"
 
+#include <filesystem>
+
 #include "game/flow/ab_test_controller.h"
 #include "game/flow/camera_controller.h"
 #include "game/flow/installers.h"
@@ -7,6 +9,7 @@
 #include "game/flow/rv_skip_controller.h"
 #include "game/flow/screen_ids.h"
 #include "game/levels/finish_view.h"
+#include "game/player/player_components.h"
 #include "game/levels/footstep_view.h"
 #include "game/levels/level_bounds.h"
 #include "game/levels/level_controller.h"
@@ -82,6 +85,7 @@ void RegisterGameComponents() {
     platform::RegisterRenderComponents();
     platform::RegisterPhysicsComponents();
     platform::RegisterRagdollComponents();
+    RegisterPlayerComponents();
     auto& r = platform::ComponentRegistry::Instance();
     cs::DeclareLibraryAnimators();
 
@@ -254,7 +258,11 @@ void RegisterGameComponents() {
     installers.Register<LevelInstaller>("LevelInstaller");
     installers.Register<SettingsInstaller>(
         "SettingsInstaller", [](SettingsInstaller& s, const FieldReader& f) {
-            s.settings = LoadSettings(f.String("path", "settings/settings.json"));
+            // Relative to the content root, like scenes and templates.
+            std::filesystem::path path = f.String("path", "settings/settings.json");
+            if (path.is_relative())
+                path = std::filesystem::path(platform::World::Current().scenes().ContentRoot()) / path;
+            s.settings = LoadSettings(path.string());
         });
     corvane::LevelManagementInstaller::Register();
 }

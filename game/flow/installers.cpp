@@ -12,6 +12,8 @@
 #include "game/levels/level_intro_controller.h"
 #include "game/levels/level_skin_controller.h"
 #include "game/player/input/i_input_controller.h"
+#include "game/player/input/input_filter_controller.h"
+#include "game/player/input/input_controller.h"
 #include "game/player/player_controller.h"
 #include "game/player/player_installer.h"
 #include "game/player/player_signals.h"
@@ -170,6 +172,11 @@ void DefaultInstaller::InstallBindings(Container& container) {
     container.Bind<SettingsScreenController>().FromComponentInScene().AsSingle();
     container.Bind<ClassicSkinProgressionSubScreenController>().FromComponentInScene().AsSingle();
     container.Bind<RvSkipView>().FromComponentInScene().AsSingle();
+    // The touch filter of the game scene, which the input sub-container asks for by id.
+    container.Bind<corvane::input::InputFilterController>()
+        .WithId("Default")
+        .FromComponentInScene()
+        .AsSingle();
     for (const char* name : {screen_ids::kFade, screen_ids::kTutorialTap, screen_ids::kTutorialHold,
                              screen_ids::kWorldProgress, screen_ids::kOverlayFade,
                              screen_ids::kWorldProgressionSub, screen_ids::kUltimateCharacter})

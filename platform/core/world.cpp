@@ -34,7 +34,7 @@ World::~World() {
     for (auto& go : objects_)
         if (!go->IsDestroyed()) MarkDestroyedRecursive(*go);
     for (auto& go : objects_)
-        for (System* s : orderedSystems_) s->OnObjectRemoved(*go);
+        for (System* s : SystemsSnapshot()) s->OnObjectRemoved(*go);
     objects_.clear();
     scenes_.reset();
     orderedSystems_.clear();
@@ -199,7 +199,7 @@ void World::Tick(float dt) {
     ++time_.frameCount;
 
     RunStarts();
-    for (System* s : orderedSystems_) s->EarlyUpdate(*this);
+    for (System* s : SystemsSnapshot()) s->EarlyUpdate(*this);
 
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;
@@ -215,7 +215,7 @@ void World::Tick(float dt) {
         size_t n = fixedUpdates_.size();
         for (size_t i = 0; i < n; ++i)
             if (Component* c = fixedUpdates_[i]) c->FixedUpdate();
-        for (System* s : orderedSystems_) s->FixedStep(*this, fixed);
+        for (System* s : SystemsSnapshot()) s->FixedStep(*this, fixed);
         time_.fixedTime += fixed;
         time_.inFixedStep = false;
         time_.deltaTime = frameDelta;
@@ -229,13 +229,13 @@ void World::Tick(float dt) {
     for (size_t i = 0; i < n; ++i)
         if (Component* c = updates_[i]) c->Update();
     RunRoutines();
-    for (System* s : orderedSystems_) s->Update(*this);
+    for (System* s : SystemsSnapshot()) s->Update(*this);
     scenes_->Advance();
 
     n = lateUpdates_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = lateUpdates_[i]) c->LateUpdate();
-    for (System* s : orderedSystems_) s->LateUpdate(*this);
+    for (System* s : SystemsSnapshot()) s->LateUpdate(*this);
 
     RemoveDestroyed();
     if (listsDirty_) {
@@ -314,9 +314,10 @@ void World::RemoveDestroyed() {
                                        return !t || !*t;
                                    }),
                     routines_.end());
+    const auto systems = SystemsSnapshot();
     for (auto& go : objects_) {
         if (!go->IsDestroyed()) continue;
-        for (System* s : orderedSystems_) s->OnObjectRemoved(*go);
+        for (System* s : systems) s->OnObjectRemoved(*go);
         Transform* parent = go->transform().Parent();
         if (parent && !parent->gameObject().IsDestroyed()) {
             auto& sib = parent->children_;

@@ -162,6 +162,8 @@ private:
     friend class SceneManager;
 
     void AddSystem(std::type_index type, std::unique_ptr<System> system);
+    // Systems may create other systems while they run; loops walk a copy.
+    std::vector<System*> SystemsSnapshot() const { return orderedSystems_; }
     void OnComponentAttached(Component& c);
     void Activate(Component& c);  // awake/enable as the object's state allows
     void Register(Component& c);

@@ -133,6 +133,7 @@ std::shared_ptr<Sprite> Sprites::Get(const std::string& name) {
     if (name.empty()) return nullptr;
     if (name == "white") return White();
     if (name == "circle") return Circle();
+    if (name == "rounded") return RoundedRect(32);
     if (name.rfind("rounded:", 0) == 0) {
         int r = std::atoi(name.c_str() + 8);
         return RoundedRect(r > 0 ? r : 16);
