@@ -225,10 +225,10 @@ DemoScene BuildDemoScene(World& world, const DemoSceneOptions& options) {
             Hex("#48D1A0"));
 
     // Coins on the path.
-    for (int i = 0; i < 5; ++i) {
-        auto* coin =
-            AddMesh(world, "Coin", {MeshKind::Cylinder, 24}, {0.0f, 0.55f, 2.0f + i * 1.2f},
-                    {0.45f, 0.05f, 0.45f}, Hex("#FFC93C"), {90, 0, 0});
+    for (int i = 0; i < 4; ++i) {
+        auto* coin = AddMesh(world, "Coin", {MeshKind::Cylinder, 24},
+                             {0.35f - i * 0.25f, 0.5f, 6.0f + i * 2.2f}, {0.45f, 0.05f, 0.45f},
+                             Hex("#FFC93C"), {90, 35, 0});
         coin->material()->SetEmission(Hex("#3A2A00"));
         coin->material()->SetFloat("_Glossiness", 0.7f);
     }

@@ -149,7 +149,9 @@ void main() {
     vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
     float y = dir.y;
     // The play camera looks down, so the visible sky is low: reach the top colour early.
-    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(clamp(y * 2.2, 0.0, 1.0), 0.75))
+    // Towards the top of the screen the sky deepens too, so a downward camera still shows blue.
+    float up = max(pow(clamp(y * 5.0, 0.0, 1.0), 0.7), smoothstep(0.55, 1.0, vNdc.y * 0.5 + 0.5));
+    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, up)
                       : mix(uHorizon, uBottom, pow(clamp(-y, 0.0, 1.0), 0.45));
     float sun = pow(max(dot(dir, uSunDir), 0.0), 24.0);
     c += uSunColor * sun * 0.18;
