@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/core/object.h"
+#include "platform/di/container.h"
 
 namespace stumbrix {
 

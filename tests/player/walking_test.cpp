@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/log.h"
+#include "platform/ragdoll/active_ragdoll.h"
+#include "tests/player/walking_course.h"
+
+using stumbrix::testing::GroundPiece;
+using stumbrix::testing::WalkingCourse;
+
+namespace {
+
+int Alternations(const std::vector<bool>& steps) {
+    int n = 0;
+    for (size_t i = 1; i < steps.size(); ++i) n += steps[i] != steps[i - 1];
+    return n;
+}
+
+TEST(WalkingTest, HoldingWalksSteadilyForwardWithoutDying) {
+    WalkingCourse course;
+    course.Activate();
+    float start = course.RootZ();
+    course.touches->Down();
+    course.RunSeconds(10);
+    EXPECT_GE(course.RootZ() - start, 5.0f);
+    EXPECT_FALSE(course.player->IsStaggerStarted());
+    EXPECT_GT(course.HipY(), 0.6f);
+    EXPECT_GE(Alternations(course.steps) + 1, static_cast<int>(course.steps.size()));
+    course.touches->Up();
+    course.RunSeconds(2);
+    EXPECT_FALSE(course.player->IsStaggerStarted()) << "releasing settles the character";
+    EXPECT_GT(course.HipY(), 0.6f);
+}
+
+TEST(WalkingTest, TenTapsMakeTenStepsAlternatingFeet) {
+    WalkingCourse course;
+    course.Activate();
+    float start = course.RootZ();
+    for (int i = 0; i < 10; ++i) {
+        course.touches->Tap(0, 4);
+        course.RunSeconds(0.7f);
+    }
+    ASSERT_EQ(course.steps.size(), 10u);
+    EXPECT_EQ(Alternations(course.steps), 9);
+    EXPECT_TRUE(course.steps.front()) << "the right foot steps first";
+    EXPECT_GT(course.RootZ(), start + 0.5f);
+    EXPECT_FALSE(course.player->IsStaggerStarted());
+    EXPECT_GE(course.landings.size(), 5u);
+}
+
+TEST(WalkingTest, TwoTapsCloserThanTheMinimumIntervalMakeOneStep) {
+    WalkingCourse course;
+    course.Activate();
+    int gapFrames = static_cast<int>(course.settings().minimumStepIntervalDuration * 60) / 2;
+    ASSERT_GE(gapFrames, 3);
+    course.touches->Tap(0, 1);
+    course.touches->Tap(gapFrames, 1);
+    course.Run(gapFrames + 3);
+    EXPECT_EQ(course.steps.size(), 1u);
+}
+
+TEST(WalkingTest, AFootPlacedOverAGapMakesTheCharacterFallLimp) {
+    // Ground ends just ahead: the first step's foot comes down over the void.
+    WalkingCourse course({{-3, 0.25f}});
+    course.Activate();
+    course.touches->Down();
+    course.RunSeconds(1.0f);
+    EXPECT_TRUE(course.player->GetRagdoll()->IsLimp());
+    EXPECT_TRUE(course.player->IsStaggerStarted());
+    course.touches->Up();
+    course.RunSeconds(course.settings().staggerTimeoutDuration + 0.5f);
+    EXPECT_TRUE(course.player->Died());
+    EXPECT_EQ(course.staggerFinishes, 1);
+}
+
+TEST(WalkingTest, TheHeadTouchingTheGroundKills) {
+    WalkingCourse course;
+    course.Activate();
+    // Knock the body over: the head hits the walkway.
+    course.player->GetRagdoll()->SetPinWeight(0);
+    course.player->GetRagdoll()->SetMuscleWeight(0);
+    course.RunSeconds(3);
+    EXPECT_TRUE(course.player->IsStaggerStarted());
+    EXPECT_EQ(course.staggerStarts, 1);
+}
+
+TEST(WalkingTest, AStaggerEndsWithStaggerFinishAfterTheTimeout) {
+    WalkingCourse course;
+    course.Activate();
+    platform::LogCapture log;
+    course.player->OnStaggerStart();
+    EXPECT_TRUE(log.Contains("[PlayerController] Stagger started"));
+    float timeout = course.settings().staggerTimeoutDuration;
+    course.RunSeconds(timeout - 0.1f);
+    EXPECT_EQ(course.staggerFinishes, 0);
+    course.RunSeconds(0.2f);
+    EXPECT_EQ(course.staggerFinishes, 1);
+    EXPECT_TRUE(course.player->Died());
+    course.player->OnStaggerStart();
+    course.player->OnStaggerFinished();
+    course.RunSeconds(timeout + 0.2f);
+    EXPECT_EQ(course.staggerFinishes, 1);
+}
+
+TEST(WalkingTest, AFallBelowTheHipLimitWhileInactiveDoesNothing) {
+    stumbrix::Settings settings = stumbrix::LoadDefaultSettings();
+    settings.minimumHipYPosition = 5.0f;  // every hip is below it
+    WalkingCourse course({{-3, 40}}, settings);
+    course.RunSeconds(0.5f);
+    EXPECT_FALSE(course.player->IsStaggerStarted());
+    course.Activate();
+    course.Run(1);
+    EXPECT_TRUE(course.player->IsStaggerStarted());
+}
+
+TEST(WalkingTest, DeathIsAnnouncedOnceAndLaterContactsAreIgnored) {
+    WalkingCourse course;
+    course.Activate();
+    course.player->TryDie();
+    course.player->TryDie();
+    EXPECT_EQ(course.staggerStarts, 1);
+    EXPECT_TRUE(course.player->GetRagdoll()->IsLimp());
+    course.RunSeconds(course.settings().staggerTimeoutDuration + 0.3f);
+    EXPECT_EQ(course.staggerFinishes, 1);
+}
+
+}  // namespace
