@@ -154,6 +154,9 @@ void ScreenController::Initialize() {
 }
 
 void ScreenController::Inject(platform::di::Container&) {
+    // Scene documents carry no element list: the elements below the screen, in hierarchy order,
+    // are its authored list.
+    if (screenElementControllers.empty()) CollectElements();
     Initialize();
 }
 
