@@ -650,11 +650,15 @@ void WorldImpl::BuildCloth(ClothData& c) {
     c.soft.reset(btSoftBodyHelpers::CreatePatch(*softInfo, corner(-hx, -hz), corner(hx, -hz),
                                                 corner(-hx, hz), corner(hx, hz), rx, rz, 0, true));
     btSoftBody& s = *c.soft;
-    s.getCollisionShape()->setMargin(0.02f);
+    s.getCollisionShape()->setMargin(0.04f);
     s.m_materials[0]->m_kLST = std::clamp(cloth.stiffness, 0.01f, 1.0f);
     s.m_cfg.kDP = std::clamp(cloth.damping, 0.0f, 1.0f);
     s.m_cfg.kDF = std::clamp(cloth.friction, 0.0f, 1.0f);
-    s.m_cfg.piterations = 4;
+    s.m_cfg.piterations = 6;
+    // Full hardness against bodies: the default lets a draped cloth sink into what it rests on.
+    s.m_cfg.kKHR = 1.0f;
+    s.m_cfg.kCHR = 1.0f;
+    s.m_cfg.kSHR = 1.0f;
     s.m_cfg.collisions = btSoftBody::fCollision::SDF_RS | btSoftBody::fCollision::VF_SS;
     s.setTotalMass(std::max(cloth.mass, 0.01f), false);
     c.rest.clear();

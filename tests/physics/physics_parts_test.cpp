@@ -182,6 +182,23 @@ TEST_F(PartsTest, ClothPinnedAtOneEdgeHangsDown) {
     EXPECT_LT(v[63].y, 1.0f);          // the free edge fell
 }
 
+TEST_F(PartsTest, ClothDrapesOverABody) {
+    GameObject* ball = world.CreateObject("Ball");
+    ball->transform().SetPosition({0, 1, 0});
+    ball->AddComponent<SphereCollider>()->SetRadius(0.4f);
+    GameObject* go = world.CreateObject("Carpet");
+    go->transform().SetPosition({0, 1.6f, 0});
+    auto* cloth = go->AddComponent<Cloth>();
+    cloth->size = {2, 2};
+    cloth->resolutionX = 9;
+    cloth->resolutionZ = 9;
+    cloth->Rebuild();
+    Run(2);
+    const auto& v = cloth->Vertices();
+    EXPECT_GT(v[40].y, 1.3f);  // the middle rests on the ball's top
+    EXPECT_LT(v[0].y, 1.0f);   // the corners hang down
+}
+
 TEST_F(PartsTest, ComponentsReadFromAScene) {
     nlohmann::json doc = {
         {"name", "S"},
