@@ -759,7 +759,12 @@ void WorldImpl::WriteBack() {
     for (Body* b : order) {
         if (!b->body) continue;
         btRigidBody& body = *b->body;
-        if (b->rb->IsKinematic() ? !b->moved : !body.isActive()) continue;
+        bool write = b->rb->IsKinematic() ? b->moved : body.isActive();
+        // A resting body under a body that just moved keeps its own place in the world.
+        if (!write && !b->rb->IsKinematic() && b->depth > 0 &&
+            b->transform->Version() != b->version)
+            write = true;
+        if (!write) continue;
         b->moved = false;
         const btTransform& f = body.getWorldTransform();
         Quat r = FromBt(f.getRotation());

@@ -124,6 +124,8 @@ void ActiveRagdoll::Step(float dt) {
 
 namespace {
 
+constexpr float kTeleportSpeed = 30.0f;  // m/s
+
 btMatrix3x3 InertiaWorld(const btRigidBody& b) {
     btMatrix3x3 inv = b.getInvInertiaTensorWorld();
     if (std::abs(inv.determinant()) < 1e-15f) return btMatrix3x3(0, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -166,6 +168,8 @@ void ActiveRagdoll::ApplyMuscles(float dt) {
         Vec3 com = FromBt(b->getCenterOfMassPosition());
         Vec3 targetCom = m.target->TransformPoint(m.rigidbody->CenterOfMass());
         Vec3 targetVel = haveLastTarget_ ? (targetCom - lastTarget_[i]) / dt : Vec3{};
+        // A target that jumps (the character placed elsewhere) is a teleport, not a speed.
+        if (targetVel.SqrLength() > kTeleportSpeed * kTeleportSpeed) targetVel = {};
         lastTarget_[i] = targetCom;
 
         // Pin: steer the bone's velocity towards the target, weaker the further it strays.
