@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,8 @@ inline bool EnsureDisplay() {
     pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
+        // Dies with the test even when the test crashes before its exit handlers run.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         int devnull = open("/dev/null", O_WRONLY);
         if (devnull >= 0) {
