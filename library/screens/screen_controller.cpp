@@ -127,6 +127,7 @@ void ScreenController::Register(ScreenElementController* element, bool doRegiste
     auto it = std::find(screenElementControllers.begin(), screenElementControllers.end(), element);
     if (doRegister) {
         if (it == screenElementControllers.end()) screenElementControllers.push_back(element);
+        if (element) element->registeredWith_ = platform::Ref<ScreenController>(this);
     } else if (it != screenElementControllers.end()) {
         screenElementControllers.erase(it);
     }
@@ -139,8 +140,7 @@ void ScreenController::CollectElements() {
             platform::GameObject& go = child->gameObject();
             if (!go.ActiveSelf()) continue;
             if (go.GetComponent<ScreenController>()) continue;  // a nested screen owns its own
-            if (auto* element = go.GetComponent<ScreenElementController>())
-                screenElementControllers.push_back(element);
+            if (auto* element = go.GetComponent<ScreenElementController>()) Register(element, true);
             visit(*child);
         }
     };

@@ -91,6 +91,12 @@ void ScreenElementController::OnDestroy() {
     ToggleRegistration(false);
 }
 
+ScreenElementController::~ScreenElementController() {
+    // An element that never woke (its screen was never shown) gets no OnDestroy; its screen must
+    // not keep pointing at it.
+    if (ScreenController* screen = registeredWith_.Get()) screen->Register(this, false);
+}
+
 Promise<> ScreenElementController::OnPreToggle(bool, bool) {
     return Promise<>::Resolved();
 }

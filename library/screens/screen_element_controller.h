@@ -14,6 +14,7 @@ class ScreenController;
 
 class ScreenElementController : public platform::Component {
 public:
+    ~ScreenElementController() override;
     platform::Promise<> Toggle(bool toggle, bool instantly = false, float playbackSpeed = 1.0f);
 
     bool IsAnimating() const { return isAnimating_; }
@@ -48,8 +49,11 @@ protected:
     virtual platform::Promise<> OnPostToggle(bool toggle, bool instantly);
 
 private:
+    friend class ScreenController;
     bool isAnimating_ = false;
     bool isActive_ = true;
+    // The screen whose list holds this element.
+    platform::Ref<ScreenController> registeredWith_;
 };
 
 }  // namespace corvane::screens

@@ -302,6 +302,18 @@ TEST_F(ElementOrder, ElementsRegisterWithTheirNearestScreenAndLeaveWhenDestroyed
     EXPECT_TRUE(Settle(outer.Toggle(false)));
 }
 
+TEST_F(ElementOrder, AnElementDestroyedBeforeItsHiddenScreenEverShowedLeavesTheList) {
+    // Under a screen that was never shown the element never woke, so no destroy callback runs.
+    auto& screen = MakeScreen("Skins");
+    auto& keep = AddElement(screen, "Keep", 0.1f);
+    auto& gone = AddElement(screen, "Gone", 0.1f);
+    world.Destroy(&gone.gameObject());
+    Tick();
+    EXPECT_EQ(screen.Elements(), (std::vector<cs::ScreenElementController*>{&keep}));
+    ASSERT_TRUE(Settle(screen.Toggle(true)));
+    EXPECT_TRUE(keep.gameObject().ActiveSelf());
+}
+
 TEST_F(ElementOrder, CollectingTakesActiveElementsInHierarchyOrderButNotThoseOfNestedScreens) {
     auto& screen = MakeScreen("Main", true);
     auto* group = world.CreateObject("Group", &screen.transform());
