@@ -199,6 +199,49 @@ TEST_F(PartsTest, ClothDrapesOverABody) {
     EXPECT_LT(v[0].y, 1.0f);   // the corners hang down
 }
 
+TEST_F(PartsTest, TriggerStayEveryStepPushesBodiesInside) {
+    // A wind zone: pushes whatever body is inside, every step.
+    class Wind : public Component {
+    public:
+        int stays = 0;
+        void OnTriggerStay(Collider& other) override {
+            ++stays;
+            if (Rigidbody* rb = other.AttachedRigidbody()) rb->AddForce({0, 0, 20});
+        }
+    };
+    GameObject* zone = world.CreateObject("Zone");
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->SetSize({4, 4, 4});
+    box->SetIsTrigger(true);
+    auto* wind = zone->AddComponent<Wind>();
+    GameObject* leaf = world.CreateObject("Leaf");
+    auto* rb = leaf->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    leaf->AddComponent<SphereCollider>()->SetRadius(0.1f);
+    Run(0.5f);
+    EXPECT_GE(wind->stays, 28);
+    EXPECT_GT(rb->Velocity().z, 4.0f);
+}
+
+TEST_F(PartsTest, RestingChildBodyStaysPutWhenItsParentBodyMoves) {
+    Ground();
+    GameObject* cart = world.CreateObject("Cart");
+    cart->transform().SetPosition({0, 3, 0});
+    auto* cartBody = cart->AddComponent<Rigidbody>();
+    cartBody->SetUseGravity(false);
+    cart->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    GameObject* crate = world.CreateObject("Crate", &cart->transform());
+    crate->transform().SetPosition({3, 0.25f, 0});
+    crate->AddComponent<Rigidbody>();
+    crate->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    Run(3);  // the crate settles and sleeps on the ground
+    ASSERT_TRUE(crate->GetComponent<Rigidbody>()->IsSleeping());
+    cartBody->SetVelocity({0, 0, 2});
+    Run(1);
+    EXPECT_NEAR(crate->transform().Position().z, 0.0f, 0.01f);
+    EXPECT_NEAR(cart->transform().Position().z, 2.0f, 0.05f);
+}
+
 TEST_F(PartsTest, ComponentsReadFromAScene) {
     nlohmann::json doc = {
         {"name", "S"},
