@@ -242,6 +242,25 @@ TEST_F(PartsTest, RestingChildBodyStaysPutWhenItsParentBodyMoves) {
     EXPECT_NEAR(cart->transform().Position().z, 2.0f, 0.05f);
 }
 
+TEST_F(PartsTest, ConfigurableJointDriveTurnsTowardsItsTarget) {
+    physics.SetGravity({});
+    GameObject* wheel = world.CreateObject("Wheel");
+    wheel->transform().SetPosition({0, 2, 0});
+    wheel->AddComponent<Rigidbody>();
+    wheel->AddComponent<BoxCollider>()->SetSize({1, 0.2f, 0.2f});
+    auto* joint = wheel->AddComponent<ConfigurableJoint>();
+    joint->angularXMotion = JointMotion::Free;
+    joint->angularYMotion = JointMotion::Free;
+    joint->angularZMotion = JointMotion::Free;
+    joint->driveSpring = 40;
+    joint->driveDamper = 8;
+    joint->targetRotation = Quat::Euler(0, 90, 0);
+    joint->Apply();
+    Run(3);
+    EXPECT_LT(Quat::Angle(wheel->transform().Rotation(), Quat::Euler(0, 90, 0)), 3.0f);
+    EXPECT_NEAR(wheel->transform().Position().y, 2.0f, 0.01f);  // positions stay locked
+}
+
 TEST_F(PartsTest, ComponentsReadFromAScene) {
     nlohmann::json doc = {
         {"name", "S"},
