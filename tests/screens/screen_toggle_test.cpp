@@ -180,6 +180,15 @@ TEST_F(ScreenToggle, AScreenWithoutElementsRaisesAndLiftsItsBlockerAndRunsBothSt
     ASSERT_NE(blocker, nullptr);
     EXPECT_FALSE(blocker->ActiveSelf());
     EXPECT_EQ(screen.gameObject().transform().ChildCount(), 1);
+
+    // Handlers taken off are not called again.
+    int calls = 0;
+    int pre = screen.AddPreToggle([&calls](bool, bool) { ++calls; });
+    int post = screen.AddPostToggle([&calls](bool, bool) { ++calls; });
+    screen.RemovePreToggle(pre);
+    screen.RemovePostToggle(post);
+    EXPECT_TRUE(screen.Toggle(false).IsResolved());
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(ScreenToggle, TheBlockerCoversTheScreenOnTopAndSwallowsTouchesWhileAnimating) {
@@ -288,6 +297,12 @@ TEST_F(ScreenToggle, AFailingElementIsLoggedAndLeavesTheScreenAnimatingAndBlocke
     Promise<> hide = screen.Toggle(false);
     ASSERT_TRUE(hide.IsRejected());
     EXPECT_EQ(hide.ErrorText(), "Screen Skins is still animating.");
+
+    // Toggled on its own, the element hands its failure on.
+    go->SetActive(false);
+    Promise<> alone = broken->Toggle(true);
+    ASSERT_TRUE(alone.IsRejected());
+    EXPECT_EQ(alone.ErrorText(), "no sprite for the title");
 }
 
 TEST_F(ScreenToggle, AnElementWithoutAnAnimatorFailsLikeAFailingElement) {
