@@ -708,11 +708,13 @@ void WorldImpl::SyncFromTransforms() {
                 continue;
             }
             btTransform frame = b->FrameFor(t.Position(), t.Rotation());
+            // A kinematic body moved by its transform pushes like a move, unless it jumped.
+            btTransform old = body.getWorldTransform();
+            bool jump = !kinematic || (frame.getOrigin() - old.getOrigin()).length2() > 4.0f ||
+                        std::abs(frame.getRotation().dot(old.getRotation())) < 0.7f;
             body.setWorldTransform(frame);
-            if (!kinematic) {
-                body.setInterpolationWorldTransform(frame);
-                body.activate(true);
-            }
+            if (jump) body.setInterpolationWorldTransform(frame);
+            body.activate(true);
             world->updateSingleAabb(&body);
             b->version = t.Version();
         }
@@ -1083,17 +1085,18 @@ void PhysicsWorld::AddCollider(Collider& c) {
 void PhysicsWorld::RemoveCollider(Collider& c) {
     WorldImpl& w = *impl_;
     w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), &c), w.colliders.end());
-    auto it = w.statics.find(&c);
-    if (it != w.statics.end()) {
-        w.RemoveFromWorld(*it->second);
-        w.statics.erase(it);
-    }
+    // Detach from the owning body first: a static collider owns its body, freed just below.
     if (c.owner_ && c.owner_->kind == Body::Kind::Rigid) {
         auto& list = c.owner_->colliders;
         list.erase(std::remove(list.begin(), list.end(), &c), list.end());
         c.owner_->dirty = true;
     }
     c.owner_ = nullptr;
+    auto it = w.statics.find(&c);
+    if (it != w.statics.end()) {
+        w.RemoveFromWorld(*it->second);
+        w.statics.erase(it);
+    }
     w.structureDirty = true;
 }
 

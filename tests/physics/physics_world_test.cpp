@@ -158,19 +158,27 @@ TEST_F(PhysicsTest, LayerMatrixLetsBodiesPassThrough) {
 }
 
 TEST_F(PhysicsTest, KinematicMoverPushesDynamicBox) {
-    Ground({0, -0.5f, 0}, {20, 1, 20});
-    GameObject* box = Box({0, 0.25f, 0});
-    GameObject* pusher = world.CreateObject("Pusher");
-    pusher->transform().SetPosition({-1.5f, 0.5f, 0});
-    auto* prb = pusher->AddComponent<Rigidbody>();
-    prb->SetIsKinematic(true);
-    pusher->AddComponent<BoxCollider>()->SetSize({0.5f, 1, 2});
-    for (int i = 0; i < 120; ++i) {
-        prb->MovePosition(prb->Position() + Vec3{2.0f / 60.0f, 0, 0});
-        world.Tick(1.0f / 60.0f);
+    Ground({0, -0.5f, 0}, {20, 1, 40});
+    // Moved through the body, or by the transform as props that turn themselves do.
+    for (bool byTransform : {false, true}) {
+        float z = byTransform ? 10.0f : 0.0f;
+        GameObject* box = Box({0, 0.25f, z});
+        GameObject* pusher = world.CreateObject("Pusher");
+        pusher->transform().SetPosition({-1.5f, 0.5f, z});
+        auto* prb = pusher->AddComponent<Rigidbody>();
+        prb->SetIsKinematic(true);
+        pusher->AddComponent<BoxCollider>()->SetSize({0.5f, 1, 2});
+        for (int i = 0; i < 120; ++i) {
+            Vec3 next = pusher->transform().Position() + Vec3{2.0f / 60.0f, 0, 0};
+            if (byTransform)
+                pusher->transform().SetPosition(next);
+            else
+                prb->MovePosition(prb->Position() + Vec3{2.0f / 60.0f, 0, 0});
+            world.Tick(1.0f / 60.0f);
+        }
+        EXPECT_NEAR(pusher->transform().Position().x, 2.5f, 0.05f) << byTransform;
+        EXPECT_GT(box->transform().Position().x, 2.6f) << byTransform;  // ahead of the face
     }
-    EXPECT_NEAR(pusher->transform().Position().x, 2.5f, 0.05f);
-    EXPECT_GT(box->transform().Position().x, 2.6f);  // ahead of the pusher's face
 }
 
 TEST_F(PhysicsTest, SpringJointToWorldPointHoldsBody) {
