@@ -91,6 +91,7 @@ struct GlRenderer::Impl {
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
+        uint64_t version = 0;
         int64_t lastUsed = 0;
     };
     struct GpuTexture {
@@ -206,11 +207,30 @@ struct GlRenderer::Impl {
 
     GpuMesh& Upload(const Mesh& mesh) {
         auto it = meshes.find(mesh.id);
-        if (it != meshes.end()) {
+        if (it != meshes.end() && it->second.version == mesh.version) {
             it->second.lastUsed = frame;
             return it->second;
         }
+        if (it != meshes.end()) {
+            // Changed data (cloth): refill the buffers in place.
+            GpuMesh& g = it->second;
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Mesh::Vertex)),
+                         mesh.vertices.data(), GL_DYNAMIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                         mesh.indices.data(), GL_DYNAMIC_DRAW);
+            glBindVertexArray(0);
+            g.count = static_cast<GLsizei>(mesh.indices.size());
+            g.version = mesh.version;
+            g.lastUsed = frame;
+            return g;
+        }
         GpuMesh g;
+        g.version = mesh.version;
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ibo);

@@ -57,6 +57,7 @@ struct Mesh {
     std::vector<uint32_t> indices;  // triangles, clockwise seen from the front (left-handed)
     Bounds bounds;                  // local
     uint64_t id = 0;                // unique per mesh, for GPU caches
+    uint64_t version = 0;           // bump after changing the data of a live mesh (re-upload)
 
     void RecalculateBounds();
     // Flat normals for each triangle when the data has none.

@@ -46,8 +46,8 @@ std::unique_ptr<RenderBackend> CreateGlRenderBackend();
 // Writes RGBA rows (top first) as a PNG; false and a logged error on failure.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
 
-// Registers MeshRenderer, SkinnedMeshRenderer, SpriteRenderer, Camera, Light, RenderSettings
-// and ParticleSystem in the ComponentRegistry. Safe to call more than once.
+// Registers MeshRenderer, SkinnedMeshRenderer, SpriteRenderer, ClothRenderer, Camera, Light,
+// RenderSettings and ParticleSystem in the ComponentRegistry. Safe to call more than once.
 void RegisterRenderComponents();
 
 }  // namespace platform

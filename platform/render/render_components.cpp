@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
+#include "platform/render/cloth_renderer.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
@@ -234,6 +235,8 @@ void RegisterRenderComponents() {
             v.fogEnd = f.Float("fogEnd", v.fogEnd);
         });
     reg.Register<ParticleSystem>("ParticleSystem", ReadParticles);
+    reg.Register<ClothRenderer>("ClothRenderer",
+                                [](ClothRenderer& r, const FieldReader& f) { ReadMaterial(r, f); });
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
+#include "platform/render/cloth_renderer.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
@@ -90,6 +91,15 @@ void GatherScene(World& world, float aspect, FrameScene& out) {
                     AddMesh(out, *sk, segs[i].mesh.get(), sk->SegmentMatrix(i),
                             sk->DrawMaterial(static_cast<size_t>(std::max(0, segs[i].material))),
                             segs[i].tint);
+            } else if (auto* cr = dynamic_cast<ClothRenderer*>(r)) {
+                const Material& m = cr->DrawMaterial();
+                size_t before = out.opaque.size() + out.blended.size();
+                AddMesh(out, *cr, cr->CurrentMesh(), Mat4::Identity(), m, Color::White());
+                // Both faces of a cloth show.
+                if (out.opaque.size() + out.blended.size() > before) {
+                    auto& d = m.IsBlended() ? out.blended.back() : out.opaque.back();
+                    d.doubleSided = true;
+                }
             } else if (auto* sp = dynamic_cast<SpriteRenderer*>(r)) {
                 const Material& m = sp->DrawMaterial();
                 QuadDraw q;

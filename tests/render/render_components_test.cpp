@@ -6,7 +6,9 @@
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/physics/cloth.h"
 #include "platform/render/camera.h"
+#include "platform/render/cloth_renderer.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
@@ -258,6 +260,36 @@ TEST(SceneFile, RenderComponentsLoadWithFallbacksForBadFields) {
     ASSERT_EQ(skin->Bones().size(), 2u);
     EXPECT_EQ(skin->Bones()[1], &world.Find("Spine")->transform());
     EXPECT_EQ(skin->Segments().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClothRenderer, DrawsTheSimulatedVerticesAndFollowsThem) {
+    using namespace platform;
+    World world;
+    auto* go = world.CreateObject("Flag");
+    go->transform().SetPosition({0, 3, 0});
+    auto* cloth = go->AddComponent<Cloth>();
+    cloth->resolutionX = cloth->resolutionZ = 6;
+    cloth->PinEdgeZ(true, false);
+    auto* r = go->AddComponent<ClothRenderer>();
+    for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60);
+    const Mesh* m = r->CurrentMesh();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(static_cast<int>(m->vertices.size()), cloth->VertexCount());
+    EXPECT_EQ(m->indices.size(), cloth->Triangles().size());
+    uint64_t version = m->version;
+    for (int i = 0; i < 30; ++i) world.Tick(1.0f / 60);
+    EXPECT_GT(r->CurrentMesh()->version, version) << "the free edge falls, so the mesh changes";
+    ASSERT_TRUE(r->WorldBounds().has_value());
+    EXPECT_NEAR(r->WorldBounds()->center.y, 3, 2.0);
+
+    auto null = CreateNullRenderBackend();
+    world.CreateObject("Cam")->AddComponent<Camera>()->transform().SetPosition({0, 3, -5});
+    null->Render(world, {540, 960}, nullptr);
+    EXPECT_EQ(null->Stats().meshInstances, 1);
 }
 
 }  // namespace
