@@ -111,8 +111,28 @@ float ActiveRagdoll::PositionError(const Muscle& m) const {
     return Vec3::Distance(m.rigidbody->Position(), m.target->Position());
 }
 
+void ActiveRagdoll::DropDeadParts() {
+    watch_.resize(muscles_.size());
+    for (size_t i = 0; i < muscles_.size(); ++i) {
+        Muscle& m = muscles_[i];
+        Watch& w = watch_[i];
+        if (w.body != m.rigidbody) {
+            w.body = m.rigidbody;
+            w.bodyRef = Ref<Rigidbody>(m.rigidbody);
+        }
+        if (w.target != m.target) {
+            w.target = m.target;
+            w.targetRef = Ref<GameObject>(m.target ? &m.target->gameObject() : nullptr);
+        }
+        if (m.rigidbody && !w.bodyRef) m.rigidbody = w.body = nullptr;
+        if (m.target && !w.targetRef) m.target = w.target = nullptr;
+        if (m.joint && !m.rigidbody) m.joint = nullptr;
+    }
+}
+
 void ActiveRagdoll::Step(float dt) {
     if (!IsActiveAndEnabled() || muscles_.empty()) return;
+    DropDeadParts();
     // Target skeleton first: poses, then legs, then the head.
     if (animator_ && animator_->IsActiveAndEnabled()) animator_->Apply(dt);
     for (LegIK* leg : legs_)

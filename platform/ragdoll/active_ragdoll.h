@@ -86,7 +86,15 @@ private:
     float pinWeight_ = 1.0f;
     float muscleWeight_ = 1.0f;
     bool lostBalance_ = false;
+    void DropDeadParts();
     std::vector<Vec3> lastTarget_;  // target centres of mass at the previous step
+    struct Watch {
+        Rigidbody* body = nullptr;
+        Ref<Rigidbody> bodyRef;
+        Transform* target = nullptr;
+        Ref<GameObject> targetRef;
+    };
+    std::vector<Watch> watch_;  // notices bones or targets destroyed under the muscles
     bool haveLastTarget_ = false;
     PhysicsWorld* physics_ = nullptr;
     int listener_ = 0;

@@ -123,6 +123,14 @@ TEST_F(RagdollTest, VictoryPoseRaisesTheArmsAndUnknownPosesAreRefused) {
     EXPECT_GT(rig.physicalBones[bones::kLeftHand]->Position().y, 1.5f);
 }
 
+TEST_F(RagdollTest, LosingABoneKeepsTheRestWorking) {
+    Run(0.5f);
+    world.Destroy(&rig.physicalBones[bones::kLeftHand]->gameObject());
+    Run(1);
+    EXPECT_EQ(rig.ragdoll->FindMuscle("LeftHand")->rigidbody, nullptr);
+    EXPECT_NEAR(rig.hip->Position().y, 0.9f, 0.05f);
+}
+
 TEST_F(RagdollTest, LookAtTurnsTheTargetHead) {
     rig.lookAt->SetTargetPosition({5, 1.6f, 0.5f});
     Run(0.2f);
