@@ -56,7 +56,7 @@ struct Mesh {
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;  // triangles, clockwise seen from the front (left-handed)
     Bounds bounds;                  // local
-    uint64_t id = 0;                // unique per mesh, for GPU caches
+    uint64_t id = NextId();         // unique per mesh for GPU caches; a copy needs a new one
     uint64_t version = 0;           // bump after changing the data of a live mesh (re-upload)
 
     void RecalculateBounds();
