@@ -34,8 +34,8 @@ public:
     std::vector<int> pinnedVertices;
     void PinEdgeZ(bool minEdge, bool maxEdge);  // pins whole rows at either z edge
 
-    // Bodies the cloth collides against. The cloth collides with every body of the world;
-    // these lists say which the game cares about and keep them awake near the cloth.
+    // The bodies the game wants the cloth to drape over. The cloth collides with every body of
+    // the world anyway; the lists are kept for the game's own use.
     void SetCapsuleColliders(std::vector<CapsuleCollider*> capsules);
     void SetSphereColliders(std::vector<std::pair<SphereCollider*, SphereCollider*>> spheres);
     const std::vector<CapsuleCollider*>& CapsuleColliders() const { return capsules_; }

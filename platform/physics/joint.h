@@ -93,8 +93,9 @@ public:
 enum class JointMotion { Locked, Limited, Free };
 
 // Six degrees of freedom in the joint frame (x = axis, y = secondaryAxis, z = their cross).
-// Positions are locked; rotations locked, limited or free per axis. The angular drive pulls
-// the body towards targetRotation (relative to the connected body's pose at creation).
+// Positions are locked; rotations locked, limited or free per axis, measured from the pose at
+// creation. The angular drive turns the body towards targetRotation, a rotation from that rest
+// pose in the body's own frame, with PD torques shared with the connected body.
 class ConfigurableJoint : public Joint {
 public:
     Vec3 axis{1, 0, 0};

@@ -2,7 +2,8 @@
 // The character template's component: builds the ragdoll, target skeleton and foot rigs under
 // its object on Awake (unless they are already there) and exposes them.
 //
-// Template fields: "height", "mass", "pinWeight", "muscleWeight", "knockOutDistance".
+// Template fields: "height", "mass", "pinWeight", "muscleWeight", "knockOutDistance", "layer".
+// Other components of the object may call Build() from their own Awake: it is idempotent.
 
 #include "platform/core/object.h"
 #include "platform/ragdoll/character_builder.h"
