@@ -333,7 +333,14 @@ public:
         auto* rt = button->gameObject().GetComponent<platform::RectTransform>();
         if (!rt) return false;
         rect = rt->ScreenRectangle();
-        return rect.width > 1 && rect.height > 1;
+        if (rect.width <= 1 || rect.height <= 1) return false;
+        // Only what a finger would reach: nothing (a fading cover, a popup) lies on top.
+        platform::Vec2 centre{rect.x + rect.width / 2, rect.y + rect.height / 2};
+        auto hit = world_.GetSystem<platform::UiSystem>().Raycast(centre);
+        for (platform::Transform* t = hit.object ? &hit.object->transform() : nullptr; t;
+             t = t->Parent())
+            if (&t->gameObject() == &button->gameObject()) return true;
+        return false;
     }
     void SetLevelFinishedCallback(std::function<void(const LevelFinishedInfo&)> cb) override {
         callback_ = std::move(cb);

@@ -185,7 +185,7 @@ void GameController::PlayLevel() {
         .Then([this] {
             if (currentLevel_) {
                 levelStartTime_ = world().time().time;
-                currentLevel_->StartLevel();
+                currentLevel_.Get()->StartLevel();
             }
         })
         .Done();
@@ -193,13 +193,13 @@ void GameController::PlayLevel() {
 
 std::vector<Promise<>> GameController::TryShowGameplayAndCurrencyScreen() {
     Services& s = *services_;
-    bool tutorial = currentLevel_ && currentLevel_->IsTutorial();
+    bool tutorial = currentLevel_ && currentLevel_.Get()->IsTutorial();
     if (tutorial || showWorldProgressInNextLevel_) return {ToggleScreen(s.gameplay, true)};
     return {ToggleScreen(s.gameplay, true), ToggleScreen(s.currency, true)};
 }
 
 Promise<> GameController::TryShowCurrencyScreen() {
-    if (currentLevel_ && currentLevel_->IsTutorial()) return Promise<>::Resolved();
+    if (currentLevel_ && currentLevel_.Get()->IsTutorial()) return Promise<>::Resolved();
     return ToggleScreen(services_->currency, true);
 }
 
@@ -320,7 +320,7 @@ void GameController::OnNextLevelClicked() {
     Promise<>::Resolved()
         .Then([this] { return ToggleScreen(services_->fade, true); })
         .Then([this] { return ToggleScreen(services_->win, false, true); })
-        .Then([this] { return services_->levelManagement->UnloadLevel(currentLevel_); })
+        .Then([this] { return services_->levelManagement->UnloadLevel(currentLevel_.Get()); })
         .Then([this] {
             if (showWorldProgressInNextLevel_ && services_->gameplay)
                 services_->gameplay->ShowObjectiveTextFromStart = false;
@@ -348,26 +348,26 @@ void GameController::TryShowWorldProgress() {
 }
 
 void GameController::OnRetryLevelClicked() {
-    if (currentLevel_ && !currentLevel_->IsDestroyed() && currentLevel_->IsActivated())
-        currentLevel_->FinishLevel(false);
+    if (currentLevel_ && currentLevel_.Get()->IsActivated())
+        currentLevel_.Get()->FinishLevel(false);
 }
 
 Promise<> GameController::RetryLevel() {
-    if (currentLevel_) currentLevel_->SetActivated(false);
+    if (currentLevel_) currentLevel_.Get()->SetActivated(false);
     return ToggleScreen(services_->fade, true)
         .Then([this] { return TryShowInterstitialAd(); })
-        .Then([this] { return services_->levelManagement->UnloadLevel(currentLevel_); })
+        .Then([this] { return services_->levelManagement->UnloadLevel(currentLevel_.Get()); })
         .Then([this] { return LoadCurrentLevelAndPlay(); });
 }
 
 Promise<> GameController::TryShowInterstitialAd() {
-    if (currentLevel_ && currentLevel_->InterstitialsEnabled())
+    if (currentLevel_ && currentLevel_.Get()->InterstitialsEnabled())
         return services_->mediator->TryShowInterstitialAd();
     return Promise<>::Resolved();
 }
 
 void GameController::OnHomeClicked() {
-    if (currentLevel_) currentLevel_->SetActivated(false);
+    if (currentLevel_) currentLevel_.Get()->SetActivated(false);
     ToggleScreen(services_->fade, true)
         .Then([this] { return ToggleScreen(services_->worldProgress, false, true); })
         .Then([this] {
@@ -378,7 +378,7 @@ void GameController::OnHomeClicked() {
             return Promise<>::All({ToggleScreen(services_->gameplay, false, true),
                                    ToggleScreen(services_->currency, false, true)});
         })
-        .Then([this] { return services_->levelManagement->UnloadLevel(currentLevel_); })
+        .Then([this] { return services_->levelManagement->UnloadLevel(currentLevel_.Get()); })
         .Then([this] {
             showLevelIntro_ = true;
             return LoadCurrentLevel(true);

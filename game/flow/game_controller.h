@@ -48,7 +48,8 @@ public:
     ~GameController() override;
 
     // The level scene that is loaded now; between an unload and the next load it is the old one.
-    LevelController* CurrentLevel() const { return currentLevel_; }
+    // Null once the level's scene is gone: between an unload and the next load nothing is current.
+    LevelController* CurrentLevel() const { return currentLevel_.Get(); }
 
     // Flow steps.
     platform::Promise<> TryShowMainMenu();
@@ -94,7 +95,7 @@ private:
     std::function<void(const LevelFinishedInfo&)> finishedCallback_;
     double levelStartTime_ = 0;
     platform::di::Container* container_ = nullptr;
-    LevelController* currentLevel_ = nullptr;
+    platform::Ref<LevelController> currentLevel_;
     bool showLevelIntro_ = true;
     bool showWorldProgressInNextLevel_ = false;
     float addedCurrencyTimeDelay_ = 0;

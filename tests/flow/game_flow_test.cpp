@@ -1,53 +1,206 @@
-// The real game booted headless into a World: real scenes, a real store in a temp folder.
+// The real game booted headless into a World: real scenes, a real store in a temp folder,
+// buttons pressed through pointer events at their screen positions, the course walked by touch.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
+#include "game/autoplay/autoplayer.h"
 #include "game/flow/game_boot.h"
+#include "game/flow/game_controller.h"
+#include "game/levels/level_controller.h"
+#include "game/levels/level_intro_controller.h"
+#include "library/levelmanagement/level_signals.h"
+#include "platform/core/log.h"
+#include "platform/di/container.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/store/preference_store.h"
 
 namespace {
+
+using stumbrix::FlowScreen;
 
 class GameFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ =
-            std::filesystem::temp_directory_path() /
-            ("stumbrix_flow_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("stumbrix_flow_" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        // The world saves on its way out: close it before the folder goes.
+        session_.reset();
+        world_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    // A returning player: the first launch is over, so the main screen comes first.
+    void MarkFirstLaunchDone() {
+        platform::PreferenceStore store(folder_ / "prefs.sqlite3");
+        store.SetInt("IsFirstLaunch", 0);
+        ASSERT_TRUE(store.Save());
+    }
+    // Past the tutorials, where the gameplay screen offers retry and home.
+    void StartAtThirdLevel() {
+        platform::PreferenceStore store(folder_ / "prefs.sqlite3");
+        store.SetInt("Level Index", 2);
+        store.SetInt("Level Progression", 3);
+        ASSERT_TRUE(store.Save());
+    }
+
+    void Boot() {
+        world_ = std::make_unique<platform::World>();
         stumbrix::GameOptions options;
         options.dataFolder = folder_.string();
         options.fastLoading = true;
-        session_ = stumbrix::BootGame(world_, options);
+        session_ = stumbrix::BootGame(*world_, options);
+        ASSERT_NE(session_, nullptr);
+        session_->SetLevelFinishedCallback(
+            [this](const stumbrix::LevelFinishedInfo& info) { finished_.push_back(info); });
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    void Frame() {
+        if (walker_) walker_->Step();
+        world_->Tick(1.0f / 60.0f);
+        world_->GetSystem<platform::Input>().EndFrame();
+    }
 
     bool RunUntil(const std::function<bool()>& condition, double seconds) {
         for (int i = 0; i < seconds * 60; ++i) {
             if (condition()) return true;
-            world_.Tick(1.0f / 60.0f);
+            Frame();
         }
         return condition();
     }
 
-    platform::World world_;
+    bool WaitForButton(const std::string& role, double seconds = 10) {
+        platform::ScreenRect rect;
+        return RunUntil([&] { return session_->FindButtonRect(role, rect); }, seconds);
+    }
+
+    // A press as a mouse makes it: down on one frame, up on the next.
+    void Press(const std::string& role) {
+        platform::ScreenRect rect;
+        ASSERT_TRUE(WaitForButton(role)) << role << " never showed";
+        ASSERT_TRUE(session_->FindButtonRect(role, rect));
+        platform::Vec2 centre{rect.x + rect.width / 2, rect.y + rect.height / 2};
+        auto& input = world_->GetSystem<platform::Input>();
+        input.FingerDown(0, centre);
+        Frame();
+        input.FingerUp(0, centre);
+        Frame();
+    }
+
+    void Walk() {
+        walker_ = std::make_unique<stumbrix::Autoplayer>(
+            *world_, *session_, *stumbrix::AutoplayStrategy::Parse("hold"));
+    }
+
+    stumbrix::LevelController* Level() const { return session_->Controller()->CurrentLevel(); }
+    bool LevelPlaying() const { return session_->IsLevelPlaying(); }
+
     std::filesystem::path folder_;
+    std::unique_ptr<platform::World> world_;
     std::unique_ptr<stumbrix::GameSession> session_;
+    std::unique_ptr<stumbrix::Autoplayer> walker_;
+    std::vector<stumbrix::LevelFinishedInfo> finished_;
 };
 
 TEST_F(GameFlowTest, FirstLaunchStartsTheFirstLevelWithoutTheMainScreen) {
+    Boot();
     bool sawMain = false;
     bool playing = RunUntil(
         [&] {
-            sawMain |= session_->CurrentScreen() == stumbrix::FlowScreen::Main;
-            return session_->IsLevelPlaying();
+            sawMain |= session_->CurrentScreen() == FlowScreen::Main;
+            return LevelPlaying();
         },
         20);
     EXPECT_TRUE(playing);
     EXPECT_FALSE(sawMain);
-    EXPECT_EQ(session_->CurrentScreen(), stumbrix::FlowScreen::Gameplay);
+    EXPECT_EQ(session_->CurrentScreen(), FlowScreen::Gameplay);
+    EXPECT_EQ(session_->CurrentLevelName(), "Tutorial Tap");
+    world_->Quit();
+    platform::PreferenceStore store(folder_ / "prefs.sqlite3");
+    EXPECT_EQ(store.GetInt("IsFirstLaunch", 1), 0);
+}
+
+TEST_F(GameFlowTest, AWonLevelGoesThroughTheWinScreenToTheNextLevelWithItsIntro) {
+    Boot();
+    Walk();
+    ASSERT_TRUE(RunUntil([&] { return session_->CurrentScreen() == FlowScreen::Win; }, 60));
+    ASSERT_EQ(finished_.size(), 1u);
+    EXPECT_TRUE(finished_[0].success);
+    EXPECT_EQ(finished_[0].levelName, "Tutorial Tap");
+    EXPECT_GT(finished_[0].steps, 5);
+    walker_.reset();
+    Press("Next");
+    ASSERT_TRUE(RunUntil([&] { return session_->CurrentLevelName() == "Tutorial Hold"; }, 20));
+    // The intro of the new level is due, the full one: the level was not loaded for the menu.
+    auto* intro = Level()->GetLevelIntroController();
+    ASSERT_NE(intro, nullptr);
+    EXPECT_TRUE(intro->ShowLevelIntro());
+    EXPECT_EQ(intro->IntroType(), stumbrix::LevelIntroTypes::Default);
+    EXPECT_TRUE(RunUntil([&] { return LevelPlaying(); }, 20));
+    EXPECT_EQ(session_->CurrentScreen(), FlowScreen::Gameplay);
+}
+
+TEST_F(GameFlowTest, ALostLevelReloadsWithoutItsIntroAndWithoutTheMainScreen) {
+    StartAtThirdLevel();
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return LevelPlaying(); }, 20));
+    auto* first = Level();
+    Press("Retry");
+    bool sawMain = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            sawMain |= session_->CurrentScreen() == FlowScreen::Main;
+            return Level() != first && LevelPlaying();
+        },
+        20));
+    EXPECT_FALSE(sawMain);
+    EXPECT_EQ(session_->CurrentLevelName(), "Gap And Ramp");
+    EXPECT_FALSE(Level()->GetLevelIntroController()->ShowLevelIntro());
+    ASSERT_EQ(finished_.size(), 1u);
+    EXPECT_FALSE(finished_[0].success);
+    world_->Quit();
+    platform::PreferenceStore store(folder_ / "prefs.sqlite3");
+    EXPECT_EQ(store.GetInt("CurrentLevelTries", 0), 1);
+    EXPECT_EQ(store.GetInt("Level Progression", 0), 3);
+}
+
+TEST_F(GameFlowTest, RetryDuringTheIntroDoesNothing) {
+    MarkFirstLaunchDone();
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return session_->CurrentScreen() == FlowScreen::Main; }, 20));
+    Press("Play");
+    ASSERT_TRUE(RunUntil([&] { return Level() && !LevelPlaying() &&
+                                      session_->CurrentScreen() == FlowScreen::Gameplay; },
+                         5));
+    auto* level = Level();
+    ASSERT_FALSE(LevelPlaying());  // still in the intro
+    session_->GameContainer()->Signals().TryFire(corvane::RetryLevelSignal{});
+    ASSERT_TRUE(RunUntil([&] { return LevelPlaying(); }, 20));
+    EXPECT_EQ(Level(), level);
+    EXPECT_TRUE(finished_.empty());
+}
+
+TEST_F(GameFlowTest, HomeReturnsToTheMainScreen) {
+    MarkFirstLaunchDone();
+    StartAtThirdLevel();
+    Boot();
+    Press("Play");
+    ASSERT_TRUE(RunUntil([&] { return LevelPlaying(); }, 20));
+    Press("Home");
+    ASSERT_TRUE(RunUntil([&] { return session_->CurrentScreen() == FlowScreen::Main; }, 20));
+    EXPECT_FALSE(LevelPlaying());
+    EXPECT_TRUE(finished_.empty());
+    // And play again from there.
+    Press("Play");
+    EXPECT_TRUE(RunUntil([&] { return LevelPlaying(); }, 20));
 }
 
 }  // namespace
