@@ -1,5 +1,6 @@
 #include "platform/ragdoll/ragdoll_character.h"
 
+#include <functional>
 #include <mutex>
 
 #include "platform/core/scene.h"
@@ -48,6 +49,52 @@ void RegisterRagdollComponents() {
                     c.Ragdoll()->SetMuscleWeight(d.muscleWeight);
                 }
             });
+        // The kit's parts, for rigs authored object by object.
+        auto bind = [](const FieldReader& f, std::string_view key, Component& owner,
+                       std::function<void(Transform*)> set) {
+            if (!f.Has(key)) return;
+            Ref<Component> ref(&owner);
+            f.ObjectRef(key, [ref, set](GameObject* go) {
+                if (ref) set(go ? &go->transform() : nullptr);
+            });
+        };
+        r.Register<ActiveRagdoll>("ActiveRagdoll", [](ActiveRagdoll& a, const FieldReader& f) {
+            a.SetPinWeight(f.Float("pinWeight", a.PinWeight()));
+            a.SetMuscleWeight(f.Float("muscleWeight", a.MuscleWeight()));
+            a.pinStrength = f.Float("pinStrength", a.pinStrength);
+            a.pinDistanceFalloff = f.Float("pinDistanceFalloff", a.pinDistanceFalloff);
+            a.muscleSpring = f.Float("muscleSpring", a.muscleSpring);
+            a.muscleDamping = f.Float("muscleDamping", a.muscleDamping);
+            a.maxMuscleAcceleration = f.Float("maxMuscleAcceleration", a.maxMuscleAcceleration);
+        });
+        r.Register<StandBehaviour>("StandBehaviour", [](StandBehaviour& b, const FieldReader& f) {
+            b.knockOutDistance = f.Float("knockOutDistance", b.knockOutDistance);
+            b.countLimbs = f.Bool("countLimbs", b.countLimbs);
+        });
+        r.Register<FallBehaviour>("FallBehaviour", [](FallBehaviour& b, const FieldReader& f) {
+            b.limpMuscleWeight = f.Float("limpMuscleWeight", b.limpMuscleWeight);
+        });
+        r.Register<LegIK>("LegIK", [bind](LegIK& ik, const FieldReader& f) {
+            LegIK* p = &ik;
+            bind(f, "upper", ik, [p](Transform* t) { p->upper = t; });
+            bind(f, "lower", ik, [p](Transform* t) { p->lower = t; });
+            bind(f, "foot", ik, [p](Transform* t) { p->foot = t; });
+            bind(f, "target", ik, [p](Transform* t) { p->target = t; });
+            ik.weight = f.Float("weight", ik.weight);
+        });
+        r.Register<LookAtIK>("LookAtIK", [bind](LookAtIK& ik, const FieldReader& f) {
+            LookAtIK* p = &ik;
+            bind(f, "head", ik, [p](Transform* t) { p->head = t; });
+            bind(f, "spine", ik, [p](Transform* t) { p->spine = t; });
+            bind(f, "target", ik, [p](Transform* t) { p->SetTarget(t); });
+            ik.weight = f.Float("weight", ik.weight);
+            ik.maxAngle = f.Float("maxAngle", ik.maxAngle);
+        });
+        r.Register<PoseAnimator>("PoseAnimator", [bind](PoseAnimator& a, const FieldReader& f) {
+            PoseAnimator* p = &a;
+            bind(f, "skeleton", a, [p](Transform* t) { p->skeleton = t; });
+            a.blendDuration = f.Float("blendDuration", a.blendDuration);
+        });
     });
 }
 

@@ -161,6 +161,25 @@ TEST(RagdollTemplateTest, ComponentFromSceneBuildsTheRig) {
 
 namespace {
 
+TEST(RagdollTemplateTest, KitPartsReadTheirReferences) {
+    RegisterRagdollComponents();
+    World world;
+    nlohmann::json doc = {{"name", "T"},
+                          {"objects",
+                           {{{"name", "Rig"},
+                             {"components",
+                              {{{"type", "LookAtIK"}, {"head", "Rig/Head"}, {"maxAngle", 45}},
+                               {{"type", "StandBehaviour"}, {"knockOutDistance", 0.7}}}},
+                             {"children", {{{"name", "Head"}, {"position", {0, 1.5, 0}}}}}}}}};
+    world.scenes().LoadSceneFromJson(doc, "T");
+    auto* look = world.FindObjectOfType<LookAtIK>();
+    ASSERT_NE(look, nullptr);
+    ASSERT_NE(look->head, nullptr);
+    EXPECT_EQ(look->head->gameObject().Name(), "Head");
+    EXPECT_FLOAT_EQ(look->maxAngle, 45.0f);
+    EXPECT_FLOAT_EQ(world.FindObjectOfType<StandBehaviour>()->knockOutDistance, 0.7f);
+}
+
 TEST(RagdollTemplateTest, ShippedCharacterTemplateStandsOnTheGround) {
     RegisterRagdollComponents();
     World world;
