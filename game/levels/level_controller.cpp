@@ -58,8 +58,15 @@ void LevelController::Awake() {
         installer.Inject(*playerContainer_);
         installer.InstallBindings(*playerContainer_);
         playerContainer_->Start();
-        platform::GameObject* player =
-            playerContainer_->Instantiate(settings_->playerControllerTemplate, &transform());
+        platform::GameObject* player = nullptr;
+        try {
+            player = playerContainer_->Instantiate(settings_->playerControllerTemplate,
+                                                   &transform());
+        } catch (const std::exception& e) {
+            // A broken template leaves the level without a character, not the game dead.
+            platform::Log::Error(*this, std::string("The character template is broken: ") +
+                                            e.what());
+        }
         if (player) {
             player->transform().SetPosition(startPosition ? startPosition->Position()
                                                           : transform().Position());
