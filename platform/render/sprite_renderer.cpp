@@ -7,18 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/render/mesh_renderer.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/assets/image_file.h"
 
 namespace platform {
 
@@ -149,18 +138,17 @@ std::shared_ptr<const UiTexture> SpriteRenderer::LoadTexture(const std::string& 
     std::lock_guard lock(mutex);
     auto it = cache.find(path);
     if (it != cache.end()) return it->second;
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!data) {
-        Log::Error("SpriteRenderer", "Cannot read image " + path + ": " + stbi_failure_reason());
+    ImagePixels image;
+    std::string error;
+    if (!LoadImageRGBA(path, image, error)) {
+        Log::Error("SpriteRenderer", "Cannot read image " + path + ": " + error);
         return nullptr;
     }
     auto tex = std::make_shared<UiTexture>();
     tex->id = UiTexture::NextId();
-    tex->width = w;
-    tex->height = h;
-    tex->pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(data);
+    tex->width = image.width;
+    tex->height = image.height;
+    tex->pixels = std::move(image.rgba);
     cache.emplace(path, tex);
     return tex;
 }

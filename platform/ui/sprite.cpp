@@ -10,18 +10,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb/stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/assets/image_file.h"
 
 namespace platform {
 
@@ -142,16 +131,15 @@ std::shared_ptr<Sprite> Sprites::Get(const std::string& name) {
     std::string path = ContentPath(name);
     if (auto it = cache.sprites.find(path); it != cache.sprites.end()) return it->second;
     if (cache.failed.contains(path)) return nullptr;
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!data) {
+    ImagePixels image;
+    std::string error;
+    if (!LoadImageRGBA(path, image, error)) {
         cache.failed.insert(path);
-        Log::Error("Sprites", "Cannot read image " + path + ": " + stbi_failure_reason());
+        Log::Error("Sprites", "Cannot read image " + path + ": " + error);
         return nullptr;
     }
-    std::vector<uint8_t> px(data, data + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
-    auto s = Make(std::filesystem::path(name).stem().string(), w, h, std::move(px));
+    auto s = Make(std::filesystem::path(name).stem().string(), image.width, image.height,
+                  std::move(image.rgba));
     cache.sprites[path] = s;
     return s;
 }
