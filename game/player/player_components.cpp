@@ -2,6 +2,7 @@
 
 #include "game/flow/camera_controller.h"
 #include "game/player/bone/bone_collision_relay.h"
+#include "game/player/character_body_view.h"
 #include "game/player/foot/foot_rigidbody_controller.h"
 #include "game/player/foot/indicator_view.h"
 #include "game/player/input/input_filter_controller.h"
@@ -23,6 +24,18 @@ void RegisterPlayerComponents() {
     r.Register<PlayerContext>("PlayerContext");
     r.Register<PlayerController>("PlayerController");
     r.Register<IndicatorView>("IndicatorView");
+    r.Register<CharacterBodyView>(
+        "CharacterBodyView", [](CharacterBodyView& c, const platform::FieldReader& f) {
+            c.skinColor = f.Colour("skinColor", c.skinColor);
+            c.outfitColor = f.Colour("outfitColor", c.outfitColor);
+            c.outfitAccentColor = f.Colour("outfitAccentColor", c.outfitAccentColor);
+            c.pantsColor = f.Colour("pantsColor", c.pantsColor);
+            c.shoeColor = f.Colour("shoeColor", c.shoeColor);
+            c.hairColor = f.Colour("hairColor", c.hairColor);
+            c.eyeColor = f.Colour("eyeColor", c.eyeColor);
+            c.chunkiness = f.Float("chunkiness", c.chunkiness);
+            c.headScale = f.Float("headScale", c.headScale);
+        });
     r.Register<FootRigidbodyController>(
         "FootRigidbodyController", [](FootRigidbodyController& c, const platform::FieldReader& f) {
             c.isFootR = f.Bool("isFootR", false);
