@@ -29,19 +29,26 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$win" ] || { echo "no window"; tail -20 "$work/err"; exit 1; }
-sleep 3
-# The Play button sits in the lower middle of the portrait main screen.
-xdotool mousemove --window "$win" 270 760 click 1
-sleep 3
-grep -q 'Level started\|LevelStart\|level' "$work/err" || true
-xdotool mousemove --window "$win" 270 600 mousedown 1
-sleep 4
+# Software GL is slow: give the loading screen and the main screen time to come up.
+sleep 6
+# The window may have been made again while the GL context was chosen: look it up afresh.
+win=$(xdotool search --onlyvisible --name Stumbrix 2>/dev/null | tail -n1 || true)
+[ -n "$win" ] || { echo "no window"; tail -20 "$work/err"; exit 1; }
+# The Play button: 300 reference pixels below the centre of the 1080-wide layout, at half scale.
+xdotool mousemove --window "$win" 270 630 click 1
+sleep 6
+before=$(grep -c "Starting state Foot[LR]StepState" "$work/err" || true)
+# Hold the finger on the course, clear of the corner buttons.
+xdotool mousemove --window "$win" 270 760 mousedown 1
+sleep 5
 xdotool mouseup 1
 sleep 0.5
-kill -TERM $game 2>/dev/null || true
-wait $game 2>/dev/null || true
-if grep -q "\[PlayerController\] step" "$work/err" || grep -qi "step" "$work/err"; then
+xdotool windowclose "$win" 2>/dev/null || kill -TERM $game 2>/dev/null || true
+for _ in $(seq 50); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+after=$(grep -c "Starting state Foot[LR]StepState" "$work/err" || true)
+echo "steps before holding: $before, after: $after"
+if [ "$after" -gt "$((before + 2))" ]; then
   echo "walked"
 else
-  echo "no step seen in the log"; tail -30 "$work/err"; exit 1
+  echo "the character did not walk"; grep -v StateMachine "$work/err" | tail -30; exit 1
 fi
