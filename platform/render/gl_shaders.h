@@ -98,9 +98,9 @@ void main() {
         float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * vParams.y;
         vec3 h = normalize(l + v);
         float gloss = vEmission.w;
-        float spec = gloss > 0.0 ? pow(clamp(dot(n, h), 0.0, 1.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 : 0.0;
+        float specular = gloss > 0.0 ? pow(clamp(dot(n, h), 0.0, 1.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 : 0.0;
         color = albedo * (ambient + uLightColor * sun) + uAmbientSky * rim * 0.6
-              + uLightColor * spec * shadow + emission;
+              + uLightColor * specular * shadow + emission;
     }
     if (uFogParams.z > 0.5) {
         float d = distance(vWorldPos, uCameraPos);
