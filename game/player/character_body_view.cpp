@@ -152,8 +152,9 @@ bool CharacterBodyView::Attach() {
         // Sits on the shoulders rather than sinking into them as the bigger sphere would.
         Vec3 c{s.center.x, std::max(s.center.y, r * 0.92f), s.center.z};
         AddPart(*b, "Head", MeshShape{MeshKind::Sphere, 32}, c, Vec3::One() * (2 * r), Paint::Skin);
-        AddPart(*b, "Hair", MeshShape{MeshKind::Sphere, 32}, c + Vec3{0, 0.25f * r, -0.2f * r},
-                Vec3{2.12f * r, 1.6f * r, 2.0f * r}, Paint::Hair);
+        // Slightly larger than the head and set up and back: covers the crown, leaves the face.
+        AddPart(*b, "Hair", MeshShape{MeshKind::Sphere, 32}, c + Vec3{0, 0.12f * r, -0.12f * r},
+                Vec3::One() * (2.16f * r), Paint::Hair);
         for (float side : {-1.0f, 1.0f})
             AddPart(*b, side < 0 ? "EyeL" : "EyeR", MeshShape{MeshKind::Sphere, 16},
                     c + Vec3{side * 0.36f * r, 0.08f * r, 0.9f * r},
