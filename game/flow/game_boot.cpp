@@ -9,11 +9,11 @@
 #include "game/flow/rv_skip_controller.h"
 #include "game/flow/screen_ids.h"
 #include "game/levels/finish_view.h"
-#include "game/player/player_components.h"
 #include "game/levels/footstep_view.h"
 #include "game/levels/level_bounds.h"
 #include "game/levels/level_controller.h"
 #include "game/levels/win_controllers.h"
+#include "game/player/player_components.h"
 #include "game/props/collider_relay.h"
 #include "game/skins/skin_managers.h"
 #include "game/ui/screens.h"
@@ -256,14 +256,14 @@ void RegisterGameComponents() {
     auto& installers = platform::di::InstallerRegistry::Instance();
     installers.Register<DefaultInstaller>("DefaultInstaller");
     installers.Register<LevelInstaller>("LevelInstaller");
-    installers.Register<SettingsInstaller>(
-        "SettingsInstaller", [](SettingsInstaller& s, const FieldReader& f) {
-            // Relative to the content root, like scenes and templates.
-            std::filesystem::path path = f.String("path", "settings/settings.json");
-            if (path.is_relative())
-                path = std::filesystem::path(platform::World::Current().scenes().ContentRoot()) / path;
-            s.settings = LoadSettings(path.string());
-        });
+    installers.Register<SettingsInstaller>("SettingsInstaller", [](SettingsInstaller& s,
+                                                                   const FieldReader& f) {
+        // Relative to the content root, like scenes and templates.
+        std::filesystem::path path = f.String("path", "settings/settings.json");
+        if (path.is_relative())
+            path = std::filesystem::path(platform::World::Current().scenes().ContentRoot()) / path;
+        s.settings = LoadSettings(path.string());
+    });
     corvane::LevelManagementInstaller::Register();
 }
 
@@ -368,9 +368,9 @@ std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions&
     world.MakeCurrent();
     RegisterGameComponents();
     if (!options.dataFolder.empty()) platform::SetDataFolder(options.dataFolder);
-    std::string content = options.contentRoot.empty() ? std::string(STX_SOURCE_DIR) + "/content"
-                                                      : options.contentRoot;
-    world.scenes().SetContentRoot(content);
+    // Empty: the scene manager's own default (STX_CONTENT_DIR, else the source tree's content).
+    if (!options.contentRoot.empty()) world.scenes().SetContentRoot(options.contentRoot);
+    std::string content = world.scenes().ContentRoot();
     world.scenes().SetBuildList(GameSceneBuildList());
     auto& localization = world.GetSystem<platform::Localization>();
     localization.SetDirectory(content + "/localization");

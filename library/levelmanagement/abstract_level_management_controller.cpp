@@ -1,5 +1,7 @@
 #include "library/levelmanagement/abstract_level_management_controller.h"
 
+#include <memory>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -80,7 +82,35 @@ platform::Promise<AbstractLevel*> AbstractLevelManagementController::LoadCurrent
     if (!wrapper)
         return platform::Promise<AbstractLevel*>::Rejected(
             "No level can be loaded: the ordered levels list is empty");
-    return LoadLevelRaw(*wrapper, std::move(progress));
+    // A level whose scene cannot be loaded (a broken file) must not leave the player on the
+    // loading screen: the next levels in the order stand in for it, for this load only, so the
+    // stored index still names it once its file is mended.
+    platform::Promise<AbstractLevel*> result;
+    auto attempt = std::make_shared<std::function<void(size_t, LevelWrapper)>>();
+    std::weak_ptr<std::function<void(size_t, LevelWrapper)>> weakAttempt = attempt;
+    *attempt = [this, result, weakAttempt, progress](size_t tried, LevelWrapper w) mutable {
+        LoadLevelRaw(w, progress)
+            .Then([result](AbstractLevel* level) mutable { result.Resolve(level); })
+            .Catch([this, result, weakAttempt, tried, w](const std::exception_ptr& error) mutable {
+                const auto& levels = OrderedLevels();
+                auto retry = weakAttempt.lock();
+                if (!retry || tried + 1 >= levels.size()) {
+                    result.Reject(error);
+                    return;
+                }
+                const LevelWrapper& next =
+                    levels[(static_cast<size_t>(levelIndex) + tried + 1) % levels.size()];
+                platform::Log::Error(*this, fmt::format("Level {} cannot be loaded; playing {} "
+                                                        "in its place.",
+                                                        w.LevelName(), next.LevelName()));
+                (*retry)(tried + 1, next);
+            })
+            .Done();
+    };
+    (*attempt)(0, *wrapper);
+    // The chain keeps its own step alive until it settles.
+    result.Then([attempt](AbstractLevel*) {}).Catch([attempt](const std::exception_ptr&) {});
+    return result;
 }
 
 void AbstractLevelManagementController::LoadCurrentLevelWithCallback(

@@ -327,6 +327,22 @@ TEST_F(LevelManagementTest, AMissingSceneRejectsTheLoad) {
     EXPECT_TRUE(game.levels().LoadedLevels().empty());
 }
 
+TEST_F(LevelManagementTest, ABrokenLevelSceneIsStoodInForByTheNextOne) {
+    LevelManagementSettings settings;
+    settings.orderedLevels.emplace_back(kFixtures + "no_such_level.json");
+    settings.orderedLevels.emplace_back(kFixtures + "level_b.json");
+    settings.orderedLevels[1].sceneName = "Level B";
+    Game game(store, settings);
+    platform::LogCapture log;
+    auto promise = game.levels().LoadCurrentLevel<TestLevel>();
+    game.TickUntilSettled(promise);
+    ASSERT_TRUE(promise.IsResolved()) << promise.ErrorText();
+    EXPECT_EQ(promise.Get()->LevelName, "Level B");
+    EXPECT_TRUE(log.Contains("playing Level B in its place", platform::LogLevel::Error));
+    // The stored index still names the broken level, so a mended file is played again.
+    EXPECT_EQ(game.levels().LevelIndex(), 0);
+}
+
 // Each step advances index and progression by one and peeks from there, so after a skip the
 // sequence repeats a position rather than following the skip.
 TEST_F(LevelManagementTest, TheEnumeratorPeeksFromTheCurrentLevelOn) {
