@@ -1,5 +1,4 @@
 #pragma once
-// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build
 // folder, git rules). <<< The one logging operation: every line reads "[{sender type}] {message}".
 
 #include <fmt/format.h>

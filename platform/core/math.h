@@ -1,5 +1,4 @@
 #pragma once
-// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build
 // folder, git rules). <<< Small value types for the engine layer. Coordinates: +x right, +y up, +z
 // forward, left-handed. Euler angles are in degrees and apply z first, then x, then y (see
 // docs/architecture.md).

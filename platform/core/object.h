@@ -1,5 +1,4 @@
 #pragma once
-// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build
 // folder, git rules). <<< Scene objects, transforms and components: the engine's object model.
 //
 // Ownership: the World owns every GameObject; a GameObject owns its components and its children

@@ -1,5 +1,4 @@
 #pragma once
-// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build
 // folder, git rules). <<< Scenes and templates loaded from JSON content files (format:
 // docs/scene-format.md).
 //

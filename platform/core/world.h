@@ -1,5 +1,4 @@
 #pragma once
-// >>> EVERY ENGINEER IN THIS CHECKOUT: read /work/main/TEAM_NOTES.md now (house rules, own build
 // folder, git rules). <<< The World runs the frame loop: it owns every object, the clock, the
 // engine systems (physics, tweens, audio...) and the scenes. One World is current at a time.
 //
