@@ -9,6 +9,7 @@
 #include "game/flow/rv_skip_controller.h"
 #include "game/flow/screen_ids.h"
 #include "game/levels/finish_view.h"
+#include "game/levels/game_levels.h"
 #include "game/levels/footstep_view.h"
 #include "game/levels/level_bounds.h"
 #include "game/levels/level_controller.h"
@@ -267,9 +268,11 @@ void RegisterGameComponents() {
     corvane::LevelManagementInstaller::Register();
 }
 
-std::vector<std::string> GameSceneBuildList() {
-    return {"scenes/bootstrap.json", "scenes/main.json", "scenes/levels/tutorial_tap.json",
-            "scenes/levels/tutorial_hold.json", "scenes/levels/gap_and_ramp.json"};
+std::vector<std::string> GameSceneBuildList(const std::string& contentRoot) {
+    // The bootstrap scene is 0 and the game scene 1; the levels follow in the authored order.
+    std::vector<std::string> list = {"scenes/bootstrap.json", "scenes/main.json"};
+    for (auto& path : GameLevelScenePaths(contentRoot)) list.push_back(path);
+    return list;
 }
 
 namespace {
@@ -371,7 +374,7 @@ std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions&
     // Empty: the scene manager's own default (STX_CONTENT_DIR, else the source tree's content).
     if (!options.contentRoot.empty()) world.scenes().SetContentRoot(options.contentRoot);
     std::string content = world.scenes().ContentRoot();
-    world.scenes().SetBuildList(GameSceneBuildList());
+    world.scenes().SetBuildList(GameSceneBuildList(content));
     auto& localization = world.GetSystem<platform::Localization>();
     localization.SetDirectory(content + "/localization");
     localization.SetLanguage("en");

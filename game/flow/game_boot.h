@@ -51,8 +51,8 @@ public:
 
 // Registers every game component type with the scene loader (idempotent).
 void RegisterGameComponents();
-// The level scenes in play order, as content paths.
-std::vector<std::string> GameSceneBuildList();
+// The scenes by build index: bootstrap, game scene, then the levels in play order.
+std::vector<std::string> GameSceneBuildList(const std::string& contentRoot);
 // Boots the game; tick the world afterwards. The session lives as long as the returned object.
 std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions& options);
 
