@@ -80,8 +80,8 @@ int Run(const stumbrix::CommandLine& cl) {
     }
     std::unique_ptr<Autoplayer> autoplayer;
     if (!cl.autoplay.empty())
-        autoplayer = std::make_unique<Autoplayer>(world, *session,
-                                                  *AutoplayStrategy::Parse(cl.autoplay));
+        autoplayer =
+            std::make_unique<Autoplayer>(world, *session, *AutoplayStrategy::Parse(cl.autoplay));
 
     int finished = 0;
     session->SetLevelFinishedCallback([&](const LevelFinishedInfo& info) {

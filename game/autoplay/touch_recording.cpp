@@ -11,9 +11,12 @@ namespace stumbrix {
 namespace {
 const char* KindName(platform::FingerEvent kind) {
     switch (kind) {
-        case platform::FingerEvent::Down: return "down";
-        case platform::FingerEvent::Move: return "move";
-        case platform::FingerEvent::Up: return "up";
+        case platform::FingerEvent::Down:
+            return "down";
+        case platform::FingerEvent::Move:
+            return "move";
+        case platform::FingerEvent::Up:
+            return "up";
     }
     return "down";
 }
@@ -61,10 +64,14 @@ TouchReplayer::TouchReplayer(platform::World& world, const std::string& path) : 
             Event e;
             e.frame = j.at("frame").get<int64_t>();
             std::string kind = j.at("event").get<std::string>();
-            if (kind == "down") e.kind = platform::FingerEvent::Down;
-            else if (kind == "move") e.kind = platform::FingerEvent::Move;
-            else if (kind == "up") e.kind = platform::FingerEvent::Up;
-            else throw std::runtime_error(fmt::format("unknown event \"{}\"", kind));
+            if (kind == "down")
+                e.kind = platform::FingerEvent::Down;
+            else if (kind == "move")
+                e.kind = platform::FingerEvent::Move;
+            else if (kind == "up")
+                e.kind = platform::FingerEvent::Up;
+            else
+                throw std::runtime_error(fmt::format("unknown event \"{}\"", kind));
             e.finger = j.at("finger").get<int>();
             e.position = {j.at("x").get<float>(), j.at("y").get<float>()};
             events_.push_back(e);
@@ -82,9 +89,15 @@ void TouchReplayer::Step() {
     while (next_ < events_.size() && events_[next_].frame <= frame) {
         const Event& e = events_[next_++];
         switch (e.kind) {
-            case platform::FingerEvent::Down: input.FingerDown(e.finger, e.position); break;
-            case platform::FingerEvent::Move: input.FingerMove(e.finger, e.position); break;
-            case platform::FingerEvent::Up: input.FingerUp(e.finger, e.position); break;
+            case platform::FingerEvent::Down:
+                input.FingerDown(e.finger, e.position);
+                break;
+            case platform::FingerEvent::Move:
+                input.FingerMove(e.finger, e.position);
+                break;
+            case platform::FingerEvent::Up:
+                input.FingerUp(e.finger, e.position);
+                break;
         }
     }
 }

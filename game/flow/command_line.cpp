@@ -1,7 +1,7 @@
 #include "game/flow/command_line.h"
 
-#include <charconv>
 #include <fmt/format.h>
+#include <charconv>
 
 namespace stumbrix {
 
@@ -60,7 +60,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--frames") {
             if (!value(v)) return r;
-            if (!ParseNumber(v, o.frames) || o.frames < 0) r.error = "--frames needs a whole number";
+            if (!ParseNumber(v, o.frames) || o.frames < 0)
+                r.error = "--frames needs a whole number";
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
         } else if (a == "--seed") {
@@ -83,11 +84,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 r.error = "--bench takes physics or render";
         } else if (a == "--autoplay") {
             if (!value(o.autoplay)) return r;
-            if (!ValidAutoplay(o.autoplay))
-                r.error = "--autoplay takes hold, tap:SECONDS or idle";
+            if (!ValidAutoplay(o.autoplay)) r.error = "--autoplay takes hold, tap:SECONDS or idle";
         } else if (a == "--levels") {
             if (!value(v)) return r;
-            if (!ParseNumber(v, o.levels) || o.levels < 0) r.error = "--levels needs a whole number";
+            if (!ParseNumber(v, o.levels) || o.levels < 0)
+                r.error = "--levels needs a whole number";
         } else if (a == "--max-seconds") {
             if (!value(v)) return r;
             if (!ParseNumber(v, o.maxSeconds) || o.maxSeconds < 0)
@@ -101,7 +102,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
         if (!r.error.empty()) return r;
     }
-    if (!o.record.empty() && !o.replay.empty()) r.error = "--record and --replay exclude each other";
+    if (!o.record.empty() && !o.replay.empty())
+        r.error = "--record and --replay exclude each other";
     return r;
 }
 

@@ -16,10 +16,10 @@ struct CommandLine {
     int windowWidth = 540;
     int windowHeight = 960;
     std::string screenshot;
-    std::string bench;  // "physics" or "render"
-    std::string autoplay;  // "hold", "tap:SECONDS" or "idle"
-    int levels = 0;        // stop after this many finished levels (0: no limit)
-    double maxSeconds = 0; // stop after this much game time (0: no limit)
+    std::string bench;      // "physics" or "render"
+    std::string autoplay;   // "hold", "tap:SECONDS" or "idle"
+    int levels = 0;         // stop after this many finished levels (0: no limit)
+    double maxSeconds = 0;  // stop after this much game time (0: no limit)
     std::string record;
     std::string replay;
     bool help = false;

@@ -60,12 +60,12 @@ void LevelController::Awake() {
         playerContainer_->Start();
         platform::GameObject* player = nullptr;
         try {
-            player = playerContainer_->Instantiate(settings_->playerControllerTemplate,
-                                                   &transform());
+            player =
+                playerContainer_->Instantiate(settings_->playerControllerTemplate, &transform());
         } catch (const std::exception& e) {
             // A broken template leaves the level without a character, not the game dead.
-            platform::Log::Error(*this, std::string("The character template is broken: ") +
-                                            e.what());
+            platform::Log::Error(*this,
+                                 std::string("The character template is broken: ") + e.what());
         }
         if (player) {
             player->transform().SetPosition(startPosition ? startPosition->Position()

@@ -30,18 +30,18 @@ public:
 
     // A sender is any object but text; text senders take the overloads further down.
     template <class T>
-        requires(!std::is_convertible_v<const T&, std::string_view>)
-    static void Info(const T& sender, std::string_view message) {
+    requires(!std::is_convertible_v<const T&, std::string_view>) static void Info(
+        const T& sender, std::string_view message) {
         Write(LogLevel::Info, TypeNameOf(typeid(sender)), message);
     }
     template <class T>
-        requires(!std::is_convertible_v<const T&, std::string_view>)
-    static void Warning(const T& sender, std::string_view message) {
+    requires(!std::is_convertible_v<const T&, std::string_view>) static void Warning(
+        const T& sender, std::string_view message) {
         Write(LogLevel::Warning, TypeNameOf(typeid(sender)), message);
     }
     template <class T>
-        requires(!std::is_convertible_v<const T&, std::string_view>)
-    static void Error(const T& sender, std::string_view message) {
+    requires(!std::is_convertible_v<const T&, std::string_view>) static void Error(
+        const T& sender, std::string_view message) {
         Write(LogLevel::Error, TypeNameOf(typeid(sender)), message);
     }
     // For static code with no instance at hand.

@@ -6,8 +6,8 @@
 using stumbrix::ParseCommandLine;
 
 TEST(CommandLineTest, AcceptsEveryFlag) {
-    auto r = ParseCommandLine({"--headless", "--frames", "10", "--data-dir", "/tmp/x", "--seed", "7",
-                               "--window", "600x800", "--autoplay", "tap:0.5", "--levels", "3",
+    auto r = ParseCommandLine({"--headless", "--frames", "10", "--data-dir", "/tmp/x", "--seed",
+                               "7", "--window", "600x800", "--autoplay", "tap:0.5", "--levels", "3",
                                "--max-seconds", "30", "--record", "r.rec"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
@@ -23,10 +23,17 @@ TEST(CommandLineTest, AcceptsEveryFlag) {
 
 TEST(CommandLineTest, RejectsBadInput) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"},           {"--frames"},           {"--frames", "-1"},
-        {"--frames", "ten"},   {"--window", "600"},    {"--window", "10x10"},
-        {"--autoplay", "run"}, {"--autoplay", "tap:"}, {"--autoplay", "tap:0"},
-        {"--bench", "disk"},   {"--record", "a", "--replay", "b"},
+        {"--bogus"},
+        {"--frames"},
+        {"--frames", "-1"},
+        {"--frames", "ten"},
+        {"--window", "600"},
+        {"--window", "10x10"},
+        {"--autoplay", "run"},
+        {"--autoplay", "tap:"},
+        {"--autoplay", "tap:0"},
+        {"--bench", "disk"},
+        {"--record", "a", "--replay", "b"},
     };
     for (const auto& args : bad) EXPECT_NE(ParseCommandLine(args).error, "") << args[0];
 }

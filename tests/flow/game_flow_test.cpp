@@ -13,8 +13,8 @@
 #include "game/levels/level_intro_controller.h"
 #include "library/levelmanagement/level_signals.h"
 #include "platform/core/log.h"
-#include "platform/di/container.h"
 #include "platform/core/world.h"
+#include "platform/di/container.h"
 #include "platform/input/input.h"
 #include "platform/store/preference_store.h"
 
@@ -177,9 +177,11 @@ TEST_F(GameFlowTest, RetryDuringTheIntroDoesNothing) {
     Boot();
     ASSERT_TRUE(RunUntil([&] { return session_->CurrentScreen() == FlowScreen::Main; }, 20));
     Press("Play");
-    ASSERT_TRUE(RunUntil([&] { return Level() && !LevelPlaying() &&
-                                      session_->CurrentScreen() == FlowScreen::Gameplay; },
-                         5));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return Level() && !LevelPlaying() && session_->CurrentScreen() == FlowScreen::Gameplay;
+        },
+        5));
     auto* level = Level();
     ASSERT_FALSE(LevelPlaying());  // still in the intro
     session_->GameContainer()->Signals().TryFire(corvane::RetryLevelSignal{});
