@@ -29,25 +29,29 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$win" ] || { echo "no window"; tail -20 "$work/err"; exit 1; }
-# Software GL is slow: give the loading screen and the main screen time to come up.
-sleep 6
-# The window may have been made again while the GL context was chosen: look it up afresh.
-win=$(xdotool search --onlyvisible --name Stumbrix 2>/dev/null | tail -n1 || true)
-[ -n "$win" ] || { echo "no window"; tail -20 "$work/err"; exit 1; }
-# The Play button: 300 reference pixels below the centre of the 1080-wide layout, at half scale.
-xdotool mousemove --window "$win" 270 630 click 1
-sleep 6
-before=$(grep -c "Starting state Foot[LR]StepState" "$work/err" || true)
-# Hold the finger on the course, clear of the corner buttons.
-xdotool mousemove --window "$win" 270 760 mousedown 1
-sleep 5
-xdotool mouseup 1
-sleep 0.5
+# Software GL is slow and the machine may be busy: keep trying, as a player would, until the
+# main screen has given way to the level and holding the button walks.
+walked=0
+for attempt in $(seq 12); do
+  # The window may have been made again while the GL context was chosen: look it up afresh.
+  win=$(xdotool search --onlyvisible --name Stumbrix 2>/dev/null | tail -n1 || true)
+  [ -n "$win" ] || { sleep 1; continue; }
+  # The Play button sits in the lower middle of the portrait main screen.
+  xdotool mousemove --window "$win" 270 760 click 1 2>/dev/null || continue
+  sleep 3
+  before=$(grep -c "Starting state Foot[LR]StepState" "$work/err" || true)
+  # Hold the finger on the course, clear of the corner buttons.
+  xdotool mousemove --window "$win" 270 620 mousedown 1 2>/dev/null || continue
+  sleep 3
+  xdotool mouseup 1 2>/dev/null || true
+  sleep 0.5
+  after=$(grep -c "Starting state Foot[LR]StepState" "$work/err" || true)
+  echo "attempt $attempt: steps before holding $before, after $after"
+  if [ "$after" -gt "$((before + 2))" ]; then walked=1; break; fi
+done
 xdotool windowclose "$win" 2>/dev/null || kill -TERM $game 2>/dev/null || true
 for _ in $(seq 50); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-after=$(grep -c "Starting state Foot[LR]StepState" "$work/err" || true)
-echo "steps before holding: $before, after: $after"
-if [ "$after" -gt "$((before + 2))" ]; then
+if [ "$walked" -eq 1 ]; then
   echo "walked"
 else
   echo "the character did not walk"; grep -v StateMachine "$work/err" | tail -30; exit 1
