@@ -66,6 +66,9 @@ platform::Color CharacterBodyView::PaintColour(Paint paint) const {
             return shoeColor;
         case Paint::Hair:
             return hairColor;
+        case Paint::Cheek:
+            // A blush of the skin itself, so every skin tone keeps its own cheeks.
+            return platform::Color::Lerp(skinColor, platform::Color::FromHex("#FF6F7F"), 0.45f);
         case Paint::Eye:
             return eyeColor;
         case Paint::Count:
@@ -115,7 +118,7 @@ bool CharacterBodyView::Attach() {
                                           std::to_string(bones::kCount) +
                                           " bones found; the body has gaps");
 
-    static constexpr float kGloss[] = {0.25f, 0.2f, 0.2f, 0.2f, 0.35f, 0.15f, 0.7f};
+    static constexpr float kGloss[] = {0.25f, 0.2f, 0.2f, 0.2f, 0.35f, 0.15f, 0.7f, 0.1f};
     for (int i = 0; i < static_cast<int>(Paint::Count); ++i) {
         auto m = std::make_shared<platform::Material>("Body " + std::to_string(i));
         m->SetFloat("_Glossiness", kGloss[i]);
@@ -159,6 +162,12 @@ bool CharacterBodyView::Attach() {
             AddPart(*b, side < 0 ? "EyeL" : "EyeR", MeshShape{MeshKind::Sphere, 16},
                     c + Vec3{side * 0.36f * r, 0.08f * r, 0.9f * r},
                     Vec3{0.26f * r, 0.34f * r, 0.2f * r}, Paint::Eye);
+        AddPart(*b, "Mouth", MeshShape{MeshKind::Sphere, 16}, c + Vec3{0, -0.32f * r, 0.9f * r},
+                Vec3{0.46f * r, 0.12f * r, 0.16f * r}, Paint::Eye);
+        for (float side : {-1.0f, 1.0f})
+            AddPart(*b, side < 0 ? "CheekL" : "CheekR", MeshShape{MeshKind::Sphere, 16},
+                    c + Vec3{side * 0.56f * r, -0.16f * r, 0.76f * r},
+                    Vec3{0.26f * r, 0.18f * r, 0.14f * r}, Paint::Cheek);
     }
     for (auto [arm, fore, hand] :
          {std::tuple{bones::kLeftArm, bones::kLeftForeArm, bones::kLeftHand},

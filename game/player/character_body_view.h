@@ -46,7 +46,7 @@ public:
     const std::vector<platform::GameObject*>& Parts() const { return parts_; }
 
 private:
-    enum class Paint { Skin, Outfit, Accent, Pants, Shoe, Hair, Eye, Count };
+    enum class Paint { Skin, Outfit, Accent, Pants, Shoe, Hair, Eye, Cheek, Count };
     platform::MeshRenderer* AddPart(platform::Transform& bone, const char* name,
                                     const platform::MeshShape& shape, platform::Vec3 position,
                                     platform::Vec3 scale, Paint paint,
