@@ -16,6 +16,7 @@
 #include "game/levels/win_controllers.h"
 #include "game/player/player_components.h"
 #include "game/props/collider_relay.h"
+#include "game/props/prop_components.h"
 #include "game/skins/skin_managers.h"
 #include "game/ui/screens.h"
 #include "game/ui/views.h"
@@ -87,6 +88,7 @@ void RegisterGameComponents() {
     platform::RegisterPhysicsComponents();
     platform::RegisterRagdollComponents();
     RegisterPlayerComponents();
+    RegisterPropComponents();
     auto& r = platform::ComponentRegistry::Instance();
     cs::DeclareLibraryAnimators();
 

@@ -1,0 +1,31 @@
+#pragma once
+// Gives one renderer of the prop pack its own colour without touching the shared material.
+
+#include <cstdint>
+
+#include "platform/core/object.h"
+
+namespace platform {
+class MaterialRenderer;
+}
+
+namespace quenby::puffcourse {
+
+struct Color32 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Color32&) const = default;
+};
+
+class PropertyColor : public platform::Component {
+public:
+    void Awake() override;
+    void Update() override;
+
+    Color32 color{0, 0, 0, 1};  // authored
+
+private:
+    Color32 currentColor{0, 0, 0, 0};
+    platform::MaterialRenderer* rendererComp = nullptr;
+};
+
+}  // namespace quenby::puffcourse
