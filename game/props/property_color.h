@@ -21,7 +21,8 @@ public:
     void Awake() override;
     void Update() override;
 
-    Color32 color{0, 0, 0, 1};  // authored
+    // authored; opaque black by default, since an alpha byte of 1 would hide the object
+    Color32 color{0, 0, 0, 255};
 
 private:
     Color32 currentColor{0, 0, 0, 0};

@@ -384,6 +384,13 @@ TEST_F(PropsTest, PropertyColorWritesOnlyWhenTheColourChanges) {
     paint->color = {0, 255, 0, 255};
     Run(kFrame);
     EXPECT_EQ(renderer->material()->GetColor("_ColorProp"), (Color{0, 1, 0, 1}));
+
+    // Added without a colour, it must not make its object see-through.
+    GameObject* plain = world.CreateObject("Plain");
+    auto* plainRenderer = plain->AddComponent<MeshRenderer>();
+    plain->AddComponent<PropertyColor>();
+    Run(kFrame);
+    EXPECT_FALSE(plainRenderer->DrawMaterial().IsBlended());
 }
 
 // ---- scene files ----
