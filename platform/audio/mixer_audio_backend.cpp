@@ -56,14 +56,14 @@ void MixerAudioBackend::Close() {
 
 int MixerAudioBackend::LoadClip(const std::string& path, float pitch) {
     if (!open_) return -1;
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) return -1;
+    if (!SDL_LoadWAV(path.c_str(), &wavFormat, &buf, &len)) return -1;
     // Resample to the source rate divided by the pitch by first converting to float mono.
     SDL_AudioCVT toFloat;
-    if (SDL_BuildAudioCVT(&toFloat, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1,
-                          spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&toFloat, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS, 1,
+                          wavFormat.freq) < 0) {
         SDL_FreeWAV(buf);
         return -1;
     }
@@ -87,7 +87,7 @@ int MixerAudioBackend::LoadClip(const std::string& path, float pitch) {
         shifted[i] = static_cast<float>(s0 + (s1 - s0) * t);
     }
     SDL_AudioCVT toDevice;
-    if (SDL_BuildAudioCVT(&toDevice, AUDIO_F32SYS, 1, spec.freq, format_,
+    if (SDL_BuildAudioCVT(&toDevice, AUDIO_F32SYS, 1, wavFormat.freq, format_,
                           static_cast<Uint8>(channels_), frequency_) < 0)
         return -1;
     size_t bytes = shifted.size() * sizeof(float);

@@ -208,31 +208,31 @@ const std::array<BoneSpec, bones::kCount>& Specs() {
     return specs;
 }
 
-Collider* AddCollider(GameObject& go, const BoneSpec& spec, float s) {
+Collider* AddCollider(GameObject& go, const BoneSpec& boneShape, float s) {
     Collider* c = nullptr;
-    switch (spec.shape) {
+    switch (boneShape.shape) {
         case Shape::Box: {
             auto* box = go.AddComponent<BoxCollider>();
-            box->SetSize(spec.size * s);
+            box->SetSize(boneShape.size * s);
             c = box;
             break;
         }
         case Shape::Sphere: {
             auto* sphere = go.AddComponent<SphereCollider>();
-            sphere->SetRadius(spec.size.x * s);
+            sphere->SetRadius(boneShape.size.x * s);
             c = sphere;
             break;
         }
         case Shape::Capsule: {
             auto* cap = go.AddComponent<CapsuleCollider>();
-            cap->SetRadius(spec.size.x * s);
-            cap->SetHeight(spec.size.y * s);
+            cap->SetRadius(boneShape.size.x * s);
+            cap->SetHeight(boneShape.size.y * s);
             cap->SetDirection(1);
             c = cap;
             break;
         }
     }
-    c->SetCenter(spec.center * s);
+    c->SetCenter(boneShape.center * s);
     return c;
 }
 
@@ -277,13 +277,13 @@ CharacterRig BuildCharacterInto(GameObject& object, const CharacterDescription& 
     root->transform().SetLocalPosition(Vec3{0, specs[bones::kHips].origin.y, 0} * s);
     rig.root = &root->transform();
     for (int i = 0; i < bones::kCount; ++i) {
-        const BoneSpec& spec = specs[static_cast<size_t>(i)];
-        Transform* parent = spec.parent == bones::kCount ? rig.root : rig.targetBones[spec.parent];
+        const BoneSpec& boneShape = specs[static_cast<size_t>(i)];
+        Transform* parent = boneShape.parent == bones::kCount ? rig.root : rig.targetBones[boneShape.parent];
         Vec3 parentOrigin =
-            spec.parent == bones::kCount ? specs[bones::kHips].origin : specs[spec.parent].origin;
+            boneShape.parent == bones::kCount ? specs[bones::kHips].origin : specs[boneShape.parent].origin;
         GameObject* bone = world.CreateObject(bones::Name(static_cast<Bone>(i)), parent);
         bone->SetLayer(d.layer);
-        bone->transform().SetLocalPosition((spec.origin - parentOrigin) * s);
+        bone->transform().SetLocalPosition((boneShape.origin - parentOrigin) * s);
         rig.targetBones[i] = &bone->transform();
     }
     GameObject* footL = world.CreateObject("FootTargetL", &targets->transform());
@@ -318,40 +318,40 @@ CharacterRig BuildCharacterInto(GameObject& object, const CharacterDescription& 
     std::array<Rigidbody*, bones::kCount> bodies{};
     std::vector<Collider*> colliders;
     for (int i = 0; i < bones::kCount; ++i) {
-        const BoneSpec& spec = specs[static_cast<size_t>(i)];
-        Transform* parent = spec.parent == bones::kCount ? &ragdollRoot->transform()
-                                                         : rig.physicalBones[spec.parent];
+        const BoneSpec& boneShape = specs[static_cast<size_t>(i)];
+        Transform* parent = boneShape.parent == bones::kCount ? &ragdollRoot->transform()
+                                                         : rig.physicalBones[boneShape.parent];
         GameObject* bone = world.CreateObject(bones::Name(static_cast<Bone>(i)), parent);
         bone->SetLayer(d.layer);
         Transform* target = rig.targetBones[i];
         bone->transform().SetPositionAndRotation(target->Position(), target->Rotation());
         rig.physicalBones[i] = &bone->transform();
         auto* rb = bone->AddComponent<Rigidbody>();
-        rb->SetMass(d.totalMass * spec.massShare / 0.955f);
+        rb->SetMass(d.totalMass * boneShape.massShare / 0.955f);
         rb->SetDrag(0.05f);
         rb->SetAngularDrag(0.5f);
         rb->SetSolverIterations(12);
         rb->SetNeverSleep(true);
         bodies[static_cast<size_t>(i)] = rb;
-        colliders.push_back(AddCollider(*bone, spec, s));
-        if (spec.parent != bones::kCount) {
+        colliders.push_back(AddCollider(*bone, boneShape, s));
+        if (boneShape.parent != bones::kCount) {
             auto* joint = bone->AddComponent<ConfigurableJoint>();
             joint->axis = Vec3::Right();
             joint->secondaryAxis = Vec3::Up();
-            joint->lowAngularXLimit = spec.limitX.x;
-            joint->highAngularXLimit = spec.limitX.y;
-            joint->angularYLimit = spec.limitY;
-            joint->angularZLimit = spec.limitZ;
-            joint->SetConnectedBody(bodies[spec.parent]);
+            joint->lowAngularXLimit = boneShape.limitX.x;
+            joint->highAngularXLimit = boneShape.limitX.y;
+            joint->angularYLimit = boneShape.limitY;
+            joint->angularZLimit = boneShape.limitZ;
+            joint->SetConnectedBody(bodies[boneShape.parent]);
             joint->Apply();
         }
         Muscle m;
-        m.name = spec.name;
-        m.group = spec.group;
+        m.name = boneShape.name;
+        m.group = boneShape.group;
         m.rigidbody = rb;
         m.joint = bone->GetComponent<ConfigurableJoint>();
         m.target = target;
-        m.parentIndex = spec.parent == bones::kCount ? -1 : static_cast<int>(spec.parent);
+        m.parentIndex = boneShape.parent == bones::kCount ? -1 : static_cast<int>(boneShape.parent);
         ragdoll->AddMuscle(std::move(m));
     }
     // Joint limits are measured from the straight pose the bodies were made in; the target then
