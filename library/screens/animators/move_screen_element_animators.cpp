@@ -1,5 +1,6 @@
 #include "library/screens/animators/move_screen_element_animators.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "platform/core/world.h"
@@ -14,6 +15,33 @@ namespace {
 platform::RectTransform& Need(platform::RectTransform* rect, const platform::GameObject& go) {
     if (!rect) throw std::runtime_error("No layout rectangle on " + go.Name());
     return *rect;
+}
+
+enum class Axis { X, Y };
+
+// Slides one axis of the anchored position; the tween targets the rectangle so a later hide
+// can kill it, and does nothing once the rectangle is gone.
+platform::TweenPtr SlideAxis(platform::World& world, platform::RectTransform& rect, Axis axis,
+                             std::optional<float> from, float to, float duration,
+                             platform::Ease ease) {
+    platform::Ref<platform::RectTransform> r(&rect);
+    auto tween = world.GetSystem<platform::TweenEngine>().To<float>(
+        [r, axis] {
+            if (!r) return 0.0f;
+            return axis == Axis::X ? r->AnchoredPosition().x : r->AnchoredPosition().y;
+        },
+        [r, axis](float v) {
+            if (!r) return;
+            if (axis == Axis::X)
+                r->SetAnchoredX(v);
+            else
+                r->SetAnchoredY(v);
+        },
+        to, duration);
+    if (from) tween->SetFrom(*from);
+    tween->SetEase(ease);
+    tween->SetTarget(static_cast<const platform::Object*>(&rect));
+    return tween;
 }
 
 }  // namespace
@@ -45,18 +73,8 @@ void HorizontalScreenElementAnimator::Show(bool instantly) {
         Finish();
         return;
     }
-    float from = GetDirectionPosition(showFrom).x;
-    auto& engine = world().GetSystem<platform::TweenEngine>();
-    platform::Ref<platform::RectTransform> r(&rect);
-    auto tween = engine.To<float>([r] { return r ? r->AnchoredPosition().x : 0.0f; },
-                                  [r](float x) {
-                                      if (r) r->SetAnchoredX(x);
-                                  },
-                                  defaultPosition.x, RealAnimationDuration());
-    tween->SetFrom(from);
-    tween->SetEase(easeShow);
-    tween->SetTarget(static_cast<const platform::Object*>(&rect));
-    SetTween(tween);
+    SetTween(SlideAxis(world(), rect, Axis::X, GetDirectionPosition(showFrom).x, defaultPosition.x,
+                       RealAnimationDuration(), easeShow));
 }
 
 void HorizontalScreenElementAnimator::Hide(bool instantly) {
@@ -69,16 +87,8 @@ void HorizontalScreenElementAnimator::Hide(bool instantly) {
         Finish();
         return;
     }
-    auto& engine = world().GetSystem<platform::TweenEngine>();
-    platform::Ref<platform::RectTransform> r(&rect);
-    auto tween = engine.To<float>([r] { return r ? r->AnchoredPosition().x : 0.0f; },
-                                  [r](float x) {
-                                      if (r) r->SetAnchoredX(x);
-                                  },
-                                  to.x, RealAnimationDuration());
-    tween->SetEase(easeHide);
-    tween->SetTarget(static_cast<const platform::Object*>(&rect));
-    SetTween(tween);
+    SetTween(
+        SlideAxis(world(), rect, Axis::X, std::nullopt, to.x, RealAnimationDuration(), easeHide));
 }
 
 void VerticalScreenElementAnimator::OnInitialize() {
@@ -115,18 +125,8 @@ void VerticalScreenElementAnimator::Show(bool instantly) {
         Finish();
         return;
     }
-    float from = GetDirectionPosition(showFrom).y;
-    auto& engine = world().GetSystem<platform::TweenEngine>();
-    platform::Ref<platform::RectTransform> r(&rect);
-    auto tween = engine.To<float>([r] { return r ? r->AnchoredPosition().y : 0.0f; },
-                                  [r](float y) {
-                                      if (r) r->SetAnchoredY(y);
-                                  },
-                                  defaultPosition.y, RealAnimationDuration());
-    tween->SetFrom(from);
-    tween->SetEase(easeShow);
-    tween->SetTarget(static_cast<const platform::Object*>(&rect));
-    SetTween(tween);
+    SetTween(SlideAxis(world(), rect, Axis::Y, GetDirectionPosition(showFrom).y, defaultPosition.y,
+                       RealAnimationDuration(), easeShow));
 }
 
 void VerticalScreenElementAnimator::Hide(bool instantly) {
@@ -139,16 +139,8 @@ void VerticalScreenElementAnimator::Hide(bool instantly) {
         Finish();
         return;
     }
-    auto& engine = world().GetSystem<platform::TweenEngine>();
-    platform::Ref<platform::RectTransform> r(&rect);
-    auto tween = engine.To<float>([r] { return r ? r->AnchoredPosition().y : 0.0f; },
-                                  [r](float y) {
-                                      if (r) r->SetAnchoredY(y);
-                                  },
-                                  to.y, RealAnimationDuration());
-    tween->SetEase(easeHide);
-    tween->SetTarget(static_cast<const platform::Object*>(&rect));
-    SetTween(tween);
+    SetTween(
+        SlideAxis(world(), rect, Axis::Y, std::nullopt, to.y, RealAnimationDuration(), easeHide));
 }
 
 }  // namespace corvane::screens
