@@ -15,6 +15,22 @@ void SettingsView::Inject(platform::di::Container& container) {
     container_ = &container;
 }
 
+void SettingsView::Start() {
+    // Scene files carry no event bindings, so the panel wires its own controls. The views set
+    // the stored state first (at injection), so only the player's changes reach the handlers.
+    platform::Ref<SettingsView> self(this);
+    for (auto* view : gameObject().GetComponentsInChildren<SoundToggleView>(true))
+        if (auto* toggle = view->gameObject().GetComponent<platform::Toggle>())
+            toggle->onValueChanged.AddListener([self](bool on) {
+                if (self) self->ToggleSound(on);
+            });
+    for (auto* view : gameObject().GetComponentsInChildren<HapticToggleView>(true))
+        if (auto* toggle = view->gameObject().GetComponent<platform::Toggle>())
+            toggle->onValueChanged.AddListener([self](bool on) {
+                if (self) self->ToggleVibration(on);
+            });
+}
+
 void SettingsView::ToggleVibration(bool isOn) {
     auto* feedback = container_->TryResolve<corvane::feedback::FeedbackController>();
     if (feedback) feedback->SetIsHapticEnabled(isOn);
@@ -42,16 +58,21 @@ void WireToggle(View& view, platform::Toggle*& toggle, bool stored) {
     toggle->onValueChanged.AddListener([self](bool on) {
         if (self) self->Switch(on);
     });
-    toggle->SetIsOn(stored);
+    // Showing the stored state is not a change of the setting: no handler hears it.
+    toggle->SetIsOnWithoutNotify(stored);
     view.Switch(stored);
 }
 
 }  // namespace
 
 void SoundToggleView::Inject(platform::di::Container& container) {
-    auto* data = container.TryResolve<corvane::DataModel>();
+    container_ = &container;
+}
+
+void SoundToggleView::Start() {
+    auto* data = container_ ? container_->TryResolve<corvane::DataModel>() : nullptr;
     WireToggle(*this, toggle_, data ? data->IsSoundEnabled() : true);
-    auto* ab = container.TryResolve<AbTestController>();
+    auto* ab = container_ ? container_->TryResolve<AbTestController>() : nullptr;
     gameObject().SetActive(!ab || ab->UseSoundEffects());
 }
 
@@ -62,7 +83,11 @@ void SoundToggleView::Switch(bool isOn) {
 }
 
 void HapticToggleView::Inject(platform::di::Container& container) {
-    auto* data = container.TryResolve<corvane::DataModel>();
+    container_ = &container;
+}
+
+void HapticToggleView::Start() {
+    auto* data = container_ ? container_->TryResolve<corvane::DataModel>() : nullptr;
     WireToggle(*this, toggle_, data ? data->IsHapticEnabled() : true);
 }
 

@@ -19,6 +19,8 @@ namespace stumbrix {
 class SettingsView : public platform::Component, public corvane::feedback::IFeedbackObject {
 public:
     void Inject(platform::di::Container& container) override;
+    // Binds the panel's sound and vibration toggles (found by their views) to the operations.
+    void Start() override;
     void ToggleVibration(bool isOn);
     void ToggleSound(bool isOn);
     void ShowGdprSettings();
@@ -30,21 +32,27 @@ private:
 class SoundToggleView : public platform::Component {
 public:
     void Inject(platform::di::Container& container) override;
+    // Reads the stored switch once the game's data model exists.
+    void Start() override;
     void Switch(bool isOn);
     std::string onSprite, offSprite;  // authored sprite names
 
 private:
     platform::Toggle* toggle_ = nullptr;
+    platform::di::Container* container_ = nullptr;
 };
 
 class HapticToggleView : public platform::Component {
 public:
     void Inject(platform::di::Container& container) override;
+    // Reads the stored switch once the game's data model exists.
+    void Start() override;
     void Switch(bool isOn);
     std::string onSprite, offSprite;
 
 private:
     platform::Toggle* toggle_ = nullptr;
+    platform::di::Container* container_ = nullptr;
 };
 
 // Every click or value change plays "UIButtonPress".

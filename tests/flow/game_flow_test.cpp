@@ -17,6 +17,9 @@
 #include "platform/di/container.h"
 #include "platform/input/input.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 
 namespace {
 
@@ -203,6 +206,40 @@ TEST_F(GameFlowTest, HomeReturnsToTheMainScreen) {
     // And play again from there.
     Press("Play");
     EXPECT_TRUE(RunUntil([&] { return LevelPlaying(); }, 20));
+}
+
+TEST_F(GameFlowTest, TheSettingsScreenSwitchesSoundAndVibrationAndTheyAreStored) {
+    MarkFirstLaunchDone();
+    Boot();
+    Press("Settings");
+    ASSERT_TRUE(RunUntil([&] { return session_->CurrentScreen() == FlowScreen::Settings; }, 10));
+    // A click as a finger makes it, once the control is up and nothing covers it.
+    auto click = [&](const char* name) {
+        platform::GameObject* go = nullptr;
+        platform::Vec2 centre;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                go = world_->Find(name);
+                if (!go) return false;
+                platform::ScreenRect r =
+                    go->GetComponent<platform::RectTransform>()->ScreenRectangle();
+                centre = {r.x + r.width / 2, r.y + r.height / 2};
+                return world_->GetSystem<platform::UiSystem>().Raycast(centre).object == go;
+            },
+            5))
+            << name << " never came up uncovered";
+        auto& input = world_->GetSystem<platform::Input>();
+        input.FingerDown(0, centre);
+        Frame();
+        input.FingerUp(0, centre);
+        Frame();
+    };
+    click("Sound");
+    click("Vibration");
+    world_->Quit();
+    platform::PreferenceStore store(folder_ / "prefs.sqlite3");
+    EXPECT_EQ(store.GetInt("IsSoundEnabled", -1), 0);
+    EXPECT_EQ(store.GetInt("IsHapticEnabled", -1), 1);
 }
 
 }  // namespace
