@@ -29,41 +29,41 @@ void DebugOptionsRegistry::Add(DebugOption option) {
         options_.push_back(std::move(option));
 }
 
-void DebugOptionsRegistry::AddBool(std::string category, std::string name,
-                                   std::function<bool()> get, std::function<void(bool)> set,
-                                   const void* owner) {
+namespace {
+DebugOption Entry(std::string category, std::string name, DebugOption::Kind kind,
+                  const void* owner) {
     DebugOption o;
     o.category = std::move(category);
     o.name = std::move(name);
-    o.kind = DebugOption::Kind::Bool;
+    o.kind = kind;
+    o.owner = owner;
+    return o;
+}
+}  // namespace
+
+void DebugOptionsRegistry::AddBool(std::string category, std::string name,
+                                   std::function<bool()> get, std::function<void(bool)> set,
+                                   const void* owner) {
+    DebugOption o = Entry(std::move(category), std::move(name), DebugOption::Kind::Bool, owner);
     o.getBool = std::move(get);
     o.setBool = std::move(set);
-    o.owner = owner;
     Add(std::move(o));
 }
 
 void DebugOptionsRegistry::AddInt(std::string category, std::string name, std::function<int()> get,
                                   std::function<void(int)> set, const void* owner) {
-    DebugOption o;
-    o.category = std::move(category);
-    o.name = std::move(name);
-    o.kind = DebugOption::Kind::Int;
+    DebugOption o = Entry(std::move(category), std::move(name), DebugOption::Kind::Int, owner);
     o.getInt = std::move(get);
     o.setInt = std::move(set);
-    o.owner = owner;
     Add(std::move(o));
 }
 
 void DebugOptionsRegistry::AddFloat(std::string category, std::string name,
                                     std::function<float()> get, std::function<void(float)> set,
                                     const void* owner) {
-    DebugOption o;
-    o.category = std::move(category);
-    o.name = std::move(name);
-    o.kind = DebugOption::Kind::Float;
+    DebugOption o = Entry(std::move(category), std::move(name), DebugOption::Kind::Float, owner);
     o.getFloat = std::move(get);
     o.setFloat = std::move(set);
-    o.owner = owner;
     Add(std::move(o));
 }
 
@@ -71,24 +71,16 @@ void DebugOptionsRegistry::AddString(std::string category, std::string name,
                                      std::function<std::string()> get,
                                      std::function<void(const std::string&)> set,
                                      const void* owner) {
-    DebugOption o;
-    o.category = std::move(category);
-    o.name = std::move(name);
-    o.kind = DebugOption::Kind::String;
+    DebugOption o = Entry(std::move(category), std::move(name), DebugOption::Kind::String, owner);
     o.getString = std::move(get);
     o.setString = std::move(set);
-    o.owner = owner;
     Add(std::move(o));
 }
 
 void DebugOptionsRegistry::AddAction(std::string category, std::string name,
                                      std::function<void()> action, const void* owner) {
-    DebugOption o;
-    o.category = std::move(category);
-    o.name = std::move(name);
-    o.kind = DebugOption::Kind::Action;
+    DebugOption o = Entry(std::move(category), std::move(name), DebugOption::Kind::Action, owner);
     o.action = std::move(action);
-    o.owner = owner;
     Add(std::move(o));
 }
 
