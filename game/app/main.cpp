@@ -11,6 +11,7 @@
 #include "game/autoplay/touch_recording.h"
 #include "game/flow/command_line.h"
 #include "game/flow/game_boot.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics_bench.h"
@@ -61,6 +62,8 @@ int Run(const stumbrix::CommandLine& cl) {
         if (!cl.seed && replayer->Seed()) seed = *replayer->Seed();
     }
     world.random().Seed(seed);
+    // Headless runs are tests and servers: the sound bank keeps its books but opens no device.
+    world.GetSystem<platform::SoundBank>().useAudioDevice = !headless || !cl.screenshot.empty();
 
     GameOptions options;
     options.dataFolder = dataFolder;

@@ -6,6 +6,7 @@
 #include "game/player/input/input_controller.h"
 #include "game/player/input/input_filter_controller.h"
 #include "game/player/player_signals.h"
+#include "game/player/player_sound_controller.h"
 #include "library/curves/animation_curve_player.h"
 #include "library/statemachine/state_machine_controller.h"
 #include "platform/di/container.h"
@@ -24,7 +25,7 @@ void PlayerInstaller::InstallBindings(platform::di::Container& container) {
     if (settings && settings->enableBlood)
         container.Bind<BloodFxView>().FromNewComponentOnNewObject().AsSingle().NonLazy();
     container.Signals().Declare<StaggerStartSignal>(true);
-    // The character's sound controller joins here once sound control lands.
+    container.Bind<PlayerSoundController>().FromNewComponentOnNewObject().AsSingle().NonLazy();
     container.Bind<AnimationCurvePlayer>().FromNewComponentOnNewObject().AsTransient();
     container.Bind<StateMachineController>()
         .WithId("L")

@@ -1,24 +1,35 @@
 #pragma once
-// Sound control as the flow and the screens reach it: plays named sounds of the game's bank.
-// Placeholder until sound control lands: remembers the last sounds asked for, plays nothing.
+// Sound control as the flow and the screens reach it: applies the stored sound switch at start
+// and plays named sounds of the game's bank.
 
 #include <string>
 #include <vector>
 
 #include "platform/core/object.h"
 
+namespace corvane {
+class DataModel;
+}
+
 namespace stumbrix {
+
+class AbTestController;
 
 class SoundController : public platform::Component {
 public:
-    void Play(const std::string& soundName) {
-        played_.push_back(soundName);
-        if (played_.size() > 64) played_.erase(played_.begin());
-    }
+    void Inject(platform::di::Container& container) override;
+    // Sound on when the stored switch and the cohort allow it, off otherwise.
+    void Start() override;
+    void Play(const std::string& soundName);
+    // The settings screen switched sound: start or stop playback at once.
+    void SetSoundEnabled(bool enabled);
+    // The most recent names asked for, newest last; for tests and the debug panel.
     const std::vector<std::string>& Played() const { return played_; }
     static SoundController* Find();
 
 private:
+    corvane::DataModel* dataModel_ = nullptr;
+    AbTestController* abTestController_ = nullptr;
     std::vector<std::string> played_;
 };
 

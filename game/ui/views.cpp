@@ -41,6 +41,7 @@ void SettingsView::ToggleVibration(bool isOn) {
 
 void SettingsView::ToggleSound(bool isOn) {
     if (auto* data = container_->TryResolve<corvane::DataModel>()) data->SetIsSoundEnabled(isOn);
+    if (auto* sound = SoundController::Find()) sound->SetSoundEnabled(isOn);
 }
 
 void SettingsView::ShowGdprSettings() {

@@ -11,7 +11,9 @@
 #include "game/flow/game_controller.h"
 #include "game/levels/level_controller.h"
 #include "game/levels/level_intro_controller.h"
+#include "game/sound/sound_controller.h"
 #include "library/levelmanagement/level_signals.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
@@ -55,8 +57,8 @@ protected:
         ASSERT_TRUE(store.Save());
     }
 
-    void Boot() {
-        world_ = std::make_unique<platform::World>();
+    void Boot(std::unique_ptr<platform::World> world = nullptr) {
+        world_ = world ? std::move(world) : std::make_unique<platform::World>();
         stumbrix::GameOptions options;
         options.dataFolder = folder_.string();
         options.fastLoading = true;
@@ -132,13 +134,22 @@ TEST_F(GameFlowTest, FirstLaunchStartsTheFirstLevelWithoutTheMainScreen) {
 }
 
 TEST_F(GameFlowTest, AWonLevelGoesThroughTheWinScreenToTheNextLevelWithItsIntro) {
-    Boot();
+    world_ = std::make_unique<platform::World>();
+    auto silent = std::make_unique<platform::NullAudioBackend>();
+    auto* speaker = silent.get();
+    world_->GetSystem<platform::SoundBank>().SetBackend(std::move(silent));
+    auto preset = std::move(world_);
+    Boot(std::move(preset));
     Walk();
     ASSERT_TRUE(RunUntil([&] { return session_->CurrentScreen() == FlowScreen::Win; }, 60));
     ASSERT_EQ(finished_.size(), 1u);
     EXPECT_TRUE(finished_[0].success);
     EXPECT_EQ(finished_[0].levelName, "Tutorial Tap");
     EXPECT_GT(finished_[0].steps, 5);
+    // Every landed step was heard, and the finish was celebrated.
+    EXPECT_GE(speaker->PlayCount(), finished_[0].steps);
+    const auto& played = stumbrix::SoundController::Find()->Played();
+    EXPECT_NE(std::find(played.begin(), played.end(), "FinishCelebration"), played.end());
     walker_.reset();
     Press("Next");
     ASSERT_TRUE(RunUntil([&] { return session_->CurrentLevelName() == "Tutorial Hold"; }, 20));
