@@ -48,6 +48,8 @@ int Run(const stumbrix::CommandLine& cl) {
                                     !std::getenv("WAYLAND_DISPLAY"));
     // Tests and servers have no sound card; the sound bank falls back to silence anyway.
     if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Scripts read a headless run's output; the log file keeps the information lines.
+    if (headless && !cl.verbose) platform::Log::SetStderrMinimumLevel(platform::LogLevel::Warning);
 
     std::optional<TouchReplayer> replayer;
     uint64_t seed = cl.seed.value_or(20261222);

@@ -25,6 +25,8 @@ std::string Usage() {
     return R"(Usage: stumbrix [options]
   --help                 show this help and exit
   --headless             run without a window, flat out at 1/60 s per frame
+                         (standard error then shows only warnings and errors)
+  --verbose              show information lines on standard error too
   --frames N             run N frames and exit (0: until the game quits)
   --data-dir DIR         folder for saves, logs and analytics
                          (default $XDG_DATA_HOME/stumbrix, else ~/.local/share/stumbrix)
@@ -58,6 +60,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--frames") {
             if (!value(v)) return r;
             if (!ParseNumber(v, o.frames) || o.frames < 0)

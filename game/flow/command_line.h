@@ -10,6 +10,7 @@ namespace stumbrix {
 
 struct CommandLine {
     bool headless = false;
+    bool verbose = false;
     int frames = 0;  // 0: run until the game quits
     std::string dataDir;
     std::optional<uint64_t> seed;

@@ -20,6 +20,7 @@
 #include "game/skins/skin_managers.h"
 #include "game/ui/screens.h"
 #include "game/ui/views.h"
+#include "library/camera/camera_model.h"
 #include "library/levelmanagement/abstract_level_management_controller.h"
 #include "library/levelmanagement/level_management_installer.h"
 #include "library/screens/animators/fade_screen_element_animator.h"
@@ -268,6 +269,7 @@ void RegisterGameComponents() {
         s.settings = LoadSettings(path.string());
     });
     corvane::LevelManagementInstaller::Register();
+    corvane::camera::CameraInstaller::Register();
 }
 
 std::vector<std::string> GameSceneBuildList(const std::string& contentRoot) {

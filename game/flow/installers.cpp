@@ -11,7 +11,7 @@
 #include "game/levels/level_controller.h"
 #include "game/levels/level_intro_controller.h"
 #include "game/levels/level_skin_controller.h"
-#include "game/player/input/i_input_controller.h"
+#include "library/input/i_input_controller.h"
 #include "game/player/input/input_controller.h"
 #include "game/player/input/input_filter_controller.h"
 #include "game/player/player_controller.h"

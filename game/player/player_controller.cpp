@@ -10,7 +10,7 @@
 #include "game/player/foot/foot_rigidbody_controller.h"
 #include "game/player/foot/foot_states.h"
 #include "game/player/foot/indicator_view.h"
-#include "game/player/input/i_input_controller.h"
+#include "library/input/i_input_controller.h"
 #include "game/player/player_context.h"
 #include "game/player/player_signals.h"
 #include "library/camera/abstract_camera_controller.h"

@@ -13,11 +13,11 @@ namespace stumbrix {
 
 void SettingsView::Inject(platform::di::Container& container) {
     container_ = &container;
-}
-
-void SettingsView::Start() {
-    // Scene files carry no event bindings, so the panel wires its own controls. The views set
-    // the stored state first (at injection), so only the player's changes reach the handlers.
+    // Scene files carry no event bindings, so the panel wires its own controls, and does so
+    // while the scene is wired: the toggle views restore the stored state later, at their
+    // start, and this panel hears that as one of the toggles' listeners.
+    if (wired_) return;
+    wired_ = true;
     platform::Ref<SettingsView> self(this);
     for (auto* view : gameObject().GetComponentsInChildren<SoundToggleView>(true))
         if (auto* toggle = view->gameObject().GetComponent<platform::Toggle>())
@@ -59,8 +59,9 @@ void WireToggle(View& view, platform::Toggle*& toggle, bool stored) {
     toggle->onValueChanged.AddListener([self](bool on) {
         if (self) self->Switch(on);
     });
-    // Showing the stored state is not a change of the setting: no handler hears it.
-    toggle->SetIsOnWithoutNotify(stored);
+    // The toggle's other listeners hear the stored state too, so whatever follows the
+    // setting starts in step with it.
+    toggle->SetIsOn(stored);
     view.Switch(stored);
 }
 

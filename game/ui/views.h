@@ -18,15 +18,16 @@ namespace stumbrix {
 // Bound to the settings screen's controls.
 class SettingsView : public platform::Component, public corvane::feedback::IFeedbackObject {
 public:
+    // Also binds the panel's sound and vibration toggles (found by their views) to the
+    // operations.
     void Inject(platform::di::Container& container) override;
-    // Binds the panel's sound and vibration toggles (found by their views) to the operations.
-    void Start() override;
     void ToggleVibration(bool isOn);
     void ToggleSound(bool isOn);
     void ShowGdprSettings();
 
 private:
     platform::di::Container* container_ = nullptr;
+    bool wired_ = false;
 };
 
 class SoundToggleView : public platform::Component {

@@ -1,10 +1,88 @@
 #include "library/camera/abstract_camera_controller.h"
 
-#include "game/player/input/i_input_controller.h"
+#include <algorithm>
+#include <filesystem>
+
+#include "library/input/i_input_controller.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
 #include "platform/di/container.h"
+#include "platform/di/scene_context.h"
 #include "platform/tween/tween_engine.h"
 
 namespace corvane::camera {
+
+namespace {
+
+constexpr std::pair<const char*, CameraShakes> kShakeNames[] = {
+    {"ShortLight", CameraShakes::ShortLight},
+    {"Light", CameraShakes::Light},
+    {"Medium", CameraShakes::Medium},
+};
+
+ShakeModel ReadShake(const nlohmann::json& j, ShakeModel m) {
+    m.Duration = j.value("Duration", m.Duration);
+    m.Strength = j.value("Strength", m.Strength);
+    m.Vibrato = j.value("Vibrato", m.Vibrato);
+    m.Randomness = j.value("Randomness", m.Randomness);
+    m.FadeOut = j.value("FadeOut", m.FadeOut);
+    return m;
+}
+
+}  // namespace
+
+CameraInstaller CameraInstaller::FromContentFile(const std::string& path,
+                                                 const std::string& contentRoot) {
+    std::filesystem::path file(path);
+    if (file.is_relative() && !contentRoot.empty())
+        file = std::filesystem::path(contentRoot) / file;
+    CameraInstaller installer;
+    nlohmann::json root;
+    try {
+        root = platform::ReadJsonFile(file.string());
+    } catch (const std::exception& e) {
+        platform::Log::Error(
+            "CameraInstaller",
+            fmt::format("Cannot read {}: {}; using built-in shakes", path, e.what()));
+        return installer;
+    }
+    const nlohmann::json* shakes =
+        root.is_object() && root.contains("shakes") ? &root["shakes"] : nullptr;
+    if (!shakes || !shakes->is_object()) {
+        platform::Log::Error(
+            "CameraInstaller",
+            fmt::format("{} has no \"shakes\" object; using built-in shakes", path));
+        return installer;
+    }
+    for (auto& [name, value] : shakes->items()) {
+        auto known = std::find_if(std::begin(kShakeNames), std::end(kShakeNames),
+                                  [&](const auto& n) { return name == n.first; });
+        if (known == std::end(kShakeNames)) {
+            platform::Log::Error("CameraInstaller",
+                                 fmt::format("{}: unknown shake \"{}\" ignored", path, name));
+            continue;
+        }
+        ShakeModel& slot = installer.settings.shakes[known->second];
+        try {
+            slot = ReadShake(value, slot);
+        } catch (const std::exception& e) {
+            platform::Log::Error("CameraInstaller",
+                                 fmt::format("{}: shake \"{}\" is unreadable ({}); keeping the "
+                                             "built-in one",
+                                             path, name, e.what()));
+        }
+    }
+    return installer;
+}
+
+void CameraInstaller::Register() {
+    platform::di::InstallerRegistry::Instance().Register<CameraInstaller>(
+        "CameraInstaller", [](CameraInstaller& installer, const platform::FieldReader& f) {
+            std::string path = f.String("settings", kDefaultSettingsPath);
+            installer = FromContentFile(path, platform::World::Current().scenes().ContentRoot());
+        });
+}
 
 void CameraInstaller::InstallBindings(platform::di::Container& container) {
     container.Bind<CameraSettings>().FromValue(settings).AsSingle();

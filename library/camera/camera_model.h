@@ -2,6 +2,7 @@
 // Camera poses, shake records and their presets.
 
 #include <map>
+#include <string>
 
 #include "platform/core/math.h"
 
@@ -41,6 +42,14 @@ struct CameraSettings {
 // Binds a CameraSettings instance of its own.
 class CameraInstaller {
 public:
+    static constexpr const char* kDefaultSettingsPath = "settings/camera.json";
+    // The presets of a content file (relative paths from the content root). Presets the file
+    // leaves out keep their built-in values; an unreadable file or entry is logged with its
+    // place and falls back the same way.
+    static CameraInstaller FromContentFile(const std::string& path, const std::string& contentRoot);
+    // Lets scene files name "CameraInstaller" with a "settings" path.
+    static void Register();
+
     void InstallBindings(platform::di::Container& container);
     CameraSettings settings;
 };

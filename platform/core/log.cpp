@@ -28,6 +28,7 @@ struct LogState {
     std::map<int, Log::Sink> sinks;
     int nextId = 1;
     bool toStderr = true;
+    LogLevel stderrMinimum = LogLevel::Info;
     std::ofstream file;
 };
 LogState& State() {
@@ -53,7 +54,8 @@ void Log::Write(LogLevel level, std::string_view sender, std::string_view messag
     std::map<int, Sink> sinks;
     {
         std::lock_guard lock(s.mutex);
-        if (s.toStderr) std::fprintf(stderr, "%s: %s\n", LevelName(level), line.c_str());
+        if (s.toStderr && level >= s.stderrMinimum)
+            std::fprintf(stderr, "%s: %s\n", LevelName(level), line.c_str());
         if (s.file.is_open()) {
             s.file << LevelName(level) << ": " << line << '\n';
             s.file.flush();
@@ -82,6 +84,12 @@ void Log::SetStderrEnabled(bool enabled) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.toStderr = enabled;
+}
+
+void Log::SetStderrMinimumLevel(LogLevel level) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.stderrMinimum = level;
 }
 
 void Log::SetFile(const std::string& path) {

@@ -1,5 +1,5 @@
 #pragma once
-// folder, git rules). <<< The one logging operation: every line reads "[{sender type}] {message}".
+// The one logging operation: every line reads "[{sender type}] {message}".
 
 #include <fmt/format.h>
 
@@ -69,6 +69,8 @@ public:
     static int AddSink(Sink sink);
     static void RemoveSink(int id);
     static void SetStderrEnabled(bool enabled);
+    // Lines below this level stay off standard error; the file and the sinks still get them.
+    static void SetStderrMinimumLevel(LogLevel level);
     // Also append every line to this file (the data folder's log); empty path closes it.
     static void SetFile(const std::string& path);
 };

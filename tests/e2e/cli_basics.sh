@@ -9,6 +9,11 @@ echo "$out"
 echo "$out" | grep -q "120 frames"
 [ -f "$work/data/prefs.sqlite3" ] || { echo "no store written"; exit 1; }
 [ -f "$work/data/stumbrix.log" ] || { echo "no log written"; exit 1; }
+# Headless, standard error carries only warnings and errors; the log file keeps everything.
+if grep -q "^info:" "$work/err"; then echo "information lines on stderr:"; head "$work/err"; exit 1; fi
+grep -q "^info:" "$work/data/stumbrix.log" || { echo "the log file lost its information lines"; exit 1; }
+"$bin" --headless --verbose --frames 30 --data-dir "$work/data" >/dev/null 2>"$work/err_verbose"
+grep -q "^info:" "$work/err_verbose" || { echo "--verbose shows no information lines"; exit 1; }
 set +e
 "$bin" --no-such-flag >/dev/null 2>"$work/usage"
 code=$?

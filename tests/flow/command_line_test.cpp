@@ -8,9 +8,10 @@ using stumbrix::ParseCommandLine;
 TEST(CommandLineTest, AcceptsEveryFlag) {
     auto r = ParseCommandLine({"--headless", "--frames", "10", "--data-dir", "/tmp/x", "--seed",
                                "7", "--window", "600x800", "--autoplay", "tap:0.5", "--levels", "3",
-                               "--max-seconds", "30", "--record", "r.rec"});
+                               "--max-seconds", "30", "--record", "r.rec", "--verbose"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
+    EXPECT_TRUE(r.options.verbose);
     EXPECT_EQ(r.options.frames, 10);
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
     EXPECT_EQ(*r.options.seed, 7u);

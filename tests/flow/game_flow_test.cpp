@@ -12,6 +12,7 @@
 #include "game/levels/level_controller.h"
 #include "game/levels/level_intro_controller.h"
 #include "game/sound/sound_controller.h"
+#include "library/camera/camera_model.h"
 #include "library/levelmanagement/level_signals.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
@@ -131,6 +132,19 @@ TEST_F(GameFlowTest, FirstLaunchStartsTheFirstLevelWithoutTheMainScreen) {
     world_->Quit();
     platform::PreferenceStore store(folder_ / "prefs.sqlite3");
     EXPECT_EQ(store.GetInt("IsFirstLaunch", 1), 0);
+}
+
+TEST_F(GameFlowTest, TheCameraRigShakesWithTheAuthoredPresets) {
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return session_->GameContainer() != nullptr; }, 10));
+    auto* settings = session_->GameContainer()->TryResolve<corvane::camera::CameraSettings>();
+    ASSERT_NE(settings, nullptr) << "no camera settings in the game container";
+    auto authored = corvane::camera::CameraInstaller::FromContentFile(
+        corvane::camera::CameraInstaller::kDefaultSettingsPath, STX_SOURCE_DIR "/content");
+    for (auto& [preset, shake] : authored.settings.shakes) {
+        EXPECT_FLOAT_EQ(settings->shakes.at(preset).Strength, shake.Strength);
+        EXPECT_FLOAT_EQ(settings->shakes.at(preset).Duration, shake.Duration);
+    }
 }
 
 TEST_F(GameFlowTest, AWonLevelGoesThroughTheWinScreenToTheNextLevelWithItsIntro) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "game/flow/camera_controller.h"
@@ -118,6 +120,57 @@ TEST_F(FeedbackTest, HapticLoopFiresOnTheFrameItReachesTheIntervalAndDropsTheRem
     loop.SetEnabled(true);
     for (int i = 0; i < 12; ++i) world.Tick(0.1f);  // fires at frames 3, 6, 9, 12
     EXPECT_EQ(haptics.size(), 4u);
+}
+
+// Shake presets are authored: the file's values where it has them, the built-in ones where it
+// is silent or broken, with the file and the entry named in the log.
+TEST(CameraInstallerTest, ReadsAuthoredShakesAndFallsBackPerEntry) {
+    auto folder = std::filesystem::temp_directory_path() / "stx_camera_installer";
+    std::filesystem::create_directories(folder);
+    auto write = [&](const char* name, const char* text) {
+        std::ofstream(folder / name) << text;
+        return (folder / name).string();
+    };
+    using corvane::camera::CameraInstaller;
+    const corvane::camera::CameraSettings builtIn;
+    struct Case {
+        const char* file;
+        const char* text;
+        float medium;     // the Medium preset's strength that results
+        float light;      // and the Light one's
+        const char* log;  // an error naming the place, or empty
+    };
+    const Case cases[] = {
+        {"good.json", R"({"shakes": {"Medium": {"Strength": 0.7, "Duration": 0.3}}})", 0.7f,
+         builtIn.shakes.at(CameraShakes::Light).Strength, ""},
+        {"unknown.json", R"({"shakes": {"Huge": {"Strength": 9}, "Light": {"Strength": 0.1}}})",
+         builtIn.shakes.at(CameraShakes::Medium).Strength, 0.1f,
+         "unknown.json: unknown shake \"Huge\""},
+        {"badentry.json", R"({"shakes": {"Medium": {"Strength": "strong"}}})",
+         builtIn.shakes.at(CameraShakes::Medium).Strength,
+         builtIn.shakes.at(CameraShakes::Light).Strength, "badentry.json: shake \"Medium\""},
+        {"broken.json", "{\"shakes\": ", builtIn.shakes.at(CameraShakes::Medium).Strength,
+         builtIn.shakes.at(CameraShakes::Light).Strength, "Cannot read broken.json"},
+        {"noshakes.json", "[1, 2]", builtIn.shakes.at(CameraShakes::Medium).Strength,
+         builtIn.shakes.at(CameraShakes::Light).Strength, "noshakes.json has no \"shakes\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, c.text);
+        platform::LogCapture log;
+        CameraInstaller installer = CameraInstaller::FromContentFile(c.file, folder.string());
+        EXPECT_FLOAT_EQ(installer.settings.shakes.at(CameraShakes::Medium).Strength, c.medium);
+        EXPECT_FLOAT_EQ(installer.settings.shakes.at(CameraShakes::Light).Strength, c.light);
+        if (*c.log)
+            EXPECT_TRUE(log.Contains(c.log, platform::LogLevel::Error));
+        else
+            EXPECT_EQ(log.Count(platform::LogLevel::Error), 0);
+    }
+    EXPECT_FLOAT_EQ(CameraInstaller::FromContentFile("good.json", folder.string())
+                        .settings.shakes.at(CameraShakes::Medium)
+                        .Duration,
+                    0.3f);
+    std::filesystem::remove_all(folder);
 }
 
 class FollowCameraTest : public ::testing::Test {

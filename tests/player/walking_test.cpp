@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/player/foot/foot_rigidbody_controller.h"
 #include "platform/core/log.h"
 #include "platform/ragdoll/active_ragdoll.h"
 #include "tests/player/walking_course.h"
@@ -45,6 +46,19 @@ TEST(WalkingTest, TenTapsMakeTenStepsAlternatingFeet) {
     EXPECT_GT(course.RootZ(), start + 0.5f);
     EXPECT_FALSE(course.player->IsStaggerStarted());
     EXPECT_GE(course.landings.size(), 5u);
+}
+
+TEST(WalkingTest, AFootArmedWhileItRestsOnTheGroundReportsItsLanding) {
+    WalkingCourse course;
+    // Both feet stand on the walkway: their contacts stay, no new one begins.
+    course.Settle(1.0f);
+    course.landings.clear();
+    course.player->AnkleL()->CheckForCollisionOnce = true;
+    course.Run(3);
+    EXPECT_EQ(course.landings, std::vector<bool>{false});
+    EXPECT_FALSE(course.player->AnkleL()->CheckForCollisionOnce);
+    course.Run(10);
+    EXPECT_EQ(course.landings.size(), 1u) << "one report per arming";
 }
 
 TEST(WalkingTest, TwoTapsCloserThanTheMinimumIntervalMakeOneStep) {

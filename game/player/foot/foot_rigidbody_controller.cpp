@@ -15,7 +15,10 @@ void FootRigidbodyController::OnCollisionEnter(const platform::Collision& collis
     Report(collision);
 }
 
-void FootRigidbodyController::OnCollisionStay(const platform::Collision&) {}
+// A foot put down while it already rests on the ground reports its landing too.
+void FootRigidbodyController::OnCollisionStay(const platform::Collision& collision) {
+    Report(collision);
+}
 
 void FootRigidbodyController::Report(const platform::Collision& collision) {
     if (!CheckForCollisionOnce) return;

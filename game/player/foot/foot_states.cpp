@@ -4,7 +4,7 @@
 
 #include "game/flow/settings.h"
 #include "game/player/foot/foot_rigidbody_controller.h"
-#include "game/player/input/i_input_controller.h"
+#include "library/input/i_input_controller.h"
 #include "game/player/player_controller.h"
 #include "library/curves/animation_curve_player.h"
 #include "library/curves/timer.h"

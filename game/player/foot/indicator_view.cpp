@@ -1,7 +1,7 @@
 #include "game/player/foot/indicator_view.h"
 
 #include "game/flow/settings.h"
-#include "game/player/input/i_input_controller.h"
+#include "library/input/i_input_controller.h"
 #include "game/player/player_context.h"
 #include "platform/di/container.h"
 #include "platform/physics/physics_world.h"

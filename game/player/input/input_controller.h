@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "game/player/input/i_input_controller.h"
+#include "library/input/i_input_controller.h"
 #include "platform/core/object.h"
 
 namespace platform {

@@ -1,5 +1,6 @@
 #pragma once
-// The touch state the game reads: one flag, start and end notifications, one-shot actions.
+// The touch state the game and the library read: one flag, start and end notifications,
+// one-shot actions. The game's touch input implements it; the camera rig only knows this.
 
 #include <functional>
 
