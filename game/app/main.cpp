@@ -1,5 +1,6 @@
 // The stumbrix executable: parses flags, boots the game into a world and hands it to the host.
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -22,6 +23,21 @@
 namespace {
 
 struct Main {};  // the sender of the executable's own log lines
+
+// A terminal's Ctrl+C or a session's SIGTERM quits as closing the window does: what was won is
+// stored first.
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void RequestStop(int) {
+    g_stopRequested = 1;
+}
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
 
 std::string JsonLine(const stumbrix::LevelFinishedInfo& info) {
     nlohmann::ordered_json j;
@@ -102,13 +118,17 @@ int Run(const stumbrix::CommandLine& cl) {
     host.height = cl.windowHeight;
     host.screenshotPath = cl.screenshot;
     if (!cl.screenshot.empty()) host.headless = false;
+    CatchStopSignals();
     int code = platform::RunHost(world, host, [&] {
+        if (g_stopRequested) world.Quit();
         if (replayer) replayer->Step();
         if (autoplayer) autoplayer->Step();
         if (cl.maxSeconds > 0 && world.time().time >= cl.maxSeconds) world.Quit();
     });
-    // A run that ended by its frame count still saves, as quitting does.
+    // A run that ended by its frame count still saves, as quitting does; a level finished just
+    // before is stored by the quit and reported once it is.
     world.Quit();
+    session->ReportStoredFinishes();
     std::cout << fmt::format("stumbrix: {} frames, {:.1f} s of game time, {} levels finished",
                              world.time().frameCount, world.time().time, finished)
               << std::endl;

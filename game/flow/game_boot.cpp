@@ -39,6 +39,7 @@
 #include "platform/ragdoll/ragdoll_character.h"
 #include "platform/render/render_backend.h"
 #include "platform/store/data_folder.h"
+#include "platform/store/store_commits.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -349,6 +350,9 @@ public:
             if (&t->gameObject() == &button->gameObject()) return true;
         return false;
     }
+    void ReportStoredFinishes() override {
+        if (auto* g = Controller()) g->ReportStoredFinishes();
+    }
     void SetLevelFinishedCallback(std::function<void(const LevelFinishedInfo&)> cb) override {
         callback_ = std::move(cb);
         Hook();
@@ -383,6 +387,8 @@ std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions&
     localization.SetDirectory(content + "/localization");
     localization.SetLanguage("en");
     if (options.fastLoading) LoadingScreenController::SetMinimumSeconds(0);
+    // Every save of a frame joins one commit at its end.
+    world.GetSystem<platform::StoreCommits>();
     platform::di::InstallSceneWiring(world);
 
     auto session = std::make_unique<Session>(world);

@@ -47,6 +47,9 @@ public:
     // "Play", "Next", "Retry", "Home", "Settings". False when it is not on screen.
     virtual bool FindButtonRect(const std::string& role, platform::ScreenRect& rect) const = 0;
     virtual void SetLevelFinishedCallback(std::function<void(const LevelFinishedInfo&)> cb) = 0;
+    // Reports the finished levels whose progress is committed; the frame loop does it on its
+    // own, a host calls it once more after quitting (the quit commits what was left).
+    virtual void ReportStoredFinishes() = 0;
 };
 
 // Registers every game component type with the scene loader (idempotent).

@@ -24,6 +24,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
+#include "platform/store/preference_store.h"
 
 namespace stumbrix {
 
@@ -249,18 +250,16 @@ Promise<> GameController::LoadCurrentLevelAndPlay() {
 }
 
 void GameController::OnLevelFinished(LevelController* level, bool success) {
-    Services& s = *services_;
-    if (level && finishedCallback_) {
-        LevelFinishedInfo info;
+    LevelFinishedInfo info;
+    if (level) {
         info.levelName = level->LevelName;
         info.levelProgression = level->LevelProgression;
-        info.success = success;
-        info.seconds = world().time().time - levelStartTime_;
         info.steps = level->StepCount();
-        finishedCallback_(info);
     }
+    info.success = success;
+    info.seconds = world().time().time - levelStartTime_;
+    unstoredFinish_ = info;
 
-    platform::Ref<GameController> self(this);
     corvane::screens::WaitUntil(
         [this] {
             return !Animating(services_->tutorialTap) && !Animating(services_->tutorialHold) &&
@@ -274,28 +273,8 @@ void GameController::OnLevelFinished(LevelController* level, bool success) {
         })
         .Then([this, success] {
             Services& s = *services_;
-            if (!success) {
-                s.rvSkipController->IncrementTries();
-                return RetryLevel();
-            }
-            bool last = s.worldController->IsLastLevelOfWorld();
-            if (s.win) s.win->CacheCurrentWorldProgress();
-            if (s.abTestController->ShowWorldProgression() &&
-                s.levelManagement->LevelProgression() >= s.settings->showWorldProgressFromLevel) {
-                s.worldController->TryIncreaseProgress();
-                if (!last)
-                    showWorldProgressInNextLevel_ = s.worldController->ShowWorldProgression();
-            }
-            s.rvSkipController->ClearTries();
-            s.levelManagement->IncreaseLevel();
-            if (s.classicSkinProgression) s.classicSkinProgression->SetToCurrent();
-            if (!last && s.classicSkinManager->IsSkinUnlockingEnabledForLevel(
-                             s.levelManagement->LevelProgression() - 1)) {
-                s.ultimateSkinManager->IncrementUnlockProgress();
-                if (!s.ultimateSkinManager->UnlockNewCharacter())
-                    s.classicSkinManager->IncrementUnlockProgress();
-            }
-            showLevelIntro_ = true;
+            StoreFinishedLevel();
+            if (!success) return RetryLevel();
             return ToggleScreen(s.gameplay, false)
                 .Then([this] { return corvane::screens::WaitSeconds(1.0f, true, this); })
                 .Then([this] {
@@ -311,7 +290,55 @@ void GameController::OnLevelFinished(LevelController* level, bool success) {
                 .Then([this] { return ToggleScreen(services_->win, true); });
         })
         .Done();
-    (void)s;
+}
+
+void GameController::StoreFinishedLevel() {
+    if (!unstoredFinish_ || !services_) return;
+    LevelFinishedInfo info = std::move(*unstoredFinish_);
+    unstoredFinish_.reset();
+    Services& s = *services_;
+    if (!info.success) {
+        s.rvSkipController->IncrementTries();
+    } else {
+        bool last = s.worldController->IsLastLevelOfWorld();
+        if (s.win) s.win->CacheCurrentWorldProgress();
+        if (s.abTestController->ShowWorldProgression() &&
+            s.levelManagement->LevelProgression() >= s.settings->showWorldProgressFromLevel) {
+            s.worldController->TryIncreaseProgress();
+            if (!last) showWorldProgressInNextLevel_ = s.worldController->ShowWorldProgression();
+        }
+        s.rvSkipController->ClearTries();
+        s.levelManagement->IncreaseLevel();
+        if (s.classicSkinProgression) s.classicSkinProgression->SetToCurrent();
+        if (!last && s.classicSkinManager->IsSkinUnlockingEnabledForLevel(
+                         s.levelManagement->LevelProgression() - 1)) {
+            s.ultimateSkinManager->IncrementUnlockProgress();
+            if (!s.ultimateSkinManager->UnlockNewCharacter())
+                s.classicSkinManager->IncrementUnlockProgress();
+        }
+        showLevelIntro_ = true;
+    }
+    // The models hold their values in memory until a save; this one makes them join the level
+    // index and progression in the frame's single commit.
+    s.signalBus->Fire(corvane::SaveDataSignal{});
+    reports_.push_back({std::move(info), platform::PreferenceStore::LastWrite()});
+}
+
+void GameController::ReportStoredFinishes() {
+    // In order: a later level is never reported before an earlier one.
+    size_t done = 0;
+    while (done < reports_.size() && platform::PreferenceStore::Committed(reports_[done].ticket))
+        ++done;
+    if (done == 0) return;
+    std::vector<Report> ready(std::make_move_iterator(reports_.begin()),
+                              std::make_move_iterator(reports_.begin() + long(done)));
+    reports_.erase(reports_.begin(), reports_.begin() + long(done));
+    if (finishedCallback_)
+        for (const Report& report : ready) finishedCallback_(report.info);
+}
+
+void GameController::OnApplicationQuit() {
+    StoreFinishedLevel();
 }
 
 void GameController::OnNextLevelClicked() {
@@ -393,6 +420,7 @@ void GameController::OnCurrencyCollected() {
 }
 
 void GameController::Update() {
+    ReportStoredFinishes();
     if (addedCurrencyTimeDelay_ > 0)
         addedCurrencyTimeDelay_ =
             std::max(0.0f, addedCurrencyTimeDelay_ - world().time().deltaTime);

@@ -2,8 +2,10 @@
 // The game's main loop: the start-up chain, the answers to play, next, retry and home, and the
 // end of every level. Every flow is a promise chain; screens only fire signals.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,22 +79,37 @@ public:
     float AddedCurrencyTimeDelay() const { return addedCurrencyTimeDelay_; }
     // True once the start-up chain has removed the loading screen.
     bool IsStarted() const { return started_; }
-    // Told about every finished level before the flow reacts to it (autoplayer, tests).
+    // Told about every finished level once what it changed (index, progression, tries, world
+    // and skin progress) is committed to the store (autoplayer, tests).
     void SetLevelFinishedCallback(std::function<void(const LevelFinishedInfo&)> callback) {
         finishedCallback_ = std::move(callback);
     }
+    // Reports the finished levels whose changes are committed by now; the frame loop does it
+    // every frame, the host once more after the commit at quit.
+    void ReportStoredFinishes();
 
     void Inject(platform::di::Container& container) override;
     void Update() override;
     void OnDestroy() override;
+    // A level finished but not yet stored when the player leaves is stored now.
+    void OnApplicationQuit() override;
 
 protected:
     void OnStart() override;
 
 private:
     struct Services;
+    // What a finished level changes in the stored progress, in one frame, so it is committed
+    // in one transaction; then its report waits for that commit.
+    void StoreFinishedLevel();
+    struct Report {
+        LevelFinishedInfo info;
+        uint64_t ticket = 0;
+    };
     std::unique_ptr<Services> services_;
     std::function<void(const LevelFinishedInfo&)> finishedCallback_;
+    std::optional<LevelFinishedInfo> unstoredFinish_;
+    std::vector<Report> reports_;
     double levelStartTime_ = 0;
     platform::di::Container* container_ = nullptr;
     platform::Ref<LevelController> currentLevel_;

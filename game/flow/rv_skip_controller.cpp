@@ -2,6 +2,7 @@
 
 #include "game/flow/settings.h"
 #include "library/persistence/data_model.h"
+#include "library/utilities/counters.h"
 #include "platform/di/container.h"
 
 namespace stumbrix {
@@ -30,7 +31,7 @@ void RvSkipController::SetTries(int tries) {
 }
 
 void RvSkipController::IncrementTries() {
-    int t = Tries() + 1;
+    int t = corvane::SaturatingAdd(Tries(), 1);
     if (t >= settings_->showExtendedSkipAfterRetries + settings_->resetTriesAfterIgnores)
         t = settings_->showMinimizedSkipAfterRetries;
     SetTries(t);

@@ -19,6 +19,7 @@
 #include "library/levelmanagement/abstract_level.h"
 #include "library/levelmanagement/abstract_progression_handler.h"
 #include "library/levelmanagement/level_management_settings.h"
+#include "library/utilities/counters.h"
 #include "platform/async/promise.h"
 #include "platform/core/object.h"
 
@@ -39,7 +40,12 @@ public:
     LevelWrapperEnumerator(Lookup lookup, int index, int progression)
         : lookup_(std::move(lookup)), index_(index), progression_(progression) {}
     // The next wrapper; empty only when the list is.
-    std::optional<LevelWrapper> Next() { return lookup_(index_++, progression_++); }
+    std::optional<LevelWrapper> Next() {
+        auto next = lookup_(index_, progression_);
+        index_ = SaturatingAdd(index_, 1);
+        progression_ = SaturatingAdd(progression_, 1);
+        return next;
+    }
 
 private:
     Lookup lookup_;

@@ -4,6 +4,7 @@
 
 #include "library/levelmanagement/level_signals.h"
 #include "library/utilities/collections.h"
+#include "library/utilities/counters.h"
 #include "library/utilities/seeded_random.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -40,7 +41,7 @@ int DefaultLevelManagementController::PeakLevelIndex(int index, int progression)
 }
 
 int DefaultLevelManagementController::GetNextLevelIndex() {
-    return PeakLevelIndex(levelIndex + 1, levelProgression + 1);
+    return PeakLevelIndex(SaturatingAdd(levelIndex, 1), SaturatingAdd(levelProgression, 1));
 }
 
 std::optional<LevelWrapper> DefaultLevelManagementController::GetLevelAtIndex(int index) {
@@ -80,18 +81,19 @@ LevelWrapperEnumerator DefaultLevelManagementController::GetLevelWrapperEnumerat
 void DefaultLevelManagementController::IncreaseLevel() {
     const std::vector<LevelWrapper>& authored = OrderedLevels();
     if (authored.empty()) {
-        platform::Log::Info(*this, fmt::format("Increasing level progression from {} -> {}.",
-                                               levelProgression, levelProgression + 1));
+        platform::Log::Info(
+            *this, fmt::format("Increasing level progression from {} -> {}.", levelProgression,
+                               SaturatingAdd(levelProgression, 1)));
     } else {
         std::vector<LevelWrapper> played = GetOrderedLevelsRandomizedIfNecessary();
         const LevelWrapper* current = levelIndex >= 0 && levelIndex < int(played.size())
                                           ? &played[static_cast<size_t>(levelIndex)]
                                           : nullptr;
         if (current && current->IsGeneratedLevel() && current->RepeatInfinitely()) {
-            platform::Log::Info(*this,
-                                fmt::format("Level {} is set to repeat. Increasing level "
-                                            "progression from {} -> {}.",
-                                            levelIndex, levelProgression, levelProgression + 1));
+            platform::Log::Info(*this, fmt::format("Level {} is set to repeat. Increasing level "
+                                                   "progression from {} -> {}.",
+                                                   levelIndex, levelProgression,
+                                                   SaturatingAdd(levelProgression, 1)));
         } else {
             int next = GetNextLevelIndex();
             if (next < levelIndex) {
@@ -106,14 +108,14 @@ void DefaultLevelManagementController::IncreaseLevel() {
                 }
                 next = GetNextLevelIndex();
             }
-            platform::Log::Info(
-                *this, fmt::format("Increasing level from {} -> {}, level "
-                                   "progression from {} -> {}.",
-                                   levelIndex, next, levelProgression, levelProgression + 1));
+            platform::Log::Info(*this, fmt::format("Increasing level from {} -> {}, level "
+                                                   "progression from {} -> {}.",
+                                                   levelIndex, next, levelProgression,
+                                                   SaturatingAdd(levelProgression, 1)));
             SetLevelIndex(next);
         }
     }
-    levelProgression = std::max(1, levelProgression + 1);
+    levelProgression = std::max(1, SaturatingAdd(levelProgression, 1));
     OnSave();
 }
 

@@ -366,6 +366,7 @@ void World::Quit() {
         for (size_t k = 0; k < go.components_.size(); ++k)
             if (!go.components_[k]->IsDestroyed()) go.components_[k]->OnApplicationQuit();
     }
+    for (System* s : SystemsSnapshot()) s->OnQuit(*this);
 }
 
 namespace routines {

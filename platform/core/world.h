@@ -51,6 +51,8 @@ public:
     virtual void LateUpdate(World&) {}
     // Called with every object that is about to be removed at the end of the frame.
     virtual void OnObjectRemoved(GameObject&) {}
+    // After every component's OnApplicationQuit.
+    virtual void OnQuit(World&) {}
 };
 
 // The game's global random generator, seedable with --seed.
@@ -90,7 +92,8 @@ public:
     // Application notifications, delivered to every live component.
     void SendApplicationPause(bool paused);
     void SendApplicationFocus(bool focused);
-    // Runs OnApplicationQuit on every component and sets QuitRequested().
+    // Runs OnApplicationQuit on every component, then each system's OnQuit, and sets
+    // QuitRequested().
     void Quit();
     bool QuitRequested() const { return quitRequested_; }
     bool HasFocus() const { return focused_; }

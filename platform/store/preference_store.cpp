@@ -73,9 +73,22 @@ std::unique_ptr<PreferenceStore>& DefaultStore() {
     return store;
 }
 
+// Every open store, so a frame's end can commit them all and a ticket can be checked on all.
+std::vector<PreferenceStore*>& LiveStores() {
+    static std::vector<PreferenceStore*> stores;
+    return stores;
+}
+uint64_t g_lastWrite = 0;
+int g_batching = 0;
+
+bool IsBusy(int code) {
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {
+    LiveStores().push_back(this);
     OpenResult result = Open();
     if (result == OpenResult::Ok) result = Load();
     if (result == OpenResult::Ok) return;
@@ -95,6 +108,9 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(f
 }
 
 PreferenceStore::~PreferenceStore() {
+    // A save that waited for the frame's end was promised to the caller.
+    if (commitRequested_) Commit();
+    std::erase(LiveStores(), this);
     Close();
 }
 
@@ -301,19 +317,33 @@ std::string PreferenceStore::GetString(std::string_view key, const std::string& 
     return v ? *v : fallback;
 }
 
-void PreferenceStore::SetInt(std::string_view key, int value) {
-    entries_.insert_or_assign(std::string(key), value);
+void PreferenceStore::MarkChanged() {
+    ++g_lastWrite;
+    if (!firstUncommitted_) firstUncommitted_ = g_lastWrite;
+}
+
+// Models write every variable at each save; only what differs needs a commit.
+void PreferenceStore::Assign(std::string_view key, Value value) {
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second == value) return;
+    if (it != entries_.end())
+        it->second = std::move(value);
+    else
+        entries_.emplace(std::string(key), std::move(value));
     dirty_.emplace(key);
+    MarkChanged();
+}
+
+void PreferenceStore::SetInt(std::string_view key, int value) {
+    Assign(key, value);
 }
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {
-    entries_.insert_or_assign(std::string(key), value);
-    dirty_.emplace(key);
+    Assign(key, value);
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string value) {
-    entries_.insert_or_assign(std::string(key), std::move(value));
-    dirty_.emplace(key);
+    Assign(key, std::move(value));
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
@@ -323,27 +353,83 @@ bool PreferenceStore::HasKey(std::string_view key) const {
 void PreferenceStore::DeleteKey(std::string_view key) {
     if (auto it = entries_.find(key); it != entries_.end()) entries_.erase(it);
     dirty_.emplace(key);
+    MarkChanged();
 }
 
 void PreferenceStore::DeleteAll() {
     entries_.clear();
     dirty_.clear();
     clearAll_ = true;
+    MarkChanged();
 }
 
 bool PreferenceStore::Save() {
     if (!HasUnsavedChanges()) return true;
+    if (g_batching > 0) {
+        commitRequested_ = true;
+        return true;
+    }
+    return Commit();
+}
+
+void PreferenceStore::BeginBatching() {
+    ++g_batching;
+}
+
+void PreferenceStore::EndBatching() {
+    if (g_batching > 0) --g_batching;
+}
+
+bool PreferenceStore::Batching() {
+    return g_batching > 0;
+}
+
+bool PreferenceStore::CommitAllRequested(std::chrono::milliseconds wait) {
+    bool ok = true;
+    // A commit only logs; it never opens or closes a store, so the list holds still.
+    for (PreferenceStore* store : LiveStores())
+        if (store->commitRequested_) ok = store->Commit(wait) && ok;
+    return ok;
+}
+
+uint64_t PreferenceStore::LastWrite() {
+    return g_lastWrite;
+}
+
+bool PreferenceStore::Committed(uint64_t ticket) {
+    for (const PreferenceStore* store : LiveStores())
+        if (store->db_ && !store->commitBroken_ && store->firstUncommitted_ &&
+            store->firstUncommitted_ <= ticket)
+            return false;
+    return true;
+}
+
+bool PreferenceStore::Commit(std::chrono::milliseconds wait) {
+    commitRequested_ = false;
+    if (!HasUnsavedChanges()) {
+        firstUncommitted_ = 0;
+        return true;
+    }
     if (!db_) {
-        Log::Error(*this, fmt::format("Cannot save: the preference store {} is not open.",
-                                      file_.string()));
+        if (failedCommits_++ == 0)
+            Log::Error(*this, fmt::format("Cannot save: the preference store {} is not open.",
+                                          file_.string()));
         return false;
     }
+    sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
     auto fail = [&](const std::string& what) {
+        const int code = sqlite3_extended_errcode(db_);
         std::string message = sqlite3_errmsg(db_);
         Exec("ROLLBACK");
-        Log::Error(*this, fmt::format("Saving the preference store {} failed ({}: {}); nothing "
-                                      "was written.",
-                                      file_.string(), what, message));
+        // Tried again at the next frame's end; a lock held by another program passes, so only
+        // the first failure of a run of them is worth a line.
+        commitRequested_ = true;
+        commitBroken_ = !IsBusy(code);
+        if (failedCommits_++ == 0)
+            Log::Error(*this, fmt::format("Saving the preference store {} failed ({}: {}); nothing "
+                                          "was written, the changes are kept and saving is tried "
+                                          "again.",
+                                          file_.string(), what, message));
         return false;
     };
     if (!Exec("BEGIN IMMEDIATE")) return fail("begin");
@@ -382,6 +468,14 @@ bool PreferenceStore::Save() {
     if (!Exec("COMMIT")) return fail("commit");
     dirty_.clear();
     clearAll_ = false;
+    firstUncommitted_ = 0;
+    commitBroken_ = false;
+    ++commits_;
+    if (failedCommits_ > 0)
+        Log::Info(*this, fmt::format("The preference store {} is saved again, after {} failed "
+                                     "attempts.",
+                                     file_.string(), failedCommits_));
+    failedCommits_ = 0;
     return true;
 }
 

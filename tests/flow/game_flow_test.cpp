@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "game/autoplay/autoplayer.h"
 #include "game/flow/game_boot.h"
@@ -75,10 +76,14 @@ protected:
         world_->GetSystem<platform::Input>().EndFrame();
     }
 
-    bool RunUntil(const std::function<bool()>& condition, double seconds) {
+    // `perFrame`, when given, hears how many commits each frame made.
+    bool RunUntil(const std::function<bool()>& condition, double seconds,
+                  const std::function<void(int64_t)>& perFrame = {}) {
         for (int i = 0; i < seconds * 60; ++i) {
             if (condition()) return true;
+            int64_t before = platform::PreferenceStore::Default().Commits();
             Frame();
+            if (perFrame) perFrame(platform::PreferenceStore::Default().Commits() - before);
         }
         return condition();
     }
@@ -174,6 +179,56 @@ TEST_F(GameFlowTest, AWonLevelGoesThroughTheWinScreenToTheNextLevelWithItsIntro)
     EXPECT_EQ(intro->IntroType(), stumbrix::LevelIntroTypes::Default);
     EXPECT_TRUE(RunUntil([&] { return LevelPlaying(); }, 20));
     EXPECT_EQ(session_->CurrentScreen(), FlowScreen::Gameplay);
+}
+
+// Everything a win changes joins one commit at the end of its frame, and the win is reported
+// only once that commit is on disk.
+TEST_F(GameFlowTest, AWonLevelIsCommittedOnceAndOnlyThenReported) {
+    Boot();
+    Walk();
+    int64_t mostInAFrame = 0;
+    std::optional<std::pair<int, int>> storedAtReport;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (!finished_.empty() && !storedAtReport) {
+                platform::PreferenceStore onDisk(folder_ / "prefs.sqlite3");
+                storedAtReport = {onDisk.GetInt("Level Index", -1),
+                                  onDisk.GetInt("Level Progression", -1)};
+            }
+            return session_->CurrentScreen() == FlowScreen::Win;
+        },
+        60, [&](int64_t commits) { mostInAFrame = std::max(mostInAFrame, commits); }));
+    ASSERT_EQ(finished_.size(), 1u);
+    ASSERT_TRUE(storedAtReport);
+    EXPECT_EQ(*storedAtReport, std::make_pair(1, 2));
+    EXPECT_EQ(mostInAFrame, 1) << "commits of one frame were not gathered into one";
+}
+
+TEST_F(GameFlowTest, AWinReachedButNotYetStoredIsStoredAndReportedOnQuit) {
+    Boot();
+    Walk();
+    bool wasPlaying = false;
+    // The finish is crossed: the level stops playing while the tutorial overlay still hides.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bool playing = LevelPlaying();
+            bool crossed = wasPlaying && !playing;
+            wasPlaying |= playing;
+            return crossed;
+        },
+        60));
+    {
+        platform::PreferenceStore onDisk(folder_ / "prefs.sqlite3");
+        ASSERT_EQ(onDisk.GetInt("Level Progression", 1), 1) << "stored too early to test this";
+    }
+    ASSERT_TRUE(finished_.empty());
+    world_->Quit();
+    session_->ReportStoredFinishes();
+    ASSERT_EQ(finished_.size(), 1u);
+    EXPECT_TRUE(finished_[0].success);
+    platform::PreferenceStore onDisk(folder_ / "prefs.sqlite3");
+    EXPECT_EQ(onDisk.GetInt("Level Progression", -1), 2);
+    EXPECT_EQ(onDisk.GetInt("Level Index", -1), 1);
 }
 
 TEST_F(GameFlowTest, ALostLevelReloadsWithoutItsIntroAndWithoutTheMainScreen) {

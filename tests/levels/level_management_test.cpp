@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,6 +240,20 @@ TEST_F(LevelManagementTest, IndexAndProgressionSettersClampAndSave) {
     game.levels().SetLevelIndex(2);
     EXPECT_EQ(store.GetInt("Level Index", -1), 2);
     EXPECT_FALSE(store.HasUnsavedChanges());
+}
+
+TEST_F(LevelManagementTest, ProgressionAtTheTopOfIntStaysThereInsteadOfWrapping) {
+    for (int count : {3, 9}) {
+        store.SetInt("Level Index", 1);
+        store.SetInt("Level Progression", std::numeric_limits<int>::max() - 1);
+        ASSERT_TRUE(store.Save());
+        Game game(store, Levels(count));
+        game.PlayAndWin(3);
+        EXPECT_EQ(game.levels().LevelProgression(), std::numeric_limits<int>::max()) << count;
+        EXPECT_EQ(store.GetInt("Level Progression", -1), std::numeric_limits<int>::max());
+        auto next = game.levels().GetLevelWrapperEnumeratorFromCurrent();
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(next.Next().has_value());
+    }
 }
 
 TEST_F(LevelManagementTest, ClearResetsIndexAndProgressionButKeepsTheSeed) {

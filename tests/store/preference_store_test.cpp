@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -270,6 +271,79 @@ TEST(PreferenceStore, KeepsTheExactSchemaAndStoredTypes) {
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     EXPECT_EQ(rows, (std::vector<std::string>{"F float real", "I int integer", "S string text"}));
+}
+
+// While the frame loop batches, saves wait for its end and then land as one transaction; a save
+// still waiting when the store closes is committed then.
+TEST(PreferenceStore, BatchedSavesLandTogetherAtTheFrameEnd) {
+    TempFolder folder;
+    auto file = folder / "prefs.sqlite3";
+    PreferenceStore::BeginBatching();
+    {
+        PreferenceStore store(file);
+        store.SetInt("Level Index", 1);
+        ASSERT_TRUE(store.Save());
+        store.SetInt("Level Progression", 2);
+        ASSERT_TRUE(store.Save());
+        const uint64_t ticket = PreferenceStore::LastWrite();
+        EXPECT_FALSE(PreferenceStore::Committed(ticket));
+        EXPECT_FALSE(PreferenceStore(file).HasKey("Level Index")) << "committed before the end";
+        ASSERT_TRUE(PreferenceStore::CommitAllRequested(PreferenceStore::kFrameWait));
+        EXPECT_EQ(store.Commits(), 1);
+        EXPECT_TRUE(PreferenceStore::Committed(ticket));
+        PreferenceStore onDisk(file);
+        EXPECT_EQ(onDisk.GetInt("Level Index"), 1);
+        EXPECT_EQ(onDisk.GetInt("Level Progression"), 2);
+
+        // Writing what is stored already asks for nothing.
+        store.SetInt("Level Index", 1);
+        EXPECT_FALSE(store.HasUnsavedChanges());
+        store.SetInt("Currency", 20);
+        ASSERT_TRUE(store.Save());
+    }
+    PreferenceStore::EndBatching();
+    EXPECT_EQ(PreferenceStore(file).GetInt("Currency"), 20) << "a promised save was dropped";
+}
+
+// Another program holding the file must not stall a frame for long: the commit gives up after a
+// brief wait, keeps every change, and succeeds on a later frame once the lock is gone.
+TEST(PreferenceStore, ALockedStoreIsRetriedOnLaterFramesWithoutLosingChanges) {
+    platform::Log::SetStderrEnabled(false);
+    for (const char* lock : {"BEGIN EXCLUSIVE", "BEGIN; SELECT count(*) FROM preferences"}) {
+        SCOPED_TRACE(lock);
+        TempFolder folder;
+        auto file = folder / "prefs.sqlite3";
+        PreferenceStore store(file);
+        store.SetInt("Level Progression", 1);
+        ASSERT_TRUE(store.Commit());
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, lock, nullptr, nullptr, nullptr), SQLITE_OK);
+
+        PreferenceStore::BeginBatching();
+        store.SetInt("Level Progression", 2);
+        store.SetInt("Level Index", 1);
+        ASSERT_TRUE(store.Save());
+        const uint64_t ticket = PreferenceStore::LastWrite();
+        auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_FALSE(PreferenceStore::CommitAllRequested(PreferenceStore::kFrameWait));
+        auto waited = std::chrono::steady_clock::now() - start;
+        // Three frames, far below the seconds a single save used to block for.
+        EXPECT_LT(waited, std::chrono::milliseconds(600));
+        EXPECT_TRUE(store.CommitRequested());
+        EXPECT_FALSE(PreferenceStore::Committed(ticket));
+
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_TRUE(PreferenceStore::CommitAllRequested(PreferenceStore::kFrameWait));
+        PreferenceStore::EndBatching();
+        EXPECT_TRUE(PreferenceStore::Committed(ticket));
+        PreferenceStore onDisk(file);
+        EXPECT_EQ(onDisk.GetInt("Level Progression"), 2);
+        EXPECT_EQ(onDisk.GetInt("Level Index"), 1);
+    }
+    platform::Log::SetStderrEnabled(true);
 }
 
 // A child commits a counter over and over and reports each commit through a pipe; it is killed
