@@ -1,21 +1,29 @@
 #pragma once
-// The coin balance as the flow and the screens reach it. Placeholder until coins land: no coins.
+// The coin balance, kept in the data model's "Currency", and the pickups that add to it.
 
-#include "platform/core/object.h"
+#include "library/currency/currency.h"
+
+namespace corvane {
+class DataModel;
+}
 
 namespace stumbrix {
 
-class ICurrencyController {
-public:
-    virtual ~ICurrencyController() = default;
-    virtual int Currency() const = 0;
-};
-
-class AbstractCurrencyController : public platform::Component, public ICurrencyController {};
+using corvane::currency::AbstractCurrencyController;
+using corvane::currency::ICurrencyController;
 
 class CurrencyController : public AbstractCurrencyController {
 public:
-    int Currency() const override { return 0; }
+    void Inject(platform::di::Container& container) override;
+    int Currency() const override;
+    // Tells the flow a coin came, so the win sequence leaves time for its flight.
+    void AwardBonusCurrency(platform::Vec3 position) override;
+
+protected:
+    void SetCurrency(int value) override;
+
+private:
+    corvane::DataModel* dataModel_ = nullptr;
 };
 
 }  // namespace stumbrix

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "game/currency/currency_installer.h"
 #include "game/flow/ab_test_controller.h"
 #include "game/flow/camera_controller.h"
 #include "game/flow/installers.h"
@@ -91,6 +92,7 @@ void RegisterGameComponents() {
     platform::RegisterRagdollComponents();
     RegisterPlayerComponents();
     RegisterPropComponents();
+    RegisterCurrencyAndWorldComponents();
     auto& r = platform::ComponentRegistry::Instance();
     cs::DeclareLibraryAnimators();
 

@@ -21,6 +21,7 @@
 #include "game/sound/sound_controller.h"
 #include "game/ui/screens.h"
 #include "game/world/world_controller.h"
+#include "game/world/world_styling_controller.h"
 #include "library/curves/timer.h"
 #include "library/feedback/feedback_controller.h"
 #include "library/levelmanagement/default_level_management_controller.h"

@@ -213,7 +213,7 @@ void WinScreenController::GoToNext() {
 void WinScreenController::CacheCurrentWorldProgress() {
     auto* worlds = container_->TryResolve<IWorldController>();
     cachedIsLastLevel_ = worlds && worlds->IsLastLevelOfWorld();
-    cachedWorldTitle_ = worlds ? worlds->CurrentWorldTitle() : std::string();
+    cachedWorldTitle_ = worlds ? worlds->CurrentWorldStyle().Title() : std::string();
 }
 
 bool WinScreenController::ShouldShowSkinProgression() const {
