@@ -756,6 +756,69 @@ void WorldImpl::SyncFromTransforms() {
     }
 }
 
+namespace {
+
+// A kinematic body that sweeps further than this in one step could pass a thin limb between
+// two of its poses; such steps are cut into slices this long.
+constexpr float kMaxKinematicSweep = 0.08f;
+constexpr int kMaxSlices = 8;
+
+}  // namespace
+
+void WorldImpl::Simulate(float dt) {
+    struct Sweep {
+        btRigidBody* body;
+        btTransform from, to;
+    };
+    std::vector<Sweep> sweeps;
+    float longest = 0;
+    for (Body* b : order) {
+        if (!b->body || !b->rb->IsKinematic() || !b->inWorld) continue;
+        const btTransform& from = b->body->getInterpolationWorldTransform();
+        const btTransform& to = b->body->getWorldTransform();
+        btVector3 mn, mx;
+        b->shape->getAabb(btTransform::getIdentity(), mn, mx);
+        float reach = ((mx - mn) * 0.5f).length();
+        float turn = to.getRotation().angleShortestPath(from.getRotation());
+        float sweep = (to.getOrigin() - from.getOrigin()).length() + turn * reach;
+        if (sweep <= 1e-6f) continue;
+        sweeps.push_back({b->body, from, to});
+        longest = std::max(longest, sweep);
+    }
+    int slices =
+        std::clamp(static_cast<int>(std::ceil(longest / kMaxKinematicSweep)), 1, kMaxSlices);
+    if (slices == 1) {
+        world->stepSimulation(dt, 0, dt);
+        return;
+    }
+    // Forces and torques of this step (muscles, joints) act in every slice, not only the first.
+    struct Push {
+        btRigidBody* body;
+        btVector3 force, torque;
+    };
+    std::vector<Push> pushes;
+    for (Body* b : order)
+        if (b->body && b->dynamic && b->inWorld)
+            pushes.push_back({b->body, b->body->getTotalForce(), b->body->getTotalTorque()});
+    float slice = dt / static_cast<float>(slices);
+    for (int k = 1; k <= slices; ++k) {
+        float t = static_cast<float>(k) / static_cast<float>(slices);
+        for (Sweep& s : sweeps) {
+            btTransform pose;
+            pose.setOrigin(s.from.getOrigin().lerp(s.to.getOrigin(), t));
+            pose.setRotation(s.from.getRotation().slerp(s.to.getRotation(), t));
+            s.body->setWorldTransform(pose);
+            world->updateSingleAabb(s.body);
+        }
+        if (k > 1)
+            for (Push& p : pushes) {
+                p.body->applyCentralForce(p.force);
+                p.body->applyTorque(p.torque);
+            }
+        world->stepSimulation(slice, 0, slice);
+    }
+}
+
 void WorldImpl::WriteBack() {
     written.clear();
     for (Body* b : order) {
@@ -1024,7 +1087,7 @@ void PhysicsWorld::FixedStep(World& world, float dt) {
         for (auto& [rb, b] : w.rigid) iterations = std::max(iterations, rb->SolverIterations());
         w.world->getSolverInfo().m_numIterations = iterations;
     }
-    w.world->stepSimulation(dt, 0, dt);
+    w.Simulate(dt);
     ++steps_;
     w.WriteBack();
     w.CollectContacts();

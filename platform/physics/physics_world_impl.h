@@ -114,6 +114,9 @@ struct WorldImpl {
     void RemoveClothData(ClothData& c);
     void ReadCloth(ClothData& c);
     void SyncFromTransforms();
+    // Advances the simulation by dt; in several slices when a kinematic body sweeps further
+    // in one step than the thinnest bodies it may meet.
+    void Simulate(float dt);
     void WriteBack();
     void CollectContacts();
     void Dispatch(World& world);

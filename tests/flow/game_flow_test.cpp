@@ -12,9 +12,12 @@
 #include "game/flow/game_controller.h"
 #include "game/levels/level_controller.h"
 #include "game/levels/level_intro_controller.h"
+#include "game/player/player_controller.h"
+#include "game/props/moving_object.h"
 #include "game/sound/sound_controller.h"
 #include "library/camera/camera_model.h"
 #include "library/levelmanagement/level_signals.h"
+#include "library/statemachine/state_machine_controller.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -111,7 +114,10 @@ protected:
             *world_, *session_, *stumbrix::AutoplayStrategy::Parse("hold"));
     }
 
-    stumbrix::LevelController* Level() const { return session_->Controller()->CurrentLevel(); }
+    stumbrix::LevelController* Level() const {
+        auto* controller = session_->Controller();
+        return controller ? controller->CurrentLevel() : nullptr;
+    }
     bool LevelPlaying() const { return session_->IsLevelPlaying(); }
 
     std::filesystem::path folder_;
@@ -322,4 +328,54 @@ TEST_F(GameFlowTest, TheSettingsScreenSwitchesSoundAndVibrationAndTheyAreStored)
     EXPECT_EQ(store.GetInt("IsHapticEnabled", -1), 1);
 }
 
+// The x of every sliding block of the level, in scene order.
+std::vector<float> BlockXs(stumbrix::LevelController* level) {
+    std::vector<float> xs;
+    for (auto* m : level->world().FindObjectsOfType<stumbrix::MovingObject>(true))
+        if (m->gameObject().GetScene() == level->gameObject().GetScene())
+            xs.push_back(m->transform().Position().x);
+    return xs;
+}
+
+// The sliding blocks keep the same rhythm against the player's first step whether the level
+// starts from its intro or again after a retry, so a hold meets them the same way.
+TEST_F(GameFlowTest, PropsKeepTheirRhythmFromTheFirstStepOnAFirstTryAndARetry) {
+    {
+        platform::PreferenceStore store(folder_ / "prefs.sqlite3");
+        store.SetInt("Level Index", 8);
+        store.SetInt("Level Progression", 9);
+        store.SetInt("IsFirstLaunch", 0);
+        ASSERT_TRUE(store.Save());
+    }
+    Boot();
+    Walk();
+    std::vector<std::vector<float>> tries;
+    stumbrix::LevelController* previous = nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(RunUntil([&] { return Level() && Level() != previous && LevelPlaying(); }, 30));
+        stumbrix::LevelController* level = previous = Level();
+        ASSERT_EQ(level->LevelName, "Moving Blocks");
+        if (attempt == 0) {
+            EXPECT_TRUE(level->GetLevelIntroController()->ShowLevelIntro());
+        }
+        auto* player = level->GetPlayerController();
+        ASSERT_TRUE(RunUntil([&] { return player->RightMachine()->CurrentState() != nullptr; }, 1))
+            << "the held touch starts a step at once";
+        std::vector<float> samples;
+        for (int second = 0; second < 6; ++second) {
+            for (int i = 0; i < 60; ++i) Frame();
+            for (float x : BlockXs(level)) samples.push_back(x);
+        }
+        ASSERT_FALSE(samples.empty());
+        tries.push_back(samples);
+        session_->GameContainer()->Signals().TryFire(corvane::RetryLevelSignal{});
+    }
+    ASSERT_EQ(tries[0].size(), tries[1].size());
+    for (size_t i = 0; i < tries[0].size(); ++i) EXPECT_NEAR(tries[0][i], tries[1][i], 1e-3f) << i;
+    // And the hold that wins from the intro wins after the retry.
+    ASSERT_TRUE(RunUntil([&] { return Level() != previous && LevelPlaying(); }, 30));
+    size_t before = finished_.size();
+    ASSERT_TRUE(RunUntil([&] { return finished_.size() > before; }, 60));
+    EXPECT_TRUE(finished_.back().success);
+}
 }  // namespace
