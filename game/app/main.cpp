@@ -13,6 +13,7 @@
 #include "game/flow/command_line.h"
 #include "game/flow/game_boot.h"
 #include "platform/audio/sound_bank.h"
+#include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics_bench.h"
@@ -59,6 +60,8 @@ int Run(const stumbrix::CommandLine& cl) {
     if (!cl.dataDir.empty()) platform::SetDataFolder(cl.dataDir);
     std::string dataFolder = platform::DataFolder().string();
     platform::Log::SetFile((std::filesystem::path(dataFolder) / "stumbrix.log").string());
+    if (platform::ContentFolder().empty()) return 1;  // the reason is logged
+    platform::Log::Info(Main{}, "Content from " + platform::ContentFolder());
 
     bool headless = cl.headless || (cl.screenshot.empty() && !std::getenv("DISPLAY") &&
                                     !std::getenv("WAYLAND_DISPLAY"));
@@ -147,6 +150,14 @@ int main(int argc, char** argv) {
     if (parsed.options.help) {
         std::cout << stumbrix::Usage();
         return 0;
+    }
+    if (const auto& dir = parsed.options.contentDir; !dir.empty()) {
+        if (!platform::IsContentFolder(dir)) {
+            std::cerr << "stumbrix: --content-dir " << dir
+                      << " holds no game content (no settings/settings.json)\n";
+            return 2;
+        }
+        platform::SetContentFolder(dir);
     }
     try {
         return Run(parsed.options);

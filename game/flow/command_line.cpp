@@ -30,8 +30,12 @@ std::string Usage() {
   --frames N             run N frames and exit (0: until the game quits)
   --data-dir DIR         folder for saves, logs and analytics
                          (default $XDG_DATA_HOME/stumbrix, else ~/.local/share/stumbrix)
+  --content-dir DIR      folder of the game's content (default: <exe dir>/content, else
+                         <exe dir>/../share/stumbrix/content, else stumbrix/content in
+                         $XDG_DATA_DIRS)
   --seed N               seed the game's random generator
-  --window WxH           window size in pixels (default 540x960)
+  --window WxH           window size in pixels (default 540x960, at most 8192 a side and
+                         7680x4320 in all)
   --screenshot FILE.png  render --frames N frames in a window and save the last one
   --bench physics|render run a benchmark and print its results
   --autoplay STRATEGY    play by itself: hold, tap:SECONDS or idle
@@ -68,6 +72,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 r.error = "--frames needs a whole number";
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
+            // An empty folder would put saves wherever the game happens to be started from.
+            if (o.dataDir.empty()) r.error = "--data-dir needs a folder";
+        } else if (a == "--content-dir") {
+            if (!value(o.contentDir)) return r;
+            if (o.contentDir.empty()) r.error = "--content-dir needs a folder";
         } else if (a == "--seed") {
             if (!value(v)) return r;
             uint64_t seed = 0;
@@ -80,6 +89,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 !ParseNumber(v.substr(x + 1), o.windowHeight) || o.windowWidth < 64 ||
                 o.windowHeight < 64)
                 r.error = "--window needs WIDTHxHEIGHT, e.g. 540x960";
+            else if (o.windowWidth > kMaxWindowSide || o.windowHeight > kMaxWindowSide ||
+                     static_cast<long long>(o.windowWidth) * o.windowHeight > kMaxWindowPixels)
+                r.error = fmt::format(
+                    "--window {}x{} is too large (at most {} a side and {} pixels in all)",
+                    o.windowWidth, o.windowHeight, kMaxWindowSide, kMaxWindowPixels);
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return r;
         } else if (a == "--bench") {

@@ -13,6 +13,7 @@ struct CommandLine {
     bool verbose = false;
     int frames = 0;  // 0: run until the game quits
     std::string dataDir;
+    std::string contentDir;
     std::optional<uint64_t> seed;
     int windowWidth = 540;
     int windowHeight = 960;
@@ -25,6 +26,10 @@ struct CommandLine {
     std::string replay;
     bool help = false;
 };
+
+// Windows beyond these take gigabytes of buffers for nothing a phone-shaped game can show.
+constexpr int kMaxWindowSide = 8192;
+constexpr long long kMaxWindowPixels = 7680LL * 4320LL;
 
 struct ParseResult {
     CommandLine options;

@@ -381,7 +381,7 @@ std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions&
     world.MakeCurrent();
     RegisterGameComponents();
     if (!options.dataFolder.empty()) platform::SetDataFolder(options.dataFolder);
-    // Empty: the scene manager's own default (STX_CONTENT_DIR, else the source tree's content).
+    // Empty: the content folder found beside the executable or in the installed data folders.
     if (!options.contentRoot.empty()) world.scenes().SetContentRoot(options.contentRoot);
     std::string content = world.scenes().ContentRoot();
     world.scenes().SetBuildList(GameSceneBuildList(content));

@@ -23,7 +23,7 @@ namespace stumbrix {
 struct GameOptions {
     // Folder of the preference store (and the data log); empty = the platform's default.
     std::string dataFolder;
-    // Content root; empty = the source tree's content folder.
+    // Content root; empty = the folder found by platform::ContentFolder().
     std::string contentRoot;
     bool recordMode = false;
     // Skip the minimum loading-screen time (tests).

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 
@@ -338,7 +339,7 @@ Settings LoadSettings(const std::string& path, const Settings& base) {
 
 Settings LoadDefaultSettings() {
     return LoadSettings(
-        (std::filesystem::path(STX_SOURCE_DIR) / "content/settings/settings.json").string());
+        (std::filesystem::path(platform::ContentFolder()) / "settings/settings.json").string());
 }
 
 }  // namespace stumbrix

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/mixer_audio_backend.h"
+#include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 
@@ -17,11 +18,7 @@ namespace {
 std::string DefaultManifest() {
     if (World::HasCurrent() && !World::Current().scenes().ContentRoot().empty())
         return World::Current().scenes().ContentRoot() + "/sounds/sounds.json";
-#ifdef STX_SOURCE_DIR
-    return std::string(STX_SOURCE_DIR) + "/content/sounds/sounds.json";
-#else
-    return "content/sounds/sounds.json";
-#endif
+    return ContentFolder() + "/sounds/sounds.json";
 }
 
 // File names in the manifest stay inside the sounds folder.

@@ -2,8 +2,10 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -30,6 +32,31 @@ struct LogState {
     bool toStderr = true;
     LogLevel stderrMinimum = LogLevel::Info;
     std::ofstream file;
+    std::string path;
+    std::uintmax_t fileBytes = 0;
+    std::uintmax_t maxFileBytes = Log::kMaxFileBytes;
+
+    // Called with the mutex held.
+    void OpenFile() {
+        std::error_code error;
+        fileBytes = std::filesystem::file_size(path, error);
+        if (error) fileBytes = 0;
+        if (fileBytes >= maxFileBytes) {
+            std::filesystem::rename(path, path + ".1", error);
+            if (!error) fileBytes = 0;
+        }
+        file.open(path, std::ios::app);
+    }
+    void Append(std::string_view text) {
+        if (!file.is_open()) return;
+        file << text;
+        file.flush();
+        fileBytes += text.size();
+        if (fileBytes >= maxFileBytes) {
+            file.close();
+            OpenFile();
+        }
+    }
 };
 LogState& State() {
     static LogState state;
@@ -56,10 +83,7 @@ void Log::Write(LogLevel level, std::string_view sender, std::string_view messag
         std::lock_guard lock(s.mutex);
         if (s.toStderr && level >= s.stderrMinimum)
             std::fprintf(stderr, "%s: %s\n", LevelName(level), line.c_str());
-        if (s.file.is_open()) {
-            s.file << LevelName(level) << ": " << line << '\n';
-            s.file.flush();
-        }
+        if (s.file.is_open()) s.Append(fmt::format("{}: {}\n", LevelName(level), line));
         sinks = s.sinks;
     }
     // Outside the lock so a sink may log or remove itself.
@@ -92,11 +116,13 @@ void Log::SetStderrMinimumLevel(LogLevel level) {
     s.stderrMinimum = level;
 }
 
-void Log::SetFile(const std::string& path) {
+void Log::SetFile(const std::string& path, std::uintmax_t maxBytes) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (s.file.is_open()) s.file.close();
-    if (!path.empty()) s.file.open(path, std::ios::app);
+    s.path = path;
+    s.maxFileBytes = std::max<std::uintmax_t>(maxBytes, 1);
+    if (!path.empty()) s.OpenFile();
 }
 
 LogCapture::LogCapture() {

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -72,7 +73,10 @@ public:
     // Lines below this level stay off standard error; the file and the sinks still get them.
     static void SetStderrMinimumLevel(LogLevel level);
     // Also append every line to this file (the data folder's log); empty path closes it.
-    static void SetFile(const std::string& path);
+    // Past `maxBytes` the file becomes "<path>.1" (replacing the one before) and starts anew,
+    // so the log of a long-lived install stays at most twice that size.
+    static constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
+    static void SetFile(const std::string& path, std::uintmax_t maxBytes = kMaxFileBytes);
 };
 
 // Collects log lines while alive; for tests and tools.

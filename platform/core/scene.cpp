@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 
@@ -212,17 +213,7 @@ struct SceneManager::PendingLoad {
     Scene* unload = nullptr;  // set for unloads
 };
 
-SceneManager::SceneManager(World& world) : world_(world) {
-    if (const char* dir = std::getenv("STX_CONTENT_DIR"); dir && *dir) {
-        contentRoot_ = dir;
-    } else {
-#ifdef STX_SOURCE_DIR
-        contentRoot_ = std::string(STX_SOURCE_DIR) + "/content";
-#else
-        contentRoot_ = "content";
-#endif
-    }
-}
+SceneManager::SceneManager(World& world) : world_(world), contentRoot_(ContentFolder()) {}
 
 SceneManager::~SceneManager() = default;
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 
@@ -11,11 +12,7 @@ Localization::Localization() {
     if (World::HasCurrent() && !World::Current().scenes().ContentRoot().empty())
         directory_ = World::Current().scenes().ContentRoot() + "/localization";
     else
-#ifdef STX_SOURCE_DIR
-        directory_ = std::string(STX_SOURCE_DIR) + "/content/localization";
-#else
-        directory_ = "content/localization";
-#endif
+        directory_ = ContentFolder() + "/localization";
 }
 
 void Localization::SetDirectory(std::string directory) {

@@ -1,5 +1,6 @@
 #pragma once
-// TrueType fonts for UI text, baked on demand into one A8 glyph atlas per font.
+// TrueType fonts for UI text, read through FreeType and baked on demand into one A8 glyph atlas
+// per font.
 //
 // Metrics are exact at any size (layout does not depend on the atlas); bitmaps are baked at a
 // few pixel sizes and drawn scaled to the size asked for, so scale tweens do not bake anew every
@@ -19,6 +20,8 @@ class Font {
 public:
     // By name from content/fonts/<name>.ttf, cached. Null (and an error logged) when missing.
     static std::shared_ptr<Font> Get(const std::string& name);
+    // Reads and checks one font file; null (and an error naming the file) when it is unusable.
+    static std::shared_ptr<Font> FromFile(const std::string& name, const std::string& path);
     // The game's default font.
     static std::shared_ptr<Font> Default();
     static constexpr const char* kDefaultName = "Comfortaa-Regular";

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -73,11 +74,7 @@ std::string ContentPath(const std::string& relative) {
         const std::string& root = World::Current().scenes().ContentRoot();
         if (!root.empty()) return root + "/" + relative;
     }
-#ifdef STX_SOURCE_DIR
-    return std::string(STX_SOURCE_DIR) + "/content/" + relative;
-#else
-    return "content/" + relative;
-#endif
+    return ContentFolder() + "/" + relative;
 }
 
 std::shared_ptr<Sprite> Sprites::RoundedRect(int radius) {

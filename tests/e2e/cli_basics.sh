@@ -20,4 +20,13 @@ code=$?
 set -e
 [ "$code" -eq 2 ] || { echo "unknown flag exited $code"; exit 1; }
 grep -q -- "--headless" "$work/usage"
+# Flags that would write to an unexpected place or allocate gigabytes are refused up front.
+for args in "--data-dir=" "--window=16384x16384" "--content-dir=$work"; do
+    set +e
+    "$bin" --headless --frames 1 "${args%%=*}" "${args#*=}" >/dev/null 2>"$work/usage"
+    code=$?
+    set -e
+    [ "$code" -eq 2 ] || { echo "$args exited $code"; cat "$work/usage"; exit 1; }
+done
+grep -q "holds no game content" "$work/usage"
 "$bin" --help | grep -q -- "--autoplay"

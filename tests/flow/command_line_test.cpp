@@ -6,14 +6,17 @@
 using stumbrix::ParseCommandLine;
 
 TEST(CommandLineTest, AcceptsEveryFlag) {
-    auto r = ParseCommandLine({"--headless", "--frames", "10", "--data-dir", "/tmp/x", "--seed",
-                               "7", "--window", "600x800", "--autoplay", "tap:0.5", "--levels", "3",
-                               "--max-seconds", "30", "--record", "r.rec", "--verbose"});
+    auto r =
+        ParseCommandLine({"--headless",    "--frames",   "10",       "--data-dir", "/tmp/x",
+                          "--content-dir", "/opt/c",     "--seed",   "7",          "--window",
+                          "600x800",       "--autoplay", "tap:0.5",  "--levels",   "3",
+                          "--max-seconds", "30",         "--record", "r.rec",      "--verbose"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_TRUE(r.options.verbose);
     EXPECT_EQ(r.options.frames, 10);
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
+    EXPECT_EQ(r.options.contentDir, "/opt/c");
     EXPECT_EQ(*r.options.seed, 7u);
     EXPECT_EQ(r.options.windowWidth, 600);
     EXPECT_EQ(r.options.windowHeight, 800);
@@ -30,6 +33,12 @@ TEST(CommandLineTest, RejectsBadInput) {
         {"--frames", "ten"},
         {"--window", "600"},
         {"--window", "10x10"},
+        {"--window", "16384x16384"},
+        {"--window", "8193x100"},
+        {"--window", "8000x8000"},  // each side fits, the area does not
+        {"--window", "99999999999x100"},
+        {"--data-dir", ""},
+        {"--content-dir", ""},
         {"--autoplay", "run"},
         {"--autoplay", "tap:"},
         {"--autoplay", "tap:0"},
@@ -37,6 +46,11 @@ TEST(CommandLineTest, RejectsBadInput) {
         {"--record", "a", "--replay", "b"},
     };
     for (const auto& args : bad) EXPECT_NE(ParseCommandLine(args).error, "") << args[0];
+}
+
+TEST(CommandLineTest, AcceptsTheLargestWindows) {
+    for (auto size : {"8192x2048", "2048x8192", "7680x4320"})
+        EXPECT_EQ(ParseCommandLine({"--window", size}).error, "") << size;
 }
 
 TEST(AutoplayStrategyTest, ParsesTheThreeStrategies) {

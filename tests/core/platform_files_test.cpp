@@ -1,0 +1,82 @@
+// The log file's rotation and the search for the content folder, on real files.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/core/content_folder.h"
+#include "platform/core/log.h"
+#include "store/temp_folder.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct LogFileGuard {
+    ~LogFileGuard() { Log::SetFile(""); }
+};
+
+}  // namespace
+
+TEST(LogFileTest, KeepsTheCurrentAndOnePreviousFileWithinTheCap) {
+    TempFolder dir;
+    LogFileGuard guard;
+    const auto path = dir / "stumbrix.log";
+    Log::SetFile(path.string(), 300);
+    for (int i = 0; i < 200; ++i) Log::Info("LogFileTest", "line " + std::to_string(i));
+    Log::SetFile("");
+    EXPECT_LE(fs::file_size(path), 300u);
+    EXPECT_LE(fs::file_size(dir / "stumbrix.log.1"), 360u);  // the cap plus the line that filled it
+    EXPECT_FALSE(fs::exists(dir / "stumbrix.log.2"));
+    // Nothing recent is lost: the last line is in the current file, the ones before in the
+    // previous.
+    EXPECT_NE(ReadAll(path).find("line 199"), std::string::npos);
+    EXPECT_EQ(ReadAll(dir / "stumbrix.log.1").find("line 0\n"), std::string::npos);
+}
+
+TEST(LogFileTest, AnOversizedLogFromAnEarlierRunIsSetAsideAtOpening) {
+    TempFolder dir;
+    LogFileGuard guard;
+    const auto path = dir / "stumbrix.log";
+    std::ofstream(path) << std::string(5000, 'x') << '\n';
+    Log::SetFile(path.string(), 1000);
+    Log::Info("LogFileTest", "fresh");
+    Log::SetFile("");
+    EXPECT_EQ(ReadAll(path), "info: [LogFileTest] fresh\n");
+    EXPECT_EQ(fs::file_size(dir / "stumbrix.log.1"), 5001u);
+}
+
+TEST(ContentFolderTest, TriesBesideTheExecutableThenTheInstalledDataFolders) {
+    setenv("XDG_DATA_DIRS", "/opt/share:relative:/usr/share", 1);
+    auto candidates = ContentFolderCandidates("/opt/game/bin");
+    unsetenv("XDG_DATA_DIRS");
+    const std::vector<fs::path> expected = {
+        "/opt/game/bin/content", "/opt/game/share/stumbrix/content", "/opt/share/stumbrix/content",
+        "/usr/share/stumbrix/content"};
+    EXPECT_EQ(candidates, expected);
+    EXPECT_EQ(ContentFolderCandidates("").back(), fs::path("/usr/share/stumbrix/content"));
+}
+
+TEST(ContentFolderTest, AFolderCountsOnlyWhenItHoldsTheSettings) {
+    TempFolder dir;
+    EXPECT_FALSE(IsContentFolder(dir.Path()));
+    EXPECT_FALSE(IsContentFolder(""));
+    fs::create_directories(dir / "settings/settings.json");  // a folder by that name is not it
+    EXPECT_FALSE(IsContentFolder(dir.Path()));
+    fs::remove(dir / "settings/settings.json");
+    std::ofstream(dir / "settings/settings.json") << "{}";
+    EXPECT_TRUE(IsContentFolder(dir.Path()));
+}
+
+TEST(ContentFolderTest, TheBuildTreeFindsItsContentBesideItsExecutables) {
+    ASSERT_TRUE(IsContentFolder(ContentFolder())) << ContentFolder();
+    EXPECT_EQ(fs::canonical(ContentFolder()), fs::canonical(fs::path(STX_SOURCE_DIR) / "content"));
+    EXPECT_TRUE(fs::equivalent(fs::path(ContentFolder()).parent_path(), ExecutableFolder()));
+}
