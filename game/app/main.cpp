@@ -60,8 +60,6 @@ int Run(const stumbrix::CommandLine& cl) {
     if (!cl.dataDir.empty()) platform::SetDataFolder(cl.dataDir);
     std::string dataFolder = platform::DataFolder().string();
     platform::Log::SetFile((std::filesystem::path(dataFolder) / "stumbrix.log").string());
-    if (platform::ContentFolder().empty()) return 1;  // the reason is logged
-    platform::Log::Info(Main{}, "Content from " + platform::ContentFolder());
 
     bool headless = cl.headless || (cl.screenshot.empty() && !std::getenv("DISPLAY") &&
                                     !std::getenv("WAYLAND_DISPLAY"));
@@ -69,6 +67,8 @@ int Run(const stumbrix::CommandLine& cl) {
     if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     // Scripts read a headless run's output; the log file keeps the information lines.
     if (headless && !cl.verbose) platform::Log::SetStderrMinimumLevel(platform::LogLevel::Warning);
+    if (platform::ContentFolder().empty()) return 1;  // the reason is logged
+    platform::Log::Info(Main{}, "Content from " + platform::ContentFolder());
 
     std::optional<TouchReplayer> replayer;
     uint64_t seed = cl.seed.value_or(20261222);

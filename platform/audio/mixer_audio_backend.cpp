@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "platform/audio/wav_decoder.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -56,53 +59,17 @@ void MixerAudioBackend::Close() {
 
 int MixerAudioBackend::LoadClip(const std::string& path, float pitch) {
     if (!open_) return -1;
-    SDL_AudioSpec wavFormat;
-    Uint8* buf = nullptr;
-    Uint32 len = 0;
-    if (!SDL_LoadWAV(path.c_str(), &wavFormat, &buf, &len)) return -1;
-    // Resample to the source rate divided by the pitch by first converting to float mono.
-    SDL_AudioCVT toFloat;
-    if (SDL_BuildAudioCVT(&toFloat, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS, 1,
-                          wavFormat.freq) < 0) {
-        SDL_FreeWAV(buf);
-        return -1;
-    }
-    std::vector<uint8_t> work(static_cast<size_t>(len) * std::max(1, toFloat.len_mult));
-    std::memcpy(work.data(), buf, len);
-    SDL_FreeWAV(buf);
-    toFloat.buf = work.data();
-    toFloat.len = static_cast<int>(len);
-    if (toFloat.needed) SDL_ConvertAudio(&toFloat);
-    size_t frames =
-        static_cast<size_t>(toFloat.needed ? toFloat.len_cvt : toFloat.len) / sizeof(float);
-    const float* mono = reinterpret_cast<const float*>(work.data());
-    pitch = std::clamp(pitch, 0.25f, 4.0f);
-    size_t outFrames = static_cast<size_t>(static_cast<double>(frames) / pitch);
-    std::vector<float> shifted(outFrames);
-    for (size_t i = 0; i < outFrames; ++i) {
-        double src = static_cast<double>(i) * pitch;
-        size_t a = static_cast<size_t>(src);
-        double t = src - static_cast<double>(a);
-        float s0 = a < frames ? mono[a] : 0, s1 = a + 1 < frames ? mono[a + 1] : 0;
-        shifted[i] = static_cast<float>(s0 + (s1 - s0) * t);
-    }
-    SDL_AudioCVT toDevice;
-    if (SDL_BuildAudioCVT(&toDevice, AUDIO_F32SYS, 1, wavFormat.freq, format_,
-                          static_cast<Uint8>(channels_), frequency_) < 0)
-        return -1;
-    size_t bytes = shifted.size() * sizeof(float);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
     Clip clip;
-    clip.samples.resize(bytes * static_cast<size_t>(std::max(1, toDevice.len_mult)));
-    std::memcpy(clip.samples.data(), shifted.data(), bytes);
-    toDevice.buf = clip.samples.data();
-    toDevice.len = static_cast<int>(bytes);
-    size_t outBytes = bytes;
-    if (toDevice.needed) {
-        SDL_ConvertAudio(&toDevice);
-        outBytes = static_cast<size_t>(toDevice.len_cvt);
+    clip.samples =
+        DecodeWav(bytes.data(), bytes.size(), pitch, {frequency_, format_, channels_}, error);
+    if (clip.samples.empty()) {
+        Log::Error(*this, path + ": " + error);
+        return -1;
     }
-    clip.samples.resize(outBytes);
-    clip.chunk = Mix_QuickLoad_RAW(clip.samples.data(), static_cast<Uint32>(outBytes));
+    clip.chunk = Mix_QuickLoad_RAW(clip.samples.data(), static_cast<Uint32>(clip.samples.size()));
     if (!clip.chunk) return -1;
     clips_.push_back(std::move(clip));
     return static_cast<int>(clips_.size()) - 1;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/mixer_audio_backend.h"
+#include "platform/core/checked_number.h"
 #include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -66,7 +67,7 @@ bool SoundBank::LoadManifest(const std::string& path) {
         Reload();
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json doc = nlohmann::json::parse(in, DropOutOfRangeNumbers(manifestPath_), false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("sounds") ||
         !doc["sounds"].is_object()) {
         Log::Error(*this, "Broken sound manifest " + manifestPath_ +

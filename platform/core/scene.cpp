@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/checked_number.h"
 #include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -24,7 +25,7 @@ json ReadJsonFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     try {
-        return json::parse(text.str());
+        return ParseJsonChecked(text.str(), path);
     } catch (const json::parse_error& e) {
         throw std::runtime_error(
             fmt::format("{}: malformed JSON at byte {}: {}", path, e.byte, e.what()));
@@ -93,7 +94,13 @@ int FieldReader::Int(std::string_view key, int fallback) const {
     const json* v = Field(node_, key);
     if (!v) return fallback;
     if (!v->is_number()) Fail(fmt::format("field \"{}\" must be a whole number", key));
-    return static_cast<int>(v->get<double>());
+    auto whole = CheckedInt(v->get<double>());
+    if (!whole) {
+        Log::Error("FieldReader", fmt::format("{}: field \"{}\" is {}, out of range; {} is used",
+                                              where_, key, v->dump(), fallback));
+        return fallback;
+    }
+    return *whole;
 }
 
 bool FieldReader::Bool(std::string_view key, bool fallback) const {
@@ -469,7 +476,7 @@ GameObject* SceneManager::Instantiate(std::string_view templateName, Transform* 
     {
         World::DeferAwakeScope defer(world_);
         try {
-            root = Build(doc, parent, scene, fmt::format("template {}", templateName), nullptr,
+            root = Build(doc, parent, scene, fmt::format("templates/{}.json", templateName), nullptr,
                          created, pending, 0);
             for (auto& p : pending)
                 if (!p.root) p.root = &root->transform();
@@ -505,7 +512,7 @@ GameObject* SceneManager::Build(const json& node, Transform* parent, Scene* scen
             f.Fail(e.what());
         }
         size_t before = pending.size();
-        go = Build(*doc, parent, scene, fmt::format("{} (template {})", where, name), nullptr,
+        go = Build(*doc, parent, scene, fmt::format("{} (templates/{}.json)", where, name), nullptr,
                    created, pending, depth + 1);
         for (size_t k = before; k < pending.size(); ++k)
             if (!pending[k].root) pending[k].root = &go->transform();

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/core/checked_number.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -178,7 +179,7 @@ bool MaterialLibrary::LoadFile(const std::string& path) {
         Log::Error("MaterialLibrary", "Cannot open material file " + path);
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json doc = nlohmann::json::parse(in, DropOutOfRangeNumbers(path), false);
     if (doc.is_discarded() || !doc.is_object()) {
         Log::Error("MaterialLibrary", "Material file " + path + " is not a JSON object");
         return false;

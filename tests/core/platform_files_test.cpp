@@ -7,6 +7,9 @@
 
 #include "platform/core/content_folder.h"
 #include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
 #include "store/temp_folder.h"
 
 using namespace platform;
@@ -79,4 +82,29 @@ TEST(ContentFolderTest, TheBuildTreeFindsItsContentBesideItsExecutables) {
     ASSERT_TRUE(IsContentFolder(ContentFolder())) << ContentFolder();
     EXPECT_EQ(fs::canonical(ContentFolder()), fs::canonical(fs::path(STX_SOURCE_DIR) / "content"));
     EXPECT_TRUE(fs::equivalent(fs::path(ContentFolder()).parent_path(), ExecutableFolder()));
+}
+
+TEST(SceneNumbersTest, OutOfRangeNumbersAreReportedWithThePlaceAndTakeTheirDefaults) {
+    TempFolder content;
+    fs::create_directories(content / "templates");
+    std::ofstream(content / "templates" / "Odd.json") << R"({"name": "Odd", "layer": 1e20,
+        "position": [1, 1e300, 2], "scale": 1e39, "tag": "kept",
+        "children": [{"name": "Child", "layer": -99999999999, "position": [3, 4, 5]}]})";
+    World world;
+    world.scenes().SetContentRoot(content.Path().string());
+    LogCapture log;
+    GameObject* odd = world.scenes().Instantiate("Odd");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->Layer(), 0);
+    EXPECT_EQ(odd->transform().LocalPosition(), Vec3{});
+    EXPECT_EQ(odd->transform().LocalScale(), Vec3::One());
+    EXPECT_EQ(odd->Tag(), "kept");
+    ASSERT_EQ(odd->transform().Children().size(), 1u);
+    auto& child = odd->transform().Children()[0]->gameObject();
+    EXPECT_EQ(child.Layer(), 0);
+    EXPECT_EQ(child.transform().LocalPosition(), (Vec3{3, 4, 5}));
+    const std::string file = (content / "templates" / "Odd.json").string();
+    for (const char* place : {"Odd.json: position[1] is 1e+300", "Odd.json: scale is 1e+39",
+                              "templates/Odd.json: field \"layer\" is 1e+20", "field \"layer\" is -99999999999"})
+        EXPECT_TRUE(log.Contains(place, LogLevel::Error)) << place;
 }

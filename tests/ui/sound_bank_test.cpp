@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/audio/sound_bank.h"
+#include "platform/audio/wav_decoder.h"
 #include "platform/core/log.h"
 
 using namespace platform;
@@ -118,6 +119,100 @@ TEST(SoundBankManifest, BrokenOrUnsafeEntriesAreReportedAndLeftOut) {
     EXPECT_FALSE(bank.LoadManifest((dir / "broken.json").string()));
     EXPECT_TRUE(bank.Names().empty());
     EXPECT_TRUE(log.Contains("Broken sound manifest", LogLevel::Error));
+    fs::remove_all(dir);
+}
+
+// A 16-bit mono PCM file image holding `samples`, with its data chunk claiming `dataBytes`.
+std::vector<uint8_t> Wav(const std::vector<int16_t>& samples, uint32_t dataBytes) {
+    std::vector<uint8_t> out;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF");
+    u32(36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(22050);
+    u32(22050 * 2);
+    u16(2);
+    u16(16);
+    tag("data");
+    u32(dataBytes);
+    for (int16_t v : samples) u16(static_cast<uint16_t>(v));
+    return out;
+}
+
+TEST(WavDecoder, DecodesAndResamplesForThePitch) {
+    std::vector<int16_t> ramp(2000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(i * 10);
+    auto file = Wav(ramp, 4000);
+    const AudioDeviceFormat device{22050, 0, 2};  // 16-bit stereo: 4 bytes a frame
+    std::string error;
+    auto normal = DecodeWav(file.data(), file.size(), 1.0f, device, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(normal.size(), 2000u * 4);
+    auto high = DecodeWav(file.data(), file.size(), 2.0f, device, error);
+    EXPECT_EQ(high.size(), 1000u * 4);
+}
+
+TEST(WavDecoder, DamagedFilesAreRefusedWithTheReason) {
+    const AudioDeviceFormat device{22050, 0, 2};
+    auto good = Wav({1, 2, 3, 4}, 8);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty data chunk", Wav({}, 0), ""},
+        {"half a sample",
+         [] {
+             auto w = Wav({}, 1);
+             w.push_back(7);
+             return w;
+         }(),
+         ""},
+        {"not a WAV", std::vector<uint8_t>(64, 'x'), "not a readable WAV"},
+        {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 20),
+         "not a readable WAV"},
+        {"no bytes", {}, "empty file"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto samples = DecodeWav(c.bytes.data(), c.bytes.size(), 1.0f, device, error);
+        EXPECT_TRUE(samples.empty()) << c.name;
+        EXPECT_NE(error, "") << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(SoundBankDevice, AWavWithNoSamplesIsReportedAndLeftOut) {
+    fs::path dir = fs::temp_directory_path() / "stx_sound_empty_wav_test";
+    fs::create_directories(dir);
+    auto empty = Wav({}, 0);
+    std::ofstream(dir / "silent.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(empty.data()), static_cast<long>(empty.size()));
+    fs::copy_file(SourceContent("sounds/ui_click.wav"), dir / "click.wav",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "sounds.json") << R"({"sounds": {
+        "Silent": {"files": ["silent.wav"]}, "Click": {"files": ["click.wav"]}}})";
+    LogCapture log;
+    SoundBank bank;
+    bank.LoadManifest((dir / "sounds.json").string());
+    bank.Initialize();
+    EXPECT_FALSE(bank.Has("Silent"));
+    EXPECT_TRUE(bank.Has("Click"));
+    EXPECT_TRUE(log.Contains("silent.wav: no samples", LogLevel::Error));
+    bank.Play("Silent");
+    bank.Play("Click");
+    bank.Shutdown();
     fs::remove_all(dir);
 }
 

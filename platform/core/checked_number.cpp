@@ -1,0 +1,86 @@
+#include "platform/core/checked_number.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/log.h"
+
+namespace platform {
+
+using json = nlohmann::json;
+
+namespace {
+
+// Where the parser is, as "objects[2].layer".
+struct JsonPath {
+    struct Frame {
+        bool array = false;
+        std::string key;
+        int index = -1;
+        bool dropped = false;  // a list that lost an element goes as a whole
+    };
+    std::vector<Frame> frames;
+    void Element() {
+        if (!frames.empty() && frames.back().array) ++frames.back().index;
+    }
+    std::string Text() const {
+        std::string out;
+        for (const auto& f : frames) {
+            if (f.array)
+                out += "[" + std::to_string(f.index) + "]";
+            else if (!f.key.empty())
+                out += (out.empty() ? "" : ".") + f.key;
+        }
+        return out.empty() ? "the document" : out;
+    }
+};
+
+}  // namespace
+
+json::parser_callback_t DropOutOfRangeNumbers(std::string file) {
+    auto path = std::make_shared<JsonPath>();
+    return [path, file = std::move(file)](int, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+                path->Element();
+                path->frames.push_back({});
+                break;
+            case json::parse_event_t::array_start:
+                path->Element();
+                path->frames.push_back({true, {}, -1});
+                break;
+            case json::parse_event_t::object_end:
+                if (!path->frames.empty()) path->frames.pop_back();
+                break;
+            case json::parse_event_t::array_end: {
+                bool dropped = !path->frames.empty() && path->frames.back().dropped;
+                if (!path->frames.empty()) path->frames.pop_back();
+                // [0, 1e300, 0] must not read as a shorter list: the field falls back instead.
+                if (dropped) parsed = nullptr;
+                break;
+            }
+            case json::parse_event_t::key:
+                if (!path->frames.empty()) path->frames.back().key = parsed.get<std::string>();
+                break;
+            case json::parse_event_t::value:
+                path->Element();
+                if (parsed.is_number_float() && !CheckedFloat(parsed.get<double>())) {
+                    Log::Error("Json",
+                               fmt::format("{}: {} is {}, out of range; the default is used", file,
+                                           path->Text(), parsed.dump()));
+                    if (!path->frames.empty() && path->frames.back().array)
+                        path->frames.back().dropped = true;
+                    // Null reads as absent everywhere, where a discarded value would not.
+                    parsed = nullptr;
+                }
+                break;
+        }
+        return true;
+    };
+}
+
+json ParseJsonChecked(const std::string& text, std::string file) {
+    return json::parse(text, DropOutOfRangeNumbers(std::move(file)));
+}
+
+}  // namespace platform

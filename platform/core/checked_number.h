@@ -1,0 +1,38 @@
+#pragma once
+// Narrowing of numbers read from files. A double outside the target's range (1e20 for an int,
+// 1e300 for a float, NaN) has no value there; converting it anyway is undefined behaviour, so
+// readers ask first and fall back with an error.
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The whole part of `value` when it fits an int.
+inline std::optional<int> CheckedInt(double value) {
+    // Written as a negated "inside" test so that NaN lands outside.
+    if (!(value > static_cast<double>(std::numeric_limits<int>::min()) - 1.0 &&
+          value < static_cast<double>(std::numeric_limits<int>::max()) + 1.0))
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// `value` as a float when it is finite and within a float's range.
+inline std::optional<float> CheckedFloat(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+        return std::nullopt;
+    return static_cast<float>(value);
+}
+
+// A parser callback that turns numbers no reader could narrow to a float (1e300, overflowing
+// literals) into null, with an error naming the file and the field, so that field (or the list
+// holding the number) takes its default.
+nlohmann::json::parser_callback_t DropOutOfRangeNumbers(std::string file);
+
+// nlohmann::json::parse with that filter; throws on malformed text as parse does.
+nlohmann::json ParseJsonChecked(const std::string& text, std::string file);
+
+}  // namespace platform
