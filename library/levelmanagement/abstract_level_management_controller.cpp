@@ -100,9 +100,11 @@ platform::Promise<AbstractLevel*> AbstractLevelManagementController::LoadCurrent
                 }
                 const LevelWrapper& next =
                     levels[(static_cast<size_t>(levelIndex) + tried + 1) % levels.size()];
-                platform::Log::Error(*this, fmt::format("Level {} cannot be loaded; playing {} "
-                                                        "in its place.",
-                                                        w.LevelName(), next.LevelName()));
+                platform::Log::Error(
+                    *this,
+                    fmt::format("Level {} cannot be loaded ({}); playing "
+                                "{} in its place.",
+                                w.LevelName(), platform::ErrorMessage(error), next.LevelName()));
                 (*retry)(tried + 1, next);
             })
             .Done();
@@ -176,7 +178,21 @@ platform::Promise<AbstractLevel*> AbstractLevelManagementController::LoadLevelRa
             return result.Reject(
                 fmt::format("The scene of level \"{}\" has no level component", id));
         controller->loadedLevels.push_back(found);
-        result.Resolve(found);
+        // Its components start on the next frame; a level one of whose components failed to
+        // wake or start (disabled, logged) cannot be played and is stood in for like a broken
+        // file.
+        platform::Ref<AbstractLevel> levelRef(found);
+        controller->StartRoutine(
+            platform::routines::WaitFrames(1, [self, result, levelRef, id]() mutable {
+                AbstractLevel* level = levelRef.Get();
+                if (!level) return result.Reject("Level \"" + id + "\" ended while it started");
+                platform::Scene* scene = level->gameObject().GetScene();
+                if (!scene || scene->FailedComponents() == 0) return result.Resolve(level);
+                std::string why = scene->FirstFailure();
+                if (AbstractLevelManagementController* controller = self.Get())
+                    controller->UnloadLevel(level).Done();
+                result.Reject(fmt::format("Level \"{}\" cannot start: {}", id, why));
+            }));
     });
     return result;
 }

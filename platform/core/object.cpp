@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/core/world.h"
 
 namespace platform {
@@ -235,8 +237,28 @@ void Component::SetEnabled(bool enabled) {
     } else if (registered_) {
         w.Unregister(*this);
         StopAllRoutines();
-        OnDisable();
+        GuardedCall(*this, "OnDisable", [this] { OnDisable(); });
     }
+}
+
+void ComponentFailed(Component& component, const char* callback, std::exception_ptr error) {
+    std::string what = "an unknown error";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    std::string path;
+    for (const Transform* t = &component.transform(); t; t = t->Parent())
+        path = t->gameObject().Name() + (path.empty() ? "" : "/" + path);
+    Scene* scene = component.gameObject().GetScene();
+    std::string report =
+        fmt::format("{} of {} on \"{}\"{} failed: {}", callback, TypeNameOf(typeid(component)),
+                    path, scene ? " in scene \"" + scene->Name() + "\"" : "", what);
+    Log::Error(component, report + "; the component is disabled.");
+    if (scene) scene->NoteFailure(report);
+    if (!component.IsDestroyed()) component.SetEnabled(false);
 }
 
 RoutineId Component::StartRoutine(Routine routine) {
@@ -298,7 +320,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
         } else if (c.registered_) {
             world_->Unregister(c);
             c.StopAllRoutines();
-            c.OnDisable();
+            GuardedCall(c, "OnDisable", [&c] { c.OnDisable(); });
         }
     }
     auto children = transform_.Children();

@@ -7,6 +7,7 @@
 // object may die while you still point at it.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -330,6 +331,21 @@ T* GameObject::GetComponentInParent() const {
     for (const Transform* t = &transform_; t; t = t->Parent())
         if (auto* c = t->gameObject().GetComponent<T>()) return c;
     return nullptr;
+}
+
+// Runs one callback of `component`. A callback that throws is logged with its object, scene and
+// type, the component is disabled and its scene notes the failure; the frame loop goes on
+// without it. False when the callback failed.
+void ComponentFailed(Component& component, const char* callback, std::exception_ptr error);
+template <class F>
+bool GuardedCall(Component& component, const char* callback, F&& call) {
+    try {
+        call();
+        return true;
+    } catch (...) {
+        ComponentFailed(component, callback, std::current_exception());
+        return false;
+    }
 }
 
 // Layer numbers and their names. Layer 4 "Water" is the walkable ground; layer 9 is "Player".

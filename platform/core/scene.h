@@ -31,9 +31,17 @@ public:
     int BuildIndex() const { return buildIndex_; }
     bool IsLoaded() const { return loaded_; }
     std::vector<GameObject*> RootObjects() const;
+    // Components of this scene whose callbacks threw (they were disabled), and the first report.
+    int FailedComponents() const { return failedComponents_; }
+    const std::string& FirstFailure() const { return firstFailure_; }
+    void NoteFailure(const std::string& report) {
+        if (failedComponents_++ == 0) firstFailure_ = report;
+    }
 
 private:
     friend class SceneManager;
+    int failedComponents_ = 0;
+    std::string firstFailure_;
     std::string name_;
     std::string path_;
     int buildIndex_;

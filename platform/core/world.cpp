@@ -110,12 +110,12 @@ void World::Activate(Component& c) {
     if (!go.ActiveInHierarchy()) return;
     if (!c.awoken_) {
         c.awoken_ = true;
-        c.Awake();
+        GuardedCall(c, "Awake", [&c] { c.Awake(); });
         if (c.IsDestroyed() || !go.ActiveInHierarchy()) return;
     }
     if (c.enabled_ && !c.registered_) {
         Register(c);
-        c.OnEnable();
+        if (!GuardedCall(c, "OnEnable", [&c] { c.OnEnable(); })) return;
         if (!c.started_) startQueue_.push_back(&c);
     }
 }
@@ -162,7 +162,7 @@ void World::RunStarts() {
         Component* c = startQueue_[i];
         if (c->IsDestroyed() || c->started_ || !c->registered_) continue;
         c->started_ = true;
-        c->Start();
+        GuardedCall(*c, "Start", [c] { c->Start(); });
     }
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [](Component* c) { return c->started_ || c->IsDestroyed(); }),
@@ -181,7 +181,8 @@ void World::RunRoutines() {
         }
         // Move out: the step may start routines and reallocate the list.
         Routine step = std::move(r.step);
-        bool done = step();
+        bool done = true;
+        GuardedCall(*r.owner, "a routine", [&] { done = step(); });
         if (!done && !routines_[i].stopped) routines_[i].step = std::move(step);
     }
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
@@ -214,7 +215,8 @@ void World::Tick(float dt) {
         time_.deltaTime = fixed;
         size_t n = fixedUpdates_.size();
         for (size_t i = 0; i < n; ++i)
-            if (Component* c = fixedUpdates_[i]) c->FixedUpdate();
+            if (Component* c = fixedUpdates_[i])
+                GuardedCall(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
         for (System* s : SystemsSnapshot()) s->FixedStep(*this, fixed);
         time_.fixedTime += fixed;
         time_.inFixedStep = false;
@@ -227,14 +229,14 @@ void World::Tick(float dt) {
 
     size_t n = updates_.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = updates_[i]) c->Update();
+        if (Component* c = updates_[i]) GuardedCall(*c, "Update", [c] { c->Update(); });
     RunRoutines();
     for (System* s : SystemsSnapshot()) s->Update(*this);
     scenes_->Advance();
 
     n = lateUpdates_.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = lateUpdates_[i]) c->LateUpdate();
+        if (Component* c = lateUpdates_[i]) GuardedCall(*c, "LateUpdate", [c] { c->LateUpdate(); });
     for (System* s : SystemsSnapshot()) s->LateUpdate(*this);
 
     RemoveDestroyed();
@@ -253,11 +255,11 @@ void World::MarkDestroyedRecursive(GameObject& go) {
         if (c.IsDestroyed()) continue;
         if (c.registered_) {
             Unregister(c);
-            c.OnDisable();
+            GuardedCall(c, "OnDisable", [&c] { c.OnDisable(); });
         }
         c.StopAllRoutines();
         c.MarkDestroyed();
-        if (c.awoken_) c.OnDestroy();
+        if (c.awoken_) GuardedCall(c, "OnDestroy", [&c] { c.OnDestroy(); });
     }
     go.MarkDestroyed();
     go.activeInHierarchy_ = false;
@@ -275,11 +277,11 @@ void World::Destroy(Component* c) {
     if (!c || c->IsDestroyed()) return;
     if (c->registered_) {
         Unregister(*c);
-        c->OnDisable();
+        GuardedCall(*c, "OnDisable", [c] { c->OnDisable(); });
     }
     c->StopAllRoutines();
     c->MarkDestroyed();
-    if (c->awoken_) c->OnDestroy();
+    if (c->awoken_) GuardedCall(*c, "OnDestroy", [c] { c->OnDestroy(); });
     destroyedComponents_.push_back(c);
     pendingRemoval_ = true;
 }
@@ -341,8 +343,9 @@ void World::SendApplicationPause(bool paused) {
         GameObject& go = *objects_[i];
         if (go.IsDestroyed() || !go.ActiveInHierarchy()) continue;
         for (size_t k = 0; k < go.components_.size(); ++k)
-            if (go.components_[k]->IsActiveAndEnabled())
-                go.components_[k]->OnApplicationPause(paused);
+            if (Component* c = go.components_[k].get(); c->IsActiveAndEnabled())
+                GuardedCall(*c, "OnApplicationPause",
+                            [c, paused] { c->OnApplicationPause(paused); });
     }
 }
 
@@ -352,8 +355,9 @@ void World::SendApplicationFocus(bool focused) {
         GameObject& go = *objects_[i];
         if (go.IsDestroyed() || !go.ActiveInHierarchy()) continue;
         for (size_t k = 0; k < go.components_.size(); ++k)
-            if (go.components_[k]->IsActiveAndEnabled())
-                go.components_[k]->OnApplicationFocus(focused);
+            if (Component* c = go.components_[k].get(); c->IsActiveAndEnabled())
+                GuardedCall(*c, "OnApplicationFocus",
+                            [c, focused] { c->OnApplicationFocus(focused); });
     }
 }
 
@@ -364,7 +368,8 @@ void World::Quit() {
         GameObject& go = *objects_[i];
         if (go.IsDestroyed()) continue;
         for (size_t k = 0; k < go.components_.size(); ++k)
-            if (!go.components_[k]->IsDestroyed()) go.components_[k]->OnApplicationQuit();
+            if (Component* c = go.components_[k].get(); !c->IsDestroyed())
+                GuardedCall(*c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
     }
     for (System* s : SystemsSnapshot()) s->OnQuit(*this);
 }

@@ -106,14 +106,13 @@ void WorldImpl::Dispatch(World&) {
             auto send = [&](Collider* self, Rigidbody* body, Collider* other) {
                 if (!self->listens_) return;
                 ForReceivers(self, body, [&](Component& c) {
-                    if (!other->IsDestroyed()) {
-                        if (e.phase == Phase::Enter)
-                            c.OnTriggerEnter(*other);
-                        else if (e.phase == Phase::Stay)
-                            c.OnTriggerStay(*other);
-                        else
-                            c.OnTriggerExit(*other);
-                    }
+                    if (other->IsDestroyed()) return;
+                    if (e.phase == Phase::Enter)
+                        GuardedCall(c, "OnTriggerEnter", [&] { c.OnTriggerEnter(*other); });
+                    else if (e.phase == Phase::Stay)
+                        GuardedCall(c, "OnTriggerStay", [&] { c.OnTriggerStay(*other); });
+                    else
+                        GuardedCall(c, "OnTriggerExit", [&] { c.OnTriggerExit(*other); });
                 });
             };
             send(a, rbA, b);
@@ -127,11 +126,11 @@ void WorldImpl::Dispatch(World&) {
                                           selfIsA ? e.velA : e.velB, selfIsA ? e.velB : e.velA);
             ForReceivers(self, body, [&](Component& c) {
                 if (e.phase == Phase::Enter)
-                    c.OnCollisionEnter(col);
+                    GuardedCall(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(col); });
                 else if (e.phase == Phase::Stay)
-                    c.OnCollisionStay(col);
+                    GuardedCall(c, "OnCollisionStay", [&] { c.OnCollisionStay(col); });
                 else
-                    c.OnCollisionExit(col);
+                    GuardedCall(c, "OnCollisionExit", [&] { c.OnCollisionExit(col); });
             });
         };
         send(a, rbA, b, rbB, true);

@@ -41,6 +41,15 @@ T* HandlerOn(GameObject* go) {
     return nullptr;
 }
 
+// A handler that fails is a component like any other: logged and disabled.
+template <class H, class F>
+void Send(H* handler, const char* callback, F&& call) {
+    if (auto* component = dynamic_cast<Component*>(handler))
+        GuardedCall(*component, callback, call);
+    else
+        call();
+}
+
 Vec2 Map(const Mat4& m, Vec2 p) {
     Vec3 r = m.MultiplyPoint({p.x, p.y, 0});
     return {r.x, r.y};
@@ -255,14 +264,14 @@ void UiSystem::PointerDown(int pointerId, Vec2 position) {
     IPointerDownHandler* down = HandlerUp<IPointerDownHandler>(hit.object, &downOwner);
     if (down) {
         d.pressed = downOwner;
-        down->OnPointerDown(d);
+        Send(down, "OnPointerDown", [&] { down->OnPointerDown(d); });
     } else {
         GameObject* clickOwner = nullptr;
         if (HandlerUp<IPointerClickHandler>(hit.object, &clickOwner)) d.pressed = clickOwner;
     }
     GameObject* dragOwner = nullptr;
     if (auto* init = HandlerUp<IInitializePotentialDragHandler>(hit.object, &dragOwner))
-        init->OnInitializePotentialDrag(d);
+        Send(init, "OnInitializePotentialDrag", [&] { init->OnInitializePotentialDrag(d); });
     if (HandlerUp<IDragHandler>(hit.object, &dragOwner)) pendingDrag_[pointerId] = dragOwner;
 }
 
@@ -281,13 +290,16 @@ void UiSystem::PointerMove(int pointerId, Vec2 position) {
         d.eligibleForClick = false;
         // A press that turns into a drag of something else lets go of the pressed control.
         if (d.pressed && d.pressed != d.dragging) {
-            if (auto* up = HandlerOn<IPointerUpHandler>(d.pressed)) up->OnPointerUp(d);
+            if (auto* up = HandlerOn<IPointerUpHandler>(d.pressed))
+                Send(up, "OnPointerUp", [&] { up->OnPointerUp(d); });
             d.pressed = nullptr;
         }
-        if (auto* begin = HandlerOn<IBeginDragHandler>(d.dragging)) begin->OnBeginDrag(d);
+        if (auto* begin = HandlerOn<IBeginDragHandler>(d.dragging))
+            Send(begin, "OnBeginDrag", [&] { begin->OnBeginDrag(d); });
     }
     if (d.dragging)
-        if (auto* drag = HandlerOn<IDragHandler>(d.dragging)) drag->OnDrag(d);
+        if (auto* drag = HandlerOn<IDragHandler>(d.dragging))
+            Send(drag, "OnDrag", [&] { drag->OnDrag(d); });
 }
 
 void UiSystem::PointerUp(int pointerId, Vec2 position) {
@@ -301,15 +313,17 @@ void UiSystem::PointerUp(int pointerId, Vec2 position) {
     UiHit hit = Raycast(position);
     d.hit = hit.object;
     if (d.pressed)
-        if (auto* up = HandlerOn<IPointerUpHandler>(d.pressed)) up->OnPointerUp(d);
+        if (auto* up = HandlerOn<IPointerUpHandler>(d.pressed))
+            Send(up, "OnPointerUp", [&] { up->OnPointerUp(d); });
     GameObject* clickOwner = nullptr;
     IPointerClickHandler* click = HandlerUp<IPointerClickHandler>(hit.object, &clickOwner);
     if (d.pressed && d.eligibleForClick && click && clickOwner == d.pressed) {
-        click->OnPointerClick(d);
+        Send(click, "OnPointerClick", [&] { click->OnPointerClick(d); });
         lastClickTaken_ = true;
     }
     if (d.dragging)
-        if (auto* end = HandlerOn<IEndDragHandler>(d.dragging)) end->OnEndDrag(d);
+        if (auto* end = HandlerOn<IEndDragHandler>(d.dragging))
+            Send(end, "OnEndDrag", [&] { end->OnEndDrag(d); });
     pointers_.erase(pointerId);
 }
 

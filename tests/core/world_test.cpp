@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,80 @@ TEST_F(WorldTest, RoutinesWaitAndStopWithTheirOwner) {
     c->SetEnabled(false);  // stops every routine of the component
     for (int i = 0; i < 10; ++i) world.Tick(0.01f);
     EXPECT_EQ(fired, 1);
+}
+
+// Throws from the one callback it is told to; everything else it only counts.
+class Faulty : public Component {
+public:
+    std::string failIn;
+    int updates = 0;
+    void Fail(const char* callback) {
+        if (failIn == callback) throw std::runtime_error("Cannot subscribe to signal Nope");
+    }
+    void Awake() override { Fail("Awake"); }
+    void OnEnable() override { Fail("OnEnable"); }
+    void Start() override { Fail("Start"); }
+    void Update() override {
+        ++updates;
+        Fail("Update");
+    }
+    void LateUpdate() override { Fail("LateUpdate"); }
+    void FixedUpdate() override { Fail("FixedUpdate"); }
+    void OnDisable() override { Fail("OnDisable"); }
+    void OnDestroy() override { Fail("OnDestroy"); }
+    void OnApplicationQuit() override { Fail("OnApplicationQuit"); }
+};
+
+// A component that throws in any callback is logged with its object, scene and type, and is
+// disabled; the frame loop and every other component carry on.
+TEST_F(WorldTest, AComponentThatThrowsIsLoggedAndDisabledAndTheLoopGoesOn) {
+    for (std::string callback :
+         {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "FixedUpdate", "a routine",
+          "OnDisable", "OnDestroy", "OnApplicationQuit"}) {
+        SCOPED_TRACE(callback);
+        LogCapture log;
+        Log::SetStderrEnabled(false);
+        World world;
+        Scene* scene = world.scenes().CreateScene("Level");
+        world.scenes().SetActiveScene(scene);
+        GameObject* parent = world.CreateObject("Level");
+        GameObject* go = world.CreateObject("Broken", &parent->transform());
+        auto* healthy = world.CreateObject("Healthy")->AddComponent<Counter>();
+        Faulty* faulty = nullptr;
+        {
+            World::DeferAwakeScope defer(world);
+            faulty = go->AddComponent<Faulty>();
+            faulty->failIn = callback;
+        }
+        if (callback == "a routine")
+            faulty->StartRoutine([]() -> bool { throw std::runtime_error("Cannot subscribe"); });
+        for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60);
+        if (callback == "OnDisable") faulty->SetEnabled(false);
+        if (callback == "OnDestroy") world.Destroy(go);
+        if (callback == "OnApplicationQuit") world.Quit();
+        world.Tick(1.0f / 60);
+        Log::SetStderrEnabled(true);
+
+        EXPECT_EQ(healthy->updates, 4) << "the loop stopped for a broken component";
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        const std::string line = log.Lines().back().text;
+        EXPECT_NE(line.find("[Faulty] " + callback +
+                            " of Faulty on \"Level/Broken\" in scene "
+                            "\"Level\" failed: Cannot subscribe"),
+                  std::string::npos)
+            << line;
+        EXPECT_EQ(scene->FailedComponents(), 1);
+        if (callback != "OnDestroy") {
+            EXPECT_FALSE(faulty->Enabled());
+        }
+        // Disabled before its first frame, or right at the one that failed.
+        if (callback == "Update") {
+            EXPECT_EQ(faulty->updates, 1);
+        }
+        if (callback == "Awake" || callback == "OnEnable" || callback == "Start") {
+            EXPECT_EQ(faulty->updates, 0);
+        }
+    }
 }
 
 TEST(TransformTest, EulerConventionAndReparenting) {

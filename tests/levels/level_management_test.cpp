@@ -26,6 +26,14 @@ using platform::PreferenceStore;
 
 namespace {
 
+// What a level's component does when the scene has no context to declare its signals.
+class FailsToStart : public platform::Component {
+public:
+    void Start() override {
+        throw std::runtime_error("Cannot subscribe to signal LevelStartSignal");
+    }
+};
+
 class TestLevel : public AbstractLevel {
 public:
     platform::Promise<> OnFinishLevel(bool success) override {
@@ -60,6 +68,7 @@ public:
         : settings(std::move(levels)), container(world) {
         platform::di::InstallSceneWiring(world);
         platform::ComponentRegistry::Instance().Register<TestLevel>("TestLevel");
+        platform::ComponentRegistry::Instance().Register<FailsToStart>("FailsToStart");
         container.Bind<PreferenceStore>().FromInstance(store);
         container.Bind<LevelManagementSettings>().FromInstance(settings);
         container
@@ -343,20 +352,37 @@ TEST_F(LevelManagementTest, AMissingSceneRejectsTheLoad) {
     EXPECT_TRUE(game.levels().LoadedLevels().empty());
 }
 
+// A level that cannot be played, whether its file is missing or a component of it fails as it
+// starts, is reported and the next one plays in its place.
 TEST_F(LevelManagementTest, ABrokenLevelSceneIsStoodInForByTheNextOne) {
-    LevelManagementSettings settings;
-    settings.orderedLevels.emplace_back(kFixtures + "no_such_level.json");
-    settings.orderedLevels.emplace_back(kFixtures + "level_b.json");
-    settings.orderedLevels[1].sceneName = "Level B";
-    Game game(store, settings);
-    platform::LogCapture log;
-    auto promise = game.levels().LoadCurrentLevel<TestLevel>();
-    game.TickUntilSettled(promise);
-    ASSERT_TRUE(promise.IsResolved()) << promise.ErrorText();
-    EXPECT_EQ(promise.Get()->LevelName, "Level B");
-    EXPECT_TRUE(log.Contains("playing Level B in its place", platform::LogLevel::Error));
-    // The stored index still names the broken level, so a mended file is played again.
-    EXPECT_EQ(game.levels().LevelIndex(), 0);
+    struct Case {
+        const char* file;
+        const char* reported;
+    };
+    for (const Case& c : {Case{"no_such_level.json", "failed to load"},
+                          Case{"level_fails_to_start.json",
+                               "Start of FailsToStart on \"Root\" in scene \"Level Without "
+                               "Context\" failed: Cannot subscribe to signal LevelStartSignal"}}) {
+        SCOPED_TRACE(c.file);
+        LevelManagementSettings settings;
+        settings.orderedLevels.emplace_back(kFixtures + c.file);
+        settings.orderedLevels.emplace_back(kFixtures + "level_b.json");
+        settings.orderedLevels[1].sceneName = "Level B";
+        Game game(store, settings);
+        platform::LogCapture log;
+        auto promise = game.levels().LoadCurrentLevel<TestLevel>();
+        game.TickUntilSettled(promise);
+        ASSERT_TRUE(promise.IsResolved()) << promise.ErrorText();
+        EXPECT_EQ(promise.Get()->LevelName, "Level B");
+        EXPECT_TRUE(log.Contains("playing Level B in its place", platform::LogLevel::Error));
+        EXPECT_TRUE(log.Contains(c.reported, platform::LogLevel::Error));
+        // The broken level is gone, only its stand-in is loaded.
+        game.TickUntilSettled(promise);
+        EXPECT_EQ(game.levels().LoadedLevels().size(), 1u);
+        EXPECT_EQ(game.world.scenes().GetSceneByName("Level Without Context"), nullptr);
+        // The stored index still names the broken level, so a mended file is played again.
+        EXPECT_EQ(game.levels().LevelIndex(), 0);
+    }
 }
 
 // Each step advances index and progression by one and peeks from there, so after a skip the
