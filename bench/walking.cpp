@@ -61,12 +61,24 @@ public:
     }
 };
 
+// The upper body's life over a few strides of a held walk (not a timing: figures of the motion).
+void ReportStrides() {
+    stumbrix::testing::WalkingCourse course(LongCourse());
+    course.Activate();
+    course.touches->Down();
+    course.RunSeconds(2);  // into the stride
+    stumbrix::testing::StrideMotion m = stumbrix::testing::MeasureStrides(course, 4);
+    std::printf("walking torso sway: %.3f units peak to peak\n", m.torsoSway);
+    std::printf("walking arm swing: %.3f units peak to peak\n", m.armSwing);
+}
+
 int main(int argc, char** argv) {
     platform::Log::SetStderrEnabled(false);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ReportRatio();
+    ReportStrides();
     benchmark::Shutdown();
     return 0;
 }

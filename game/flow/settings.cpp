@@ -253,6 +253,7 @@ Settings SettingsFromJson(const nlohmann::json& doc, const Settings& base) {
     r.String("useSkinOverride", s.useSkinOverride);
     r.Camera("cameraModel", s.cameraModel);
     r.Camera("startCameraModel", s.startCameraModel);
+    r.Camera("victoryCameraModel", s.victoryCameraModel);
     r.Float("levelStartZoomInDurationDefault", s.levelStartZoomInDurationDefault);
     r.Float("levelStartZoomInDurationShort", s.levelStartZoomInDurationShort);
     r.EngineCurve("levelStartZoomCurveDefault", s.levelStartZoomCurveDefault);

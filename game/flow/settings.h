@@ -25,6 +25,8 @@ struct Settings {
     std::string useSkinOverride;  // skin record name; empty for none
     corvane::camera::CameraModel cameraModel;
     corvane::camera::CameraModel startCameraModel;
+    // Where the camera swings to, in front of the character, for its victory pose.
+    corvane::camera::CameraModel victoryCameraModel;
     float levelStartZoomInDurationDefault = 0;
     float levelStartZoomInDurationShort = 0;
     platform::AnimationCurve levelStartZoomCurveDefault;

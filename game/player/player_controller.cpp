@@ -10,12 +10,13 @@
 #include "game/player/foot/foot_rigidbody_controller.h"
 #include "game/player/foot/foot_states.h"
 #include "game/player/foot/indicator_view.h"
-#include "library/input/i_input_controller.h"
 #include "game/player/player_context.h"
 #include "game/player/player_signals.h"
 #include "library/camera/abstract_camera_controller.h"
+#include "library/camera/abstract_follow_camera_controller.h"
 #include "library/curves/timer.h"
 #include "library/feedback/feedback_controller.h"
+#include "library/input/i_input_controller.h"
 #include "library/levelmanagement/level_signals.h"
 #include "library/statemachine/state_machine_controller.h"
 #include "platform/di/container.h"
@@ -267,6 +268,10 @@ void PlayerController::TryPlayVictoryAnimation() {
                                          m.mappingWeight, m.muscleDamper);
         int pose = p->world().random().Range(1, 7);
         if (p->animator) p->animator->SetTrigger("victory" + std::to_string(pose));
+        // The camera comes round to the face; the head already looks at it.
+        if (auto* follow = dynamic_cast<corvane::camera::AbstractFollowCameraController*>(
+                p->cameraController_))
+            follow->SetCameraModel(p->settings_->victoryCameraModel);
     });
 }
 

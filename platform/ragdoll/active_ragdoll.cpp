@@ -134,10 +134,12 @@ void ActiveRagdoll::Step(float dt) {
     if (!IsActiveAndEnabled() || muscles_.empty()) return;
     DropDeadParts();
     // Target skeleton first: poses, then legs, then the head.
+    bool look = lookAt_ && lookAt_->IsActiveAndEnabled();
+    if (look) lookAt_->ResetPose();
     if (animator_ && animator_->IsActiveAndEnabled()) animator_->Apply(dt);
     for (LegIK* leg : legs_)
         if (leg && leg->IsActiveAndEnabled()) leg->Solve();
-    if (lookAt_ && lookAt_->IsActiveAndEnabled()) lookAt_->Solve();
+    if (look) lookAt_->SolveOverPose();
     if (active_ && active_->IsActiveAndEnabled()) active_->StepBehaviour(*this, dt);
     ApplyMuscles(dt);
 }

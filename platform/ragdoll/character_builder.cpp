@@ -278,9 +278,10 @@ CharacterRig BuildCharacterInto(GameObject& object, const CharacterDescription& 
     rig.root = &root->transform();
     for (int i = 0; i < bones::kCount; ++i) {
         const BoneSpec& boneShape = specs[static_cast<size_t>(i)];
-        Transform* parent = boneShape.parent == bones::kCount ? rig.root : rig.targetBones[boneShape.parent];
-        Vec3 parentOrigin =
-            boneShape.parent == bones::kCount ? specs[bones::kHips].origin : specs[boneShape.parent].origin;
+        Transform* parent =
+            boneShape.parent == bones::kCount ? rig.root : rig.targetBones[boneShape.parent];
+        Vec3 parentOrigin = boneShape.parent == bones::kCount ? specs[bones::kHips].origin
+                                                              : specs[boneShape.parent].origin;
         GameObject* bone = world.CreateObject(bones::Name(static_cast<Bone>(i)), parent);
         bone->SetLayer(d.layer);
         bone->transform().SetLocalPosition((boneShape.origin - parentOrigin) * s);
@@ -320,7 +321,7 @@ CharacterRig BuildCharacterInto(GameObject& object, const CharacterDescription& 
     for (int i = 0; i < bones::kCount; ++i) {
         const BoneSpec& boneShape = specs[static_cast<size_t>(i)];
         Transform* parent = boneShape.parent == bones::kCount ? &ragdollRoot->transform()
-                                                         : rig.physicalBones[boneShape.parent];
+                                                              : rig.physicalBones[boneShape.parent];
         GameObject* bone = world.CreateObject(bones::Name(static_cast<Bone>(i)), parent);
         bone->SetLayer(d.layer);
         Transform* target = rig.targetBones[i];
@@ -368,6 +369,10 @@ CharacterRig BuildCharacterInto(GameObject& object, const CharacterDescription& 
 
     ragdoll->SetPinWeight(d.pinWeight);
     ragdoll->SetMuscleWeight(d.muscleWeight);
+    ApplyGroupWeights(*ragdoll, d.groupWeights);
+    animator->gait = d.gait;
+    animator->gaitFootL = rig.footL;
+    animator->gaitFootR = rig.footR;
     ragdoll->SetSolvers({legL, legR}, lookAt, animator);
     auto* stand = object.AddComponent<StandBehaviour>();
     stand->knockOutDistance = d.knockOutDistance * s;
@@ -381,6 +386,12 @@ CharacterRig BuildCharacterInto(GameObject& object, const CharacterDescription& 
     rig.ankleL = rig.physicalBones[bones::kLeftFoot];
     rig.ankleR = rig.physicalBones[bones::kRightFoot];
     return rig;
+}
+
+void ApplyGroupWeights(ActiveRagdoll& ragdoll, const std::vector<GroupWeights>& weights) {
+    for (const GroupWeights& g : weights)
+        ragdoll.SetMuscleWeights(g.group, g.muscleWeight, g.pinWeight, g.mappingWeight,
+                                 g.muscleDamper);
 }
 
 CharacterRig FindCharacterRig(GameObject& object) {

@@ -18,6 +18,7 @@
 // them before their targets. Bones are on layer 9 ("Player"). Feet soles sit at the object's y.
 
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -60,6 +61,24 @@ MuscleGroup GroupOf(Bone bone);
 Bone ParentOf(Bone bone);  // kCount for the hips
 }  // namespace bones
 
+// Authored weights of one body-part group, set on its muscles when the rig is built.
+struct GroupWeights {
+    MuscleGroup group = MuscleGroup::Hips;
+    float muscleWeight = 1.0f;
+    float pinWeight = 1.0f;
+    float mappingWeight = 1.0f;
+    float muscleDamper = 1.0f;
+};
+
+// The walking pose laid over the target skeleton while no other pose plays (degrees).
+struct GaitDescription {
+    float armSwing = 0;      // upper-arm swing per unit the feet are apart along the course
+    float maxArmSwing = 40;  // either way
+    float elbowBend = 0;     // forearms bent forward, growing with the swing
+    float torsoSway = 0;     // spine leaning over the foot that carries the body
+    float torsoLean = 0;     // spine leaning forward while the feet are apart
+};
+
 struct CharacterDescription {
     std::string name = "Character";
     Vec3 position{};  // where the soles stand
@@ -70,8 +89,13 @@ struct CharacterDescription {
     float pinWeight = 1.0f;     // master pin weight at start
     float muscleWeight = 1.0f;  // master muscle weight at start
     float knockOutDistance = 0.45f;
+    std::vector<GroupWeights> groupWeights;
+    GaitDescription gait;
     Transform* parent = nullptr;
 };
+
+// Sets each listed group's weights on the ragdoll's muscles.
+void ApplyGroupWeights(ActiveRagdoll& ragdoll, const std::vector<GroupWeights>& weights);
 
 struct CharacterRig {
     GameObject* object = nullptr;  // the character's root object

@@ -5,6 +5,11 @@
 namespace platform {
 
 void LookAtIK::Solve() {
+    ResetPose();
+    SolveOverPose();
+}
+
+void LookAtIK::ResetPose() {
     if (!head) return;
     if (!measured_) {
         headRest_ = head->LocalRotation();
@@ -13,6 +18,10 @@ void LookAtIK::Solve() {
     }
     head->SetLocalRotation(headRest_);
     if (spine) spine->SetLocalRotation(spineRest_);
+}
+
+void LookAtIK::SolveOverPose() {
+    if (!head) return;
     Transform* t = target_.Get();
     if ((!t && !hasPoint_) || weight <= 0) return;
     Vec3 point = t ? t->Position() : point_;

@@ -24,8 +24,12 @@ public:
     }
     Transform* Target() const { return target_.Get(); }
     bool HasTarget() const { return hasPoint_ || target_.Get() != nullptr; }
-    // Solves now (the ragdoll calls it every physics step).
+    // Solves now from the rest pose.
     void Solve();
+    // The ragdoll's order each physics step: the rest pose, the animator's poses over it, then
+    // the look turned on top of whatever the animator made of the spine.
+    void ResetPose();
+    void SolveOverPose();
 
 private:
     struct TransformRef {

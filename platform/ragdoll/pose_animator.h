@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/ragdoll/character_builder.h"
 
 namespace platform {
 
@@ -25,6 +26,11 @@ public:
     // The root of the target skeleton whose bones are posed.
     Transform* skeleton = nullptr;
     float blendDuration = 0.3f;
+    // The walking pose follows the foot targets: arms swing against the legs, the torso leans
+    // over the standing foot. A played pose blends over it.
+    GaitDescription gait;
+    Transform* gaitFootL = nullptr;
+    Transform* gaitFootR = nullptr;
 
     // Fires a named trigger ("victory1" ...); unknown names are logged and ignored.
     void SetTrigger(std::string_view name);
@@ -39,10 +45,14 @@ public:
 
 private:
     Transform* Bone(const std::string& name);
+    void ApplyGait();
+    // Turns the bone so that its rest axis points along dir (skeleton-root space).
+    void Point(Transform* bone, Vec3 restAxis, Vec3 dir);
     std::unordered_map<std::string, Clip> clips_;
     std::unordered_map<std::string, Transform*> bones_;
     std::unordered_map<Transform*, Quat> rest_;  // local rest rotations of posed bones
     std::vector<Transform*> touched_;
+    std::vector<Transform*> gaitBones_;
     std::string current_;
     float time_ = 0;
     float blend_ = 0;

@@ -1,8 +1,10 @@
 #include "platform/ragdoll/ragdoll_character.h"
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ragdoll/active_ragdoll.h"
@@ -28,6 +30,42 @@ void RagdollCharacter::Awake() {
     Build();
 }
 
+namespace {
+
+// "muscleGroups": {"Arm": {"muscleWeight": 0.5, "pinWeight": 0.1, ...}, ...}
+void ReadGroupWeights(const FieldReader& f, std::vector<GroupWeights>& out) {
+    if (!f.Has("muscleGroups")) return;
+    const nlohmann::json& groups = f.Json()["muscleGroups"];
+    if (!groups.is_object()) {
+        Log::Error("RagdollCharacter", f.Where() + ": \"muscleGroups\" must be an object");
+        return;
+    }
+    static constexpr std::pair<const char*, MuscleGroup> kNames[] = {
+        {"Hips", MuscleGroup::Hips}, {"Spine", MuscleGroup::Spine}, {"Head", MuscleGroup::Head},
+        {"Arm", MuscleGroup::Arm},   {"Hand", MuscleGroup::Hand},   {"Leg", MuscleGroup::Leg},
+        {"Foot", MuscleGroup::Foot}, {"Tail", MuscleGroup::Tail},   {"Prop", MuscleGroup::Prop}};
+    FieldReader all = f.Child("muscleGroups");
+    for (auto& [name, value] : groups.items()) {
+        const auto* known = std::find_if(std::begin(kNames), std::end(kNames),
+                                         [&](const auto& n) { return name == n.first; });
+        if (known == std::end(kNames) || !value.is_object()) {
+            Log::Error("RagdollCharacter",
+                       f.Where() + ": muscle group \"" + name + "\" is unknown or not an object");
+            continue;
+        }
+        FieldReader g = all.Child(name);
+        GroupWeights w;
+        w.group = known->second;
+        w.muscleWeight = g.Float("muscleWeight", w.muscleWeight);
+        w.pinWeight = g.Float("pinWeight", w.pinWeight);
+        w.mappingWeight = g.Float("mappingWeight", w.mappingWeight);
+        w.muscleDamper = g.Float("muscleDamper", w.muscleDamper);
+        out.push_back(w);
+    }
+}
+
+}  // namespace
+
 void RegisterRagdollComponents() {
     RegisterPhysicsComponents();
     static std::once_flag once;
@@ -43,10 +81,21 @@ void RegisterRagdollComponents() {
                 d.muscleWeight = f.Float("muscleWeight", d.muscleWeight);
                 d.knockOutDistance = f.Float("knockOutDistance", d.knockOutDistance);
                 d.layer = f.Int("layer", d.layer);
+                ReadGroupWeights(f, d.groupWeights);
+                if (f.Has("gait")) {
+                    FieldReader g = f.Child("gait");
+                    d.gait.armSwing = g.Float("armSwing", d.gait.armSwing);
+                    d.gait.maxArmSwing = g.Float("maxArmSwing", d.gait.maxArmSwing);
+                    d.gait.elbowBend = g.Float("elbowBend", d.gait.elbowBend);
+                    d.gait.torsoSway = g.Float("torsoSway", d.gait.torsoSway);
+                    d.gait.torsoLean = g.Float("torsoLean", d.gait.torsoLean);
+                }
                 // Fields are read after Awake when the loader does not defer it.
                 if (c.Built()) {
                     c.Ragdoll()->SetPinWeight(d.pinWeight);
                     c.Ragdoll()->SetMuscleWeight(d.muscleWeight);
+                    ApplyGroupWeights(*c.Ragdoll(), d.groupWeights);
+                    if (c.Rig().animator) c.Rig().animator->gait = d.gait;
                 }
             });
         // The kit's parts, for rigs authored object by object.

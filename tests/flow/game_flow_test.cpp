@@ -15,6 +15,7 @@
 #include "game/player/player_controller.h"
 #include "game/props/moving_object.h"
 #include "game/sound/sound_controller.h"
+#include "library/camera/abstract_follow_camera_controller.h"
 #include "library/camera/camera_model.h"
 #include "library/levelmanagement/level_signals.h"
 #include "library/statemachine/state_machine_controller.h"
@@ -175,6 +176,11 @@ TEST_F(GameFlowTest, AWonLevelGoesThroughTheWinScreenToTheNextLevelWithItsIntro)
     EXPECT_GE(speaker->PlayCount(), finished_[0].steps);
     const auto& played = stumbrix::SoundController::Find()->Played();
     EXPECT_NE(std::find(played.begin(), played.end(), "FinishCelebration"), played.end());
+    // The camera has come round to the character's face for its victory pose.
+    auto* camera = dynamic_cast<corvane::camera::AbstractFollowCameraController*>(
+        session_->GameContainer()->TryResolve<corvane::camera::AbstractCameraController>());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_GT(camera->CameraModel().offset.z, 0) << "the camera stays behind the character";
     walker_.reset();
     Press("Next");
     ASSERT_TRUE(RunUntil([&] { return session_->CurrentLevelName() == "Tutorial Hold"; }, 20));

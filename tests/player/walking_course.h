@@ -3,6 +3,7 @@
 // walkable layer, the game and level containers as the game makes them, and the player
 // template spawned from the level container.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "platform/di/container.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ragdoll/active_ragdoll.h"
 #include "platform/render/render_backend.h"
 
 namespace stumbrix::testing {
@@ -31,6 +34,17 @@ struct GroundPiece {
     float zStart, zEnd;
     float width = 3;
 };
+
+// How alive the upper body is while walking, measured from the physical bones over whole
+// strides: the torso's sideways sway (peak to peak of the chest's x about the body root's) and the
+// arms' swing (peak to peak of each hand's z about the chest, the two arms averaged), in units.
+struct StrideMotion {
+    float torsoSway = 0;
+    float armSwing = 0;
+};
+
+class WalkingCourse;
+StrideMotion MeasureStrides(WalkingCourse& course, float seconds);
 
 class WalkingCourse {
 public:
@@ -123,5 +137,36 @@ private:
     const void* lastLeft_ = nullptr;
     const void* lastRight_ = nullptr;
 };
+
+inline StrideMotion MeasureStrides(WalkingCourse& course, float seconds) {
+    auto& muscles = course.player->GetRagdoll()->Muscles();
+    auto bone = [&](const char* name) {
+        for (auto& m : muscles)
+            if (m.name == name) return &m.rigidbody->transform();
+        return static_cast<platform::Transform*>(nullptr);
+    };
+    platform::Transform* spine = bone("Spine");
+    platform::Transform* hands[2] = {bone("LeftHand"), bone("RightHand")};
+    float swayLow = 1e9f, swayHigh = -1e9f;
+    float handLow[2] = {1e9f, 1e9f}, handHigh[2] = {-1e9f, -1e9f};
+    int frames = static_cast<int>(seconds * 60);
+    for (int i = 0; i < frames; ++i) {
+        course.Run(1);
+        // The chest is the top of the spine box.
+        platform::Vec3 chest = spine->TransformPoint({0, 0.38f, 0});
+        float sway = chest.x - course.player->Root()->Position().x;
+        swayLow = std::min(swayLow, sway);
+        swayHigh = std::max(swayHigh, sway);
+        for (int h = 0; h < 2; ++h) {
+            float z = hands[h]->Position().z - chest.z;
+            handLow[h] = std::min(handLow[h], z);
+            handHigh[h] = std::max(handHigh[h], z);
+        }
+    }
+    StrideMotion m;
+    m.torsoSway = swayHigh - swayLow;
+    m.armSwing = ((handHigh[0] - handLow[0]) + (handHigh[1] - handLow[1])) * 0.5f;
+    return m;
+}
 
 }  // namespace stumbrix::testing

@@ -32,6 +32,25 @@ TEST(WalkingTest, HoldingWalksSteadilyForwardWithoutDying) {
     EXPECT_GT(course.HipY(), 0.6f);
 }
 
+// The upper body lives while walking: the torso sways over the standing foot and the arms swing
+// against the legs, measured from the physical bones; and the body still stands when let go.
+TEST(WalkingTest, AHeldWalkSwaysTheTorsoAndSwingsTheArmsAndStillStands) {
+    WalkingCourse course;
+    course.Activate();
+    course.touches->Down();
+    course.RunSeconds(2);
+    stumbrix::testing::StrideMotion m = stumbrix::testing::MeasureStrides(course, 4);
+    EXPECT_GT(m.torsoSway, 0.06f);
+    EXPECT_GT(m.armSwing, 0.3f);
+    EXPECT_FALSE(course.player->IsStaggerStarted());
+    course.touches->Up();
+    course.RunSeconds(6);
+    EXPECT_FALSE(course.player->IsStaggerStarted()) << "a live body still comes to rest upright";
+    EXPECT_GT(course.HipY(), 0.6f);
+    stumbrix::testing::StrideMotion still = stumbrix::testing::MeasureStrides(course, 1);
+    EXPECT_LT(still.armSwing, m.armSwing * 0.5f) << "the arms swing with the steps, not idly";
+}
+
 TEST(WalkingTest, TenTapsMakeTenStepsAlternatingFeet) {
     WalkingCourse course;
     course.Activate();
