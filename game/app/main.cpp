@@ -11,6 +11,7 @@
 #include "game/autoplay/autoplayer.h"
 #include "game/autoplay/touch_recording.h"
 #include "game/flow/command_line.h"
+#include "game/flow/content_check.h"
 #include "game/flow/game_boot.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/core/content_folder.h"
@@ -18,7 +19,9 @@
 #include "platform/core/world.h"
 #include "platform/physics/physics_bench.h"
 #include "platform/render/render_bench.h"
+#include "platform/core/scene.h"
 #include "platform/store/data_folder.h"
+#include "platform/store/preference_store.h"
 #include "platform/window/app_host.h"
 
 namespace {
@@ -57,8 +60,33 @@ int Run(const stumbrix::CommandLine& cl) {
     if (cl.bench == "physics") return platform::RunPhysicsBench(std::cout);
     if (cl.bench == "render") return platform::RunRenderBench(std::cout);
 
+    if (cl.checkContent) {
+        std::string root;
+        {
+            platform::World probe;  // knows where the content lives
+            root = probe.scenes().ContentRoot();
+        }
+        platform::Log::SetStderrEnabled(false);  // each problem is listed once, below
+        auto problems = CheckContent(root);
+        for (const auto& p : problems) std::cout << p << "\n";
+        std::cout << fmt::format("stumbrix: {} problem{} in {}", problems.size(),
+                                 problems.size() == 1 ? "" : "s", root)
+                  << std::endl;
+        return problems.empty() ? 0 : 1;
+    }
+
     if (!cl.dataDir.empty()) platform::SetDataFolder(cl.dataDir);
     std::string dataFolder = platform::DataFolder().string();
+    if (cl.startLevel > 0) {
+        // Solutions and tests start inside the order as a returning player would be there.
+        platform::PreferenceStore store(std::filesystem::path(dataFolder) / "prefs.sqlite3");
+        store.SetInt("Level Index", cl.startLevel - 1);
+        store.SetInt("Level Progression", cl.startLevel);
+        if (!store.Save()) {
+            platform::Log::Error(Main{}, "Cannot store the start level in " + dataFolder);
+            return 1;
+        }
+    }
     platform::Log::SetFile((std::filesystem::path(dataFolder) / "stumbrix.log").string());
 
     bool headless = cl.headless || (cl.screenshot.empty() && !std::getenv("DISPLAY") &&

@@ -43,6 +43,9 @@ std::string Usage() {
   --max-seconds S        stop after S seconds of game time
   --record FILE          write the run's touches with their frame numbers
   --replay FILE          play back touches written by --record
+  --start-level N        start at the Nth level of the order (1 is the first)
+  --check-content        read every scene, template and settings file, list each problem
+                         with its file and place, and exit (status 1 if there is any)
 )";
 }
 
@@ -115,6 +118,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.record)) return r;
         } else if (a == "--replay") {
             if (!value(o.replay)) return r;
+        } else if (a == "--start-level") {
+            if (!value(v)) return r;
+            if (!ParseNumber(v, o.startLevel) || o.startLevel < 1)
+                r.error = "--start-level needs a level number from 1";
+        } else if (a == "--check-content") {
+            o.checkContent = true;
         } else {
             r.error = fmt::format("unknown option {}", a);
         }

@@ -25,6 +25,8 @@ struct CommandLine {
     std::string record;
     std::string replay;
     bool help = false;
+    bool checkContent = false;
+    int startLevel = 0;  // 1-based position in the level order to start at (0: as stored)
 };
 
 // Windows beyond these take gigabytes of buffers for nothing a phone-shaped game can show.

@@ -30,8 +30,8 @@ PlayerController* AbstractWinController::Player() {
 void GraveWinController::Start() {
     if (!colliderRelay) return;
     platform::Ref<GraveWinController> self(this);
-    colliderRelay->AddTriggerEnter([self](platform::Collider& other) {
-        if (self) self->OnRelayTrigger(other);
+    colliderRelay->Trigger.Add([self](platform::Collider& other, bool entered) {
+        if (self && entered) self->OnRelayTrigger(other);
     });
 }
 
@@ -47,8 +47,8 @@ void VendingMachineWinController::Awake() {
 void VendingMachineWinController::Start() {
     if (!vendingMachineRelay) return;
     platform::Ref<VendingMachineWinController> self(this);
-    vendingMachineRelay->AddTriggerEnter([self](platform::Collider& other) {
-        if (self) self->OnRelayTrigger(other);
+    vendingMachineRelay->Trigger.Add([self](platform::Collider& other, bool entered) {
+        if (self && entered) self->OnRelayTrigger(other);
     });
 }
 

@@ -5,12 +5,21 @@
 #include <cmath>
 #include <string>
 
+#include "game/props/breaking_props.h"
+#include "game/props/collider_relay.h"
 #include "game/props/moving_object.h"
 #include "game/props/moving_platform_mover.h"
+#include "game/props/pack_surfaces.h"
+#include "game/props/physics_props.h"
+#include "game/props/prop_views.h"
 #include "game/props/property_color.h"
 #include "game/props/rotating_object.h"
+#include "game/props/timed_props.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/physics/cloth.h"
+#include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace stumbrix {
 
@@ -48,14 +57,183 @@ float ReadFinite(const FieldReader& f, std::string_view key, float fallback) {
     return fallback;
 }
 
+// A list of template names; each must be a text.
+std::vector<std::string> ReadNames(const FieldReader& f, std::string_view key) {
+    std::vector<std::string> names;
+    if (!f.Has(key)) return names;
+    const auto& list = f.Json()[std::string(key)];
+    if (!list.is_array()) f.Fail(fmt::format("field \"{}\" must be a list of template names", key));
+    for (const auto& item : list) {
+        if (!item.is_string())
+            f.Fail(fmt::format("field \"{}\" must be a list of template names", key));
+        names.push_back(item.get<std::string>());
+    }
+    return names;
+}
+
+std::vector<platform::Color> ReadColours(const FieldReader& f, std::string_view key) {
+    std::vector<platform::Color> colours;
+    if (!f.Has(key)) return colours;
+    const auto& list = f.Json()[std::string(key)];
+    if (!list.is_array()) f.Fail(fmt::format("field \"{}\" must be a list of colours", key));
+    for (size_t i = 0; i < list.size(); ++i) {
+        nlohmann::json one = {{"c", list[i]}};
+        colours.push_back(FieldReader(one, fmt::format("{}.{}[{}]", f.Where(), key, i))
+                              .Colour("c", platform::Color{1, 1, 1, 1}));
+    }
+    return colours;
+}
+
+void ReadTransformRef(const FieldReader& f, std::string_view key, platform::Transform*& target) {
+    f.ObjectRef(key,
+                [&target](platform::GameObject* go) { target = go ? &go->transform() : nullptr; });
+}
+
+void ReadObjectRef(const FieldReader& f, std::string_view key, platform::GameObject*& target) {
+    f.ObjectRef(key, [&target](platform::GameObject* go) { target = go; });
+}
+
 uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
 }  // namespace
 
+void RegisterObstacles(platform::ComponentRegistry& r) {
+    using namespace level_props;
+    // Times in seconds, speeds in world units per second, forces as the physics reads them.
+    r.Register<StompingHand>("StompingHand", [](StompingHand& c, const FieldReader& f) {
+        c.RotTime = ReadSeconds(f, "rotTime", 1);
+    });
+    r.Register<Baseball>("Baseball", [](Baseball& c, const FieldReader& f) {
+        c.QuarterRotateAm = ReadSeconds(f, "quarterRotateAm", 1);
+    });
+    // BallShooter: "shootForce", "scale", "ball" (template name).
+    r.Register<BallShooter>("BallShooter", [](BallShooter& c, const FieldReader& f) {
+        c.ShootForce = ReadFinite(f, "shootForce", 5);
+        c.Scale = ReadFinite(f, "scale", 1);
+        c.BallGO = f.String("ball", "");
+    });
+    // BallColors: "colors", a list of colours.
+    r.Register<BallColors>("BallColors", [](BallColors& c, const FieldReader& f) {
+        c.BallMats = ReadColours(f, "colors");
+    });
+    r.Register<BallPitDoor>("BallPitDoor");
+    r.Register<Vegetable>("Vegetable");
+    // VegetableRain: "vegetables" (template names), "offsetMin", "offsetMax", "rainTime".
+    r.Register<VegetableRain>("VegetableRain", [](VegetableRain& c, const FieldReader& f) {
+        c.Vegetables = ReadNames(f, "vegetables");
+        c.OffsetMin = f.Vector3("offsetMin", {});
+        c.OffsetMax = f.Vector3("offsetMax", {});
+        c.RainTime = ReadSeconds(f, "rainTime", 1);
+    });
+    // The panes: "breakForce" (speed), "pieces" (object path).
+    auto readPane = [](Glass& c, const FieldReader& f) {
+        c.BreakForce = ReadFinite(f, "breakForce", 3);
+        ReadObjectRef(f, "pieces", c.PiecesGO);
+    };
+    r.Register<Glass>("Glass", readPane);
+    r.Register<GlassDoor>("GlassDoor",
+                          [readPane](GlassDoor& c, const FieldReader& f) { readPane(c, f); });
+    r.Register<TopGlass>("TopGlass",
+                         [readPane](TopGlass& c, const FieldReader& f) { readPane(c, f); });
+    r.Register<Vase>("Vase",
+                     [](Vase& c, const FieldReader& f) { ReadObjectRef(f, "pieces", c.PiecesGO); });
+    r.Register<Trampoline>("Trampoline", [](Trampoline& c, const FieldReader& f) {
+        c.SpringVal = ReadFinite(f, "springVal", 10);
+        c.DamperVal = ReadFinite(f, "damperVal", 0.2f);
+    });
+    r.Register<TrampolineLines>("TrampolineLines");
+    r.Register<JointCreator>("JointCreator");
+    r.Register<Wind>("Wind", [](Wind& c, const FieldReader& f) {
+        c.MinForce = ReadFinite(f, "minForce", 1);
+        c.MaxForce = std::max(c.MinForce, ReadFinite(f, "maxForce", c.MinForce));
+    });
+    r.Register<Move>("Move",
+                     [](Move& c, const FieldReader& f) { c.MoveDir = f.Vector3("moveDir", {}); });
+    r.Register<Rotate>(
+        "Rotate", [](Rotate& c, const FieldReader& f) { c.RotateAm = f.Vector3("rotateAm", {}); });
+    r.Register<RockingChair>("RockingChair", [](RockingChair& c, const FieldReader& f) {
+        ReadTransformRef(f, "com", c.COM);
+    });
+    r.Register<NGon>("NGon",
+                     [](NGon& c, const FieldReader& f) { c.Template = f.String("template", ""); });
+    r.Register<RandomizeRotations>("RandomizeRotations");
+    r.Register<RigidIterations>("RigidIterations", [](RigidIterations& c, const FieldReader& f) {
+        c.SolverIterations = f.Int("solverIterations", 6);
+        c.SolverVelocityIterations = f.Int("solverVelocityIterations", 1);
+    });
+    r.Register<SetProperties>("SetProperties", [](SetProperties& c, const FieldReader& f) {
+        c.Mass = ReadFinite(f, "mass", 1);
+    });
+    // LowerFriction: "ramp" (path of the object whose collider turns slippery), "material".
+    r.Register<LowerFriction>("LowerFriction", [](LowerFriction& c, const FieldReader& f) {
+        f.ComponentRef("ramp", c.RampCollider);
+        if (f.Has("material")) c.PhysicMat = platform::ReadPhysicMaterial(f.Child("material"));
+    });
+    r.Register<WakeRigids>("WakeRigids");
+}
+
+void RegisterViews(platform::ComponentRegistry& r) {
+    r.Register<AmbulanceView>("AmbulanceView", [](AmbulanceView& c, const FieldReader& f) {
+        c.force = ReadFinite(f, "force", 10);
+    });
+    // AxeView: "velocity" (radians per second), "minimumImpact" (N s), "transparencyToCamera"
+    // (a scaled curve of opacity over distance), "block" (path of the renderer that fades).
+    r.Register<AxeView>("AxeView", [](AxeView& c, const FieldReader& f) {
+        c.velocity = f.Vector3("velocity", {});
+        c.minimumImpact = ReadFinite(f, "minimumImpact", 1);
+        if (f.Has("transparencyToCamera")) {
+            std::string error;
+            auto curve = corvane::curves::ScaledAnimationCurve::TryFromJson(
+                f.Json()["transparencyToCamera"], &error);
+            if (!curve) f.Fail("field \"transparencyToCamera\": " + error);
+            c.transparencyToCamera = *curve;
+        }
+        f.ComponentRef("block", c.block);
+    });
+    // Breakable: "pieces" (object path), "breakSound" (sound name).
+    r.Register<Breakable>("Breakable", [](Breakable& c, const FieldReader& f) {
+        ReadObjectRef(f, "pieces", c.pieces);
+        c.breakSound = f.String("breakSound", "");
+    });
+    r.Register<BreakableView>("BreakableView");
+    r.Register<CarpetView>("CarpetView");
+    // HeapView: "count", "templates" (names), "center" and "extents" of the spawn box.
+    r.Register<HeapView>("HeapView", [](HeapView& c, const FieldReader& f) {
+        c.count = std::max(0, f.Int("count", 0));
+        c.templates = ReadNames(f, "templates");
+        c.bounds = {f.Vector3("center", {}), f.Vector3("extents", {})};
+    });
+    r.Register<StickyObjectView>("StickyObjectView");
+    if (!r.Has("ColliderRelay")) r.Register<ColliderRelay>("ColliderRelay");
+}
+
+void RegisterPackSurfaces(platform::ComponentRegistry& r) {
+    using namespace quenby::puffcourse;
+    r.Register<QuenbyPhysicsUpdater>("QuenbyPhysicsUpdater");
+    r.Register<BalancingPlatformAxes>("BalancingPlatformAxes",
+                                      [](BalancingPlatformAxes& c, const FieldReader& f) {
+                                          ReadTransformRef(f, "balanceAxis", c.balanceAxis);
+                                      });
+    r.Register<BalancingPlatformCenter>("BalancingPlatformCenter",
+                                        [](BalancingPlatformCenter& c, const FieldReader& f) {
+                                            ReadTransformRef(f, "balanceCenter", c.balanceCenter);
+                                        });
+    r.Register<FlexPlatformObstacle>("FlexPlatformObstacle");
+    r.Register<MovingPlatformGround>("MovingPlatformGround");
+    r.Register<MovingPlatformObstacle>("MovingPlatformObstacle");
+    r.Register<RigidbodyObstacle>("RigidbodyObstacle");
+    r.Register<TrampolineSurface>(
+        "TrampolineSurface",
+        [](TrampolineSurface& c, const FieldReader& f) { ReadTransformRef(f, "up", c.up); });
+}
+
 void RegisterPropComponents() {
     auto& r = platform::ComponentRegistry::Instance();
+    RegisterObstacles(r);
+    RegisterViews(r);
+    RegisterPackSurfaces(r);
     // MovingObject: "enableOnLevelStart", "destination" [x, y, z] (offset, world units),
     // "forwardMoveTime", "backMoveTime", "startWaitTime", "endWaitTime" (seconds), "ease" (name,
     // "Linear" when absent), "return", "loop".
@@ -92,11 +270,8 @@ void RegisterPropComponents() {
         [](quenby::puffcourse::MovingPlatformMover& m, const FieldReader& f) {
             m.speed = ReadFinite(f, "speed", 2);
             m.angularSpeed = ReadFinite(f, "angularSpeed", 0);
-            f.ObjectRef("start", [&m](platform::GameObject* go) {
-                m.start = go ? &go->transform() : nullptr;
-            });
-            f.ObjectRef(
-                "end", [&m](platform::GameObject* go) { m.end = go ? &go->transform() : nullptr; });
+            ReadTransformRef(f, "start", m.start);
+            ReadTransformRef(f, "end", m.end);
         });
 
     // PropertyColor: "color" ("#RRGGBBAA" or [r, g, b, a] in 0..1).

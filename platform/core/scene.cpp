@@ -491,6 +491,29 @@ GameObject* SceneManager::Instantiate(std::string_view templateName, Transform* 
     return root;
 }
 
+namespace {
+
+// The object's own fields: name, layer, tag and local placement.
+void ReadObjectFields(const FieldReader& f, const json& node, GameObject& go) {
+    if (f.Has("name")) go.SetName(f.String("name"));
+    if (const json* layer = Field(node, "layer")) {
+        if (layer->is_string()) {
+            int l = layers::NameToLayer(layer->get<std::string>());
+            if (l < 0) f.Fail(fmt::format("unknown layer \"{}\"", layer->get<std::string>()));
+            go.SetLayer(l);
+        } else {
+            go.SetLayer(f.Int("layer", 0));
+        }
+    }
+    if (f.Has("tag")) go.SetTag(f.String("tag"));
+    Transform& t = go.transform();
+    if (f.Has("position")) t.SetLocalPosition(f.Vector3("position", {}));
+    if (f.Has("rotation")) t.SetLocalRotation(f.Rotation("rotation", {}));
+    if (f.Has("scale")) t.SetLocalScale(f.Vector3("scale", Vec3::One()));
+}
+
+}  // namespace
+
 GameObject* SceneManager::Build(const json& node, Transform* parent, Scene* scene,
                                 const std::string& where, Transform* templateRoot,
                                 std::vector<GameObject*>& created,
@@ -509,7 +532,10 @@ GameObject* SceneManager::Build(const json& node, Transform* parent, Scene* scen
         try {
             doc = &TemplateDoc(name);
         } catch (const std::exception& e) {
-            f.Fail(e.what());
+            if (!problems_) f.Fail(e.what());
+            problems_->push_back(fmt::format("{}: {}", where, e.what()));
+            static const json empty = json::object();
+            doc = &empty;
         }
         size_t before = pending.size();
         go = Build(*doc, parent, scene, fmt::format("{} (templates/{}.json)", where, name), nullptr,
@@ -522,21 +548,12 @@ GameObject* SceneManager::Build(const json& node, Transform* parent, Scene* scen
         go->scene_ = scene;
         created.push_back(go);
     }
-    if (f.Has("name")) go->SetName(f.String("name"));
-    if (const json* layer = Field(node, "layer")) {
-        if (layer->is_string()) {
-            int l = layers::NameToLayer(layer->get<std::string>());
-            if (l < 0) f.Fail(fmt::format("unknown layer \"{}\"", layer->get<std::string>()));
-            go->SetLayer(l);
-        } else {
-            go->SetLayer(f.Int("layer", 0));
-        }
+    try {
+        ReadObjectFields(f, node, *go);
+    } catch (const std::exception& e) {
+        if (!problems_) throw;
+        problems_->push_back(e.what());
     }
-    if (f.Has("tag")) go->SetTag(f.String("tag"));
-    Transform& t = go->transform();
-    if (f.Has("position")) t.SetLocalPosition(f.Vector3("position", {}));
-    if (f.Has("rotation")) t.SetLocalRotation(f.Rotation("rotation", {}));
-    if (f.Has("scale")) t.SetLocalScale(f.Vector3("scale", Vec3::One()));
 
     if (const json* comps = Field(node, "components")) {
         if (!comps->is_array()) f.Fail("field \"components\" must be a list");
@@ -546,10 +563,15 @@ GameObject* SceneManager::Build(const json& node, Transform* parent, Scene* scen
             FieldReader cf(c, cw);
             cf.pending = &pending;
             size_t before = pending.size();
-            std::string type = cf.String("type");
-            if (type.empty()) cf.Fail("a component needs a \"type\"");
-            Component* comp = ComponentRegistry::Instance().Create(*go, type, cf);
-            if (comp && !cf.Bool("enabled", true)) comp->SetEnabled(false);
+            try {
+                std::string type = cf.String("type");
+                if (type.empty()) cf.Fail("a component needs a \"type\"");
+                Component* comp = ComponentRegistry::Instance().Create(*go, type, cf);
+                if (comp && !cf.Bool("enabled", true)) comp->SetEnabled(false);
+            } catch (const std::exception& e) {
+                if (!problems_) throw;
+                problems_->push_back(e.what());
+            }
             for (size_t k = before; k < pending.size(); ++k) {
                 pending[k].root = templateRoot;
                 pending[k].scene = scene;
@@ -560,8 +582,8 @@ GameObject* SceneManager::Build(const json& node, Transform* parent, Scene* scen
         if (!children->is_array()) f.Fail("field \"children\" must be a list");
         int i = 0;
         for (auto& child : *children)
-            Build(child, &t, scene, fmt::format("{}/children[{}]", where, i++), templateRoot,
-                  created, pending, depth + 1);
+            Build(child, &go->transform(), scene, fmt::format("{}/children[{}]", where, i++),
+                  templateRoot, created, pending, depth + 1);
     }
     // Applied last so a deactivated object's children are built first.
     if (f.Has("active")) go->SetActive(f.Bool("active", true));
@@ -593,10 +615,49 @@ void SceneManager::ResolvePending(std::vector<FieldReader::Pending>& pending) {
                 if (target) break;
             }
         }
-        if (!target)
-            Log::Error(*this, fmt::format("{}: no object \"{}\" to refer to", p.where, p.path));
+        if (!target) {
+            std::string problem = fmt::format("{}: no object \"{}\" to refer to", p.where, p.path);
+            if (problems_)
+                problems_->push_back(std::move(problem));
+            else
+                Log::Error(*this, problem);
+        }
         p.assign(target);
     }
+}
+
+std::vector<std::string> SceneManager::CheckDocument(const json& doc, const std::string& where,
+                                                     bool isTemplate) {
+    std::vector<std::string> problems;
+    problems_ = &problems;
+    // Nothing built here may wake: the deferral is left open for the life of this world.
+    world_.BeginDeferAwake();
+    std::vector<GameObject*> created;
+    std::vector<FieldReader::Pending> pending;
+    try {
+        Scene* scene = CreateScene(where);
+        if (isTemplate) {
+            GameObject* root = Build(doc, nullptr, scene, where, nullptr, created, pending, 0);
+            for (auto& p : pending)
+                if (!p.root) p.root = &root->transform();
+        } else {
+            if (!doc.is_object()) throw std::runtime_error(where + ": a scene must be an object");
+            const json* objects = Field(doc, "objects");
+            if (objects && !objects->is_array())
+                throw std::runtime_error(where + ": \"objects\" must be a list");
+            if (objects) {
+                int i = 0;
+                for (auto& node : *objects)
+                    Build(node, nullptr, scene, fmt::format("{}: objects[{}]", where, i++), nullptr,
+                          created, pending, 0);
+            }
+        }
+        ResolvePending(pending);
+    } catch (const std::exception& e) {
+        problems.push_back(e.what());
+    }
+    problems_ = nullptr;
+    return problems;
 }
 
 }  // namespace platform

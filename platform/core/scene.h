@@ -185,6 +185,13 @@ public:
     // Called by the world each frame to advance pending loads.
     void Advance();
 
+    // Builds a scene document (or, with isTemplate, a template document) without waking or
+    // wiring anything, and returns every problem found, each with its place: unknown component
+    // types, missing templates, wrongly typed fields, references that find nothing. The objects
+    // stay asleep in this world; check in a world of its own and throw it away afterwards.
+    std::vector<std::string> CheckDocument(const nlohmann::json& doc, const std::string& where,
+                                           bool isTemplate);
+
 private:
     struct PendingLoad;
     GameObject* Build(const nlohmann::json& node, Transform* parent, Scene* scene,
@@ -208,6 +215,8 @@ private:
     std::vector<std::unique_ptr<PendingLoad>> pendingLoads_;
     std::vector<std::unique_ptr<Scene>> unloaded_;  // freed a frame later, after their objects
     std::vector<std::string> buildNames_;
+    // While checking: problems are collected here instead of failing the build.
+    std::vector<std::string>* problems_ = nullptr;
 };
 
 // Reads a whole JSON file; throws std::runtime_error naming the file and the place.

@@ -30,6 +30,11 @@ struct PhysicMaterial {
 
 using PhysicMaterialPtr = std::shared_ptr<PhysicMaterial>;
 
+class FieldReader;
+// Reads {"name", "dynamicFriction", "staticFriction", "bounciness", "frictionCombine",
+// "bounceCombine"} from a scene file; materials with a name are shared by all that name them.
+PhysicMaterialPtr ReadPhysicMaterial(const FieldReader& f);
+
 // The combined value of two surfaces.
 float CombinePhysicValues(float a, PhysicMaterialCombine modeA, float b,
                           PhysicMaterialCombine modeB);

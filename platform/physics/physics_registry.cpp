@@ -21,28 +21,10 @@ PhysicMaterialCombine CombineFrom(const std::string& s) {
     return PhysicMaterialCombine::Average;
 }
 
-// Materials with a name are shared by every collider that names them.
-PhysicMaterialPtr ReadMaterial(const FieldReader& f) {
-    static std::unordered_map<std::string, std::weak_ptr<PhysicMaterial>> named;
-    std::string name = f.String("name");
-    if (!name.empty())
-        if (auto it = named.find(name); it != named.end())
-            if (auto m = it->second.lock()) return m;
-    auto m = std::make_shared<PhysicMaterial>();
-    m->name = name;
-    m->dynamicFriction = f.Float("dynamicFriction", m->dynamicFriction);
-    m->staticFriction = f.Float("staticFriction", m->staticFriction);
-    m->bounciness = f.Float("bounciness", m->bounciness);
-    m->frictionCombine = CombineFrom(f.String("frictionCombine", "Average"));
-    m->bounceCombine = CombineFrom(f.String("bounceCombine", "Average"));
-    if (!name.empty()) named[name] = m;
-    return m;
-}
-
 void ReadCollider(Collider& c, const FieldReader& f) {
     c.SetIsTrigger(f.Bool("isTrigger", false));
     c.SetCenter(f.Vector3("center", {}));
-    if (f.Has("material")) c.SetSharedMaterial(ReadMaterial(f.Child("material")));
+    if (f.Has("material")) c.SetSharedMaterial(ReadPhysicMaterial(f.Child("material")));
     if (f.Has("enabled")) c.SetEnabled(f.Bool("enabled", true));
 }
 
@@ -68,6 +50,25 @@ JointMotion MotionFrom(const std::string& s, JointMotion fallback) {
 }
 
 }  // namespace
+
+// Materials with a name are shared by every collider that names them.
+PhysicMaterialPtr ReadPhysicMaterial(const FieldReader& f) {
+    static std::unordered_map<std::string, std::weak_ptr<PhysicMaterial>> named;
+    std::string name = f.String("name");
+    if (!name.empty())
+        if (auto it = named.find(name); it != named.end())
+            if (auto m = it->second.lock()) return m;
+    auto m = std::make_shared<PhysicMaterial>();
+    m->name = name;
+    m->dynamicFriction = f.Float("dynamicFriction", m->dynamicFriction);
+    m->staticFriction = f.Float("staticFriction", m->staticFriction);
+    m->bounciness = f.Float("bounciness", m->bounciness);
+    m->frictionCombine = CombineFrom(f.String("frictionCombine", "Average"));
+    m->bounceCombine = CombineFrom(f.String("bounceCombine", "Average"));
+    if (!name.empty()) named[name] = m;
+    return m;
+}
+
 
 void RegisterPhysicsComponents() {
     static std::once_flag once;

@@ -1065,6 +1065,10 @@ int PhysicsWorld::BodyCount() const {
 }
 
 void PhysicsWorld::FixedStep(World& world, float dt) {
+    if (autoSimulation) Simulate(world, dt);
+}
+
+void PhysicsWorld::Simulate(World& world, float dt) {
     WorldImpl& w = *impl_;
     if (dt <= 0) return;
     if (std::abs(dt - w.fixedDt) > 1e-7f) {

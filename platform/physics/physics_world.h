@@ -48,6 +48,10 @@ public:
 
     int Order() const override { return -100; }  // before tweens and other systems
     void FixedStep(World& world, float dt) override;
+    // Off: the fixed steps leave the simulation alone and whoever turned it off steps it with
+    // Simulate.
+    bool autoSimulation = true;
+    void Simulate(World& world, float dt);
     void OnObjectRemoved(GameObject&) override {}
 
     Vec3 Gravity() const { return gravity_; }

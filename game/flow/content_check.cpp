@@ -1,0 +1,132 @@
+#include "game/flow/content_check.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "game/flow/game_boot.h"
+#include "game/flow/settings.h"
+#include "library/levelmanagement/level_management_settings.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
+#include "platform/di/scene_context.h"
+
+namespace stumbrix {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> JsonFilesUnder(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return files;
+    for (auto& entry : fs::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class Checker {
+public:
+    explicit Checker(fs::path root) : root_(std::move(root)) {}
+
+    // Runs `check` with every error it logs counted as a problem of `file`.
+    void Check(const std::string& file, const std::function<void()>& check) {
+        platform::LogCapture capture;
+        try {
+            check();
+        } catch (const std::exception& e) {
+            Add(file, e.what());
+        }
+        for (const auto& line : capture.Lines())
+            if (line.level == platform::LogLevel::Error) Add(file, line.text);
+    }
+    void Add(const std::string& file, const std::string& problem) {
+        // Problems from the loaders name their file already.
+        std::string text = problem.rfind(file, 0) == 0 ? problem : file + ": " + problem;
+        if (std::find(problems_.begin(), problems_.end(), text) == problems_.end())
+            problems_.push_back(std::move(text));
+    }
+
+    std::string Name(const fs::path& p) const {
+        return (fs::path("content") / fs::relative(p, root_)).generic_string();
+    }
+
+    void Objects(const fs::path& file, bool isTemplate) {
+        const std::string name = Name(file);
+        Check(name, [&] {
+            nlohmann::json doc = platform::ReadJsonFile(file.string());
+            // A world of its own, thrown away afterwards: nothing built here wakes.
+            platform::World world;
+            world.scenes().SetContentRoot(root_.string());
+            platform::di::InstallSceneWiring(world);
+            for (auto& p : world.scenes().CheckDocument(doc, name, isTemplate)) Add(name, p);
+        });
+    }
+
+    void LevelOrder(const fs::path& file) {
+        const std::string name = Name(file);
+        Check(name, [&] {
+            auto settings =
+                corvane::LevelManagementSettings::FromJson(platform::ReadJsonFile(file.string()), name);
+            const auto& levels = settings.GetOrderedLevels();
+            for (size_t i = 0; i < levels.size(); ++i) {
+                const std::string& path = levels[i].ScenePath();
+                if (!fs::is_regular_file(root_ / path))
+                    Add(name, fmt::format("{}: orderedLevels[{}]: the scene file \"{}\" is missing",
+                                          name, i, path));
+            }
+        });
+    }
+
+    void Settings(const fs::path& file) {
+        const std::string name = Name(file);
+        Check(name, [&] {
+            auto doc = platform::ReadJsonFile(file.string());
+            (void)SettingsFromJson(doc);
+        });
+    }
+
+    void Document(const fs::path& file) {
+        Check(Name(file), [&] { (void)platform::ReadJsonFile(file.string()); });
+    }
+
+    std::vector<std::string> Take() { return std::move(problems_); }
+
+private:
+    fs::path root_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace
+
+std::vector<std::string> CheckContent(const std::string& contentRoot) {
+    RegisterGameComponents();
+    const fs::path root(contentRoot);
+    Checker checker(root);
+    if (!fs::is_directory(root)) {
+        checker.Add(contentRoot, "there is no content folder here");
+        return checker.Take();
+    }
+    for (auto& file : JsonFilesUnder(root / "scenes")) checker.Objects(file, false);
+    for (auto& file : JsonFilesUnder(root / "templates")) checker.Objects(file, true);
+    for (auto& file : JsonFilesUnder(root / "settings")) {
+        const std::string stem = file.filename().string();
+        if (stem == "settings.json")
+            checker.Settings(file);
+        else if (stem == "level_management.json")
+            checker.LevelOrder(file);
+        else
+            checker.Document(file);
+    }
+    for (const char* folder : {"localization", "sounds"})
+        for (auto& file : JsonFilesUnder(root / folder)) checker.Document(file);
+    return checker.Take();
+}
+
+}  // namespace stumbrix

@@ -1,0 +1,375 @@
+#!/usr/bin/env python3
+"""Writes the prop templates (content/templates/props/) and the obstacle-course levels built from
+them (content/scenes/levels/), and keeps the level order in content/settings/level_management.json.
+
+Levels are described below as a walkway with pieces along it; the script turns them into scene
+files. Edit a level here and run the script again (it is deterministic), then re-record the
+level's solution with scripts/record-solution.
+
+    python3 tools/course_builder.py
+"""
+
+import json
+import math
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+
+# ---- object helpers -------------------------------------------------------------------------
+
+def obj(name, position=None, rotation=None, scale=None, components=None, children=None, **extra):
+    o = {"name": name}
+    if position is not None:
+        o["position"] = [round(v, 4) for v in position]
+    if rotation is not None:
+        o["rotation"] = rotation
+    if scale is not None:
+        o["scale"] = scale if isinstance(scale, (int, float)) else [round(v, 4) for v in scale]
+    o.update(extra)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(kind="box", color="#FFFFFF", **extra):
+    m = {"type": "MeshRenderer", "mesh": kind, "color": color}
+    m.update(extra)
+    return m
+
+
+def box_collider(size=(1, 1, 1), **extra):
+    c = {"type": "BoxCollider", "size": list(size)}
+    c.update(extra)
+    return c
+
+
+def sphere_collider(radius=0.5, **extra):
+    c = {"type": "SphereCollider", "radius": radius}
+    c.update(extra)
+    return c
+
+
+def body(**fields):
+    b = {"type": "Rigidbody"}
+    b.update(fields)
+    return b
+
+
+def comp(kind, **fields):
+    c = {"type": kind}
+    c.update(fields)
+    return c
+
+
+def solid(name, position, size, color, kind="box", layer=None, **extra):
+    """A visible box with a matching collider (scaled unit box)."""
+    o = obj(name, position, scale=list(size), components=[mesh(kind, color, **extra), box_collider()])
+    if layer:
+        o["layer"] = layer
+    return o
+
+
+def visual(name, position, size, color, kind="box", rotation=None, **extra):
+    return obj(name, position, rotation=rotation, scale=list(size), components=[mesh(kind, color, **extra)])
+
+
+def write_json(path, doc):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+# ---- prop templates -------------------------------------------------------------------------
+
+GLASS = "#BFE6FF"
+OBSTACLE_RED = "#FF5A5F"
+OBSTACLE_ORANGE = "#FF9F1C"
+OBSTACLE_PURPLE = "#9B5DE5"
+STEEL = "#B8C4CC"
+WOOD = "#B5834F"
+
+
+def shards(name, size, color, count=8, seed=1, mass=0.05):
+    """Broken pieces laid out over a pane of `size`, hidden until it breaks."""
+    rnd = random.Random(seed)
+    pieces = []
+    cols = max(1, int(round(math.sqrt(count))))
+    rows = max(1, count // cols)
+    for i in range(cols):
+        for j in range(rows):
+            w, h = size[0] / cols, size[1] / rows
+            p = [-size[0] / 2 + w * (i + 0.5), -size[1] / 2 + h * (j + 0.5), 0]
+            pieces.append(obj(f"Shard {i * rows + j}", p,
+                              rotation=[0, 0, rnd.uniform(-20, 20)],
+                              scale=[w * 0.9, h * 0.9, max(size[2], 0.04)],
+                              components=[mesh("box", color, alpha=0.5, glossiness=0.8),
+                                          box_collider(), body(mass=mass)]))
+    return obj(name, active=False, children=pieces)
+
+
+def templates():
+    t = {}
+    # A giant hand on an arm that swings up beside the walkway and slams down across it.
+    t["stomping_hand"] = obj("Stomping Hand", rotation=[90, 0, 0], components=[
+        body(isKinematic=True, mass=20), comp("StompingHand", rotTime=1.2)], children=[
+        visual("Shoulder", [0, 0, 0], [0.6, 0.6, 0.6], OBSTACLE_PURPLE, "sphere"),
+        obj("Arm", [0, 0, 1.1], scale=[0.36, 0.36, 2.0],
+            components=[mesh("roundedBox", OBSTACLE_PURPLE, bevel=0.4), box_collider()]),
+        obj("Palm", [0, 0, 2.25], scale=[2.4, 0.95, 0.36],
+            components=[mesh("roundedBox", "#FFC8A2", bevel=0.3), box_collider()]),
+        visual("Thumb", [1.3, 0.1, 2.05], [0.3, 0.3, 0.6], "#FFC8A2", "capsule"),
+    ])
+    # A bat on a post that turns in quarter turns; two of them sweep across the walkway.
+    t["baseball_bat"] = obj("Baseball Bat", components=[
+        body(isKinematic=True, mass=20), comp("Baseball", quarterRotateAm=0.8)], children=[
+        visual("Post", [0, 0.6, 0], [0.5, 1.2, 0.5], STEEL, "cylinder"),
+        obj("Bat", [0, 0.75, 1.9], scale=[0.34, 0.34, 3.0],
+            components=[mesh("capsule", WOOD), box_collider()]),
+        visual("Cap", [0, 1.25, 0], [0.6, 0.2, 0.6], OBSTACLE_RED, "cylinder"),
+    ])
+    # A ball: the launcher's shot and the pit's filling alike.
+    t["beach_ball"] = obj("Beach Ball", components=[
+        sphere_collider(0.5, material={"name": "Ball", "bounciness": 0.6, "dynamicFriction": 0.3,
+                                       "staticFriction": 0.3}),
+        body(mass=3, angularDrag=0.2),
+        comp("BallColors", colors=["#FF5A5F", "#FFD23F", "#3BCEAC", "#0EAD69", "#540D6E"]),
+        mesh("sphere", "#FFFFFF", glossiness=0.6)])
+    t["ball_shooter"] = obj("Ball Shooter", rotation=[0, 90, 0], components=[
+        comp("BallShooter", shootForce=7, scale=0.9, ball="props/beach_ball")], children=[
+        visual("Barrel", [0, 0, -0.4], [0.9, 0.9, 1.4], OBSTACLE_ORANGE, "cylinder",
+               rotation=[90, 0, 0]),
+        visual("Muzzle", [0, 0, 0.3], [1.0, 0.15, 1.0], "#333344", "cylinder", rotation=[90, 0, 0]),
+        visual("Base", [0, -0.5, -0.4], [1.2, 0.4, 1.4], STEEL, "roundedBox", bevel=0.3),
+    ])
+    # A door that slides out of the way when the character comes up to it.
+    t["ball_pit_door"] = obj("Ball Pit Door", rotation=[0, 180, 0], children=[
+        obj("Slider", [0, 0, 0], components=[body(isKinematic=True)], children=[
+            obj("Panel", [0, 1.0, 0], scale=[1.8, 2.0, 0.2],
+                components=[mesh("roundedBox", OBSTACLE_ORANGE, bevel=0.2), box_collider()]),
+            visual("Window", [0, 1.4, -0.12], [0.8, 0.5, 0.02], GLASS),
+            obj("Sensor", [0.6, 1.0, 1.6],
+                components=[box_collider([2.6, 2.0, 1.0], isTrigger=True), comp("BallPitDoor")]),
+        ]),
+    ])
+    for name, kind, size, color, mass in [("carrot", "capsule", [0.16, 0.5, 0.16], "#FF8C1A", 0.4),
+                                          ("tomato", "sphere", [0.3, 0.3, 0.3], "#E63946", 0.3),
+                                          ("cabbage", "sphere", [0.44, 0.44, 0.44], "#7BC950", 0.6)]:
+        collider = (sphere_collider(0.5) if kind == "sphere" else
+                    {"type": "CapsuleCollider", "radius": 0.5, "height": 1.0})
+        t[name] = obj(name.title(), scale=size, components=[
+            mesh(kind, color, glossiness=0.4), collider, body(mass=mass, angularDrag=0.5)])
+    t["vegetable_rain"] = obj("Vegetable Rain", components=[
+        comp("VegetableRain", vegetables=["props/carrot", "props/tomato", "props/cabbage"],
+             offsetMin=[-1.1, 0, -1.4], offsetMax=[1.1, 0.6, 1.4], rainTime=0.4)], children=[
+        visual("Cloud", [0, 0.8, 0], [3.2, 0.9, 3.4], "#FFFFFF", "sphere", alpha=0.9),
+        visual("Cloud Puff", [0.9, 1.1, 0.6], [1.6, 0.9, 1.6], "#FFFFFF", "sphere"),
+    ])
+
+    def glass(name, kind, size, force, seed, extra=(), layer=None, pieces_path="Pane/Pieces"):
+        """A pane stretched to `size`; its pieces undo the stretch so they keep their own size."""
+        pieces = shards("Pieces", size, GLASS, 9, seed=seed)
+        pieces["scale"] = [1 / size[0], 1 / size[1], 1 / size[2]]
+        o = obj(name, scale=size, components=[
+            mesh("box", GLASS, alpha=0.4, glossiness=0.9), box_collider(),
+            comp(kind, breakForce=force, pieces=pieces_path)] + list(extra), children=[pieces])
+        if layer:
+            o["layer"] = layer
+        return o
+
+    pane = [2.6, 2.4, 0.1]
+    t["glass_pane"] = obj("Glass Pane", children=[
+        dict(glass("Pane", "Glass", pane, 0.6, 1), position=[0, 1.2, 0]),
+        visual("Sill", [0, 0.03, 0], [2.7, 0.06, 0.2], STEEL)])
+    # The door's pane slides up and down in its frame; its pieces stay where it broke.
+    t["glass_door"] = obj("Glass Door", children=[
+        dict(glass("Pane", "GlassDoor", pane, 0.6, 2, extra=[
+            body(isKinematic=True),
+            comp("MovingObject", destination=[0, 2.2, 0], forwardMoveTime=0.8, backMoveTime=0.8,
+                 startWaitTime=1.5, endWaitTime=1.5, ease="InOutSine", **{"return": True})]),
+             position=[0, 1.2, 0]),
+        visual("Left Post", [-1.45, 1.6, 0], [0.25, 3.2, 0.3], STEEL),
+        visual("Right Post", [1.45, 1.6, 0], [0.25, 3.2, 0.3], STEEL),
+        visual("Lintel", [0, 3.3, 0], [3.15, 0.25, 0.3], STEEL)])
+    # A glass floor strong enough to walk on, not to be slammed onto.
+    t["top_glass"] = dict(glass("Top Glass", "TopGlass", [2.6, 0.12, 2.4], 5, 3, layer="Water",
+                                pieces_path="Pieces"),
+                          position=[0, -0.06, 0])
+    t["vase"] = obj("Vase", components=[
+        mesh("cylinder", "#4CC9F0", glossiness=0.6), box_collider([1, 1, 1]),
+        body(mass=0.5), comp("Vase", pieces="Pieces")], scale=[0.4, 0.7, 0.4],
+        children=[shards("Pieces", [1, 1, 0.3], "#4CC9F0", 6, seed=5, mass=0.05)])
+    # A springy bed held to the world at its corners.
+    t["trampoline"] = obj("Trampoline", components=[
+        mesh("cylinder", "#3A86FF"),
+        box_collider([2.0, 0.2, 2.0], material={"name": "Trampoline Bed", "bounciness": 0.8}),
+        body(mass=3, constraints=2 | 8 | 16 | 32 | 64),
+        comp("Trampoline", springVal=300, damperVal=2),
+        comp("RigidIterations", solverIterations=12, solverVelocityIterations=4),
+        comp("TrampolineSurface")], children=[
+        obj("Spring " + c, [x, 0, z], components=[comp("JointCreator")])
+        for c, x, z in (("A", -0.9, -0.9), ("B", 0.9, -0.9), ("C", -0.9, 0.9), ("D", 0.9, 0.9))] + [
+        obj("Lines", components=[comp("TrampolineLines")]),
+        visual("Rim", [0, -0.02, 0], [2.2, 0.15, 2.2], OBSTACLE_RED, "torus", tube=0.12)])
+    # Wind blowing across the walkway; its streaks show where it reaches.
+    t["wind_zone"] = obj("Wind Zone", rotation=[0, 90, 0], components=[
+        box_collider([3.0, 3.0, 3.2], center=[0, 1.5, 0], isTrigger=True),
+        comp("Wind", minForce=18, maxForce=32)], children=[
+        visual(f"Streak {i}", [(-1.2 + i * 0.8), 0.5 + (i % 3) * 0.8, -0.5 + (i % 2)],
+               [0.06, 0.06, 1.4], "#FFFFFF", "capsule", rotation=[90, 0, 0], alpha=0.5)
+        for i in range(4)])
+    t["pusher_wall"] = obj("Pusher Wall", components=[
+        body(isKinematic=True, mass=100), box_collider([3.0, 2.6, 0.6], center=[0, 1.3, 0]),
+        comp("Move", moveDir=[0, 0, 0.6])], children=[
+        visual("Wall", [0, 1.3, 0], [3.0, 2.6, 0.6], OBSTACLE_RED, "roundedBox", bevel=0.2),
+        visual("Stripe", [0, 1.6, 0.31], [2.6, 0.3, 0.02], "#FFFFFF")])
+    # A paddle wheel turning over the walkway.
+    t["paddle_wheel"] = obj("Paddle Wheel", components=[
+        body(isKinematic=True, mass=50), comp("Rotate", rotateAm=[60, 0, 0])], children=[
+        visual("Hub", [0, 0, 0], [0.5, 0.5, 0.5], STEEL, "cylinder", rotation=[0, 0, 90]),
+        obj("Paddle A", [0, 1.6, 0], scale=[2.0, 2.6, 0.25],
+            components=[mesh("roundedBox", OBSTACLE_ORANGE, bevel=0.2), box_collider()]),
+        obj("Paddle B", [0, -1.6, 0], scale=[2.0, 2.6, 0.25],
+            components=[mesh("roundedBox", OBSTACLE_ORANGE, bevel=0.2), box_collider()]),
+    ])
+    t["rocking_chair"] = obj("Rocking Chair", components=[
+        body(mass=4), comp("RockingChair", com="COM"), box_collider([0.8, 0.2, 0.9], center=[0, 0.5, 0])],
+        children=[obj("COM", [0, 0.15, 0]),
+                  visual("Seat", [0, 0.5, 0], [0.8, 0.12, 0.8], WOOD, "roundedBox", bevel=0.2),
+                  visual("Back", [0, 1.0, -0.38], [0.8, 1.0, 0.1], WOOD, "roundedBox", bevel=0.2),
+                  visual("Rocker L", [-0.35, 0.12, 0], [0.08, 0.12, 1.2], "#7A5230", "capsule",
+                         rotation=[90, 0, 0]),
+                  visual("Rocker R", [0.35, 0.12, 0], [0.08, 0.12, 1.2], "#7A5230", "capsule",
+                         rotation=[90, 0, 0])])
+    t["ambulance"] = obj("Ambulance", components=[
+        body(mass=60, drag=0.6, constraints=16 | 32 | 64),
+        box_collider([1.8, 1.5, 3.2], center=[0, 0.95, 0],
+                     material={"name": "Tyres", "dynamicFriction": 0.05, "staticFriction": 0.05}),
+        comp("AmbulanceView", force=260)], children=[
+        visual("Body", [0, 1.05, -0.3], [1.8, 1.5, 2.6], "#FFFFFF", "roundedBox", bevel=0.2),
+        visual("Cab", [0, 0.8, 1.25], [1.7, 1.0, 0.8], "#FFFFFF", "roundedBox", bevel=0.3),
+        visual("Windscreen", [0, 1.05, 1.66], [1.4, 0.4, 0.02], GLASS),
+        visual("Stripe", [0, 0.9, -0.3], [1.82, 0.2, 2.62], OBSTACLE_RED),
+        visual("Light", [0, 1.9, 0.6], [0.4, 0.2, 0.3], "#2196F3", "roundedBox", emission="#2196F3"),
+    ] + [visual(f"Wheel {i}", [sx * 0.9, 0.3, sz], [0.6, 0.25, 0.6], "#222222", "cylinder",
+                rotation=[0, 0, 90]) for i, (sx, sz) in enumerate(((-1, -1.1), (1, -1.1), (-1, 1.1), (1, 1.1)))])
+    # A pendulum axe, hung from a hinge and started with a push.
+    t["axe"] = obj("Axe", components=[
+        body(mass=6, angularDrag=0),
+        {"type": "HingeJoint", "axis": [0, 0, 1], "autoConfigureConnectedAnchor": True},
+        comp("AxeView", velocity=[0, 0, 1.8], minimumImpact=6, block="Blade",
+             transparencyToCamera={"curve": {"keys": [[0, 0.15], [1, 1]]}, "x": 6, "y": 1})],
+        children=[
+            visual("Pivot", [0, 0, 0], [0.4, 0.4, 0.4], STEEL, "sphere"),
+            obj("Handle", [0, -1.4, 0], scale=[0.16, 2.8, 0.16],
+                components=[mesh("cylinder", WOOD), box_collider()]),
+            obj("Blade", [0, -2.9, 0], scale=[1.3, 0.7, 0.12],
+                components=[mesh("roundedBox", STEEL, bevel=0.2, glossiness=0.9), box_collider()]),
+        ])
+    t["candy_crate"] = obj("Candy Crate", components=[
+        mesh("roundedBox", "#FF70A6", bevel=0.2), box_collider(), body(mass=0.6),
+        comp("Breakable", pieces="Pieces"), comp("BreakableView")], scale=[0.7, 0.7, 0.7],
+        children=[shards("Pieces", [1, 1, 0.5], "#FFD6E8", 4, seed=7, mass=0.1)])
+    t["carpet"] = obj("Carpet", components=[
+        {"type": "Cloth", "size": [2.2, 3.0], "resolutionX": 10, "resolutionZ": 12, "mass": 1.5,
+         "stiffness": 0.9, "friction": 0.8, "pinMinZ": True},
+        {"type": "ClothRenderer", "color": "#C0392B"}, comp("CarpetView")])
+    for name, size, color in [("snow_block", [0.5, 0.35, 0.35], "#F1FAFF"),
+                              ("ice_chunk", [0.35, 0.3, 0.4], "#A8DADC")]:
+        t[name] = obj(name.replace("_", " ").title(), scale=size, components=[
+            mesh("roundedBox", color, bevel=0.3), box_collider(), body(mass=0.3)])
+    t["snow_heap"] = obj("Snow Heap", components=[
+        comp("HeapView", count=10, templates=["props/snow_block", "props/ice_chunk"],
+             center=[0, 0.8, 0], extents=[0.8, 0.5, 1.0])], children=[
+        visual("Mound", [0, 0, 0], [2.0, 0.6, 2.4], "#FFFFFF", "sphere")])
+    t["gum"] = obj("Gum", scale=0.3, components=[
+        mesh("sphere", "#FF8FAB", glossiness=0.7), sphere_collider(0.5), body(mass=0.15),
+        comp("StickyObjectView")])
+    # Pack pieces: a lift that goes up and down, and a board on a balance axis.
+    t["lift_platform"] = obj("Lift Platform", children=[
+        obj("Platform", layer="Water", components=[
+            body(isKinematic=True), box_collider([2.6, 0.4, 1.6]),
+            {"type": "MovingPlatformMover", "speed": 0.35},
+            comp("MovingPlatformGround"), comp("MovingPlatformObstacle"), comp("RigidbodyObstacle")],
+            children=[visual("Top", [0, 0, 0], [2.6, 0.4, 1.6], "#FFD166", "roundedBox", bevel=0.15),
+                      obj("start", [0, 0, 0]), obj("end", [0, 0.55, 0])]),
+    ])
+    t["balance_board"] = obj("Balance Board", layer="Water", components=[
+        box_collider([2.6, 0.2, 2.0]), comp("BalancingPlatformAxes", balanceAxis="Axis"),
+        comp("BalancingPlatformCenter", balanceCenter="Centre"),
+        {"type": "MeshCollider", "points": [[-1.3, -0.1, -1], [1.3, -0.1, -1], [-1.3, 0.1, -1],
+                                            [1.3, 0.1, -1], [-1.3, -0.1, 1], [1.3, -0.1, 1],
+                                            [-1.3, 0.1, 1], [1.3, 0.1, 1]]},
+        comp("FlexPlatformObstacle")], children=[
+        visual("Board", [0, 0, 0], [2.6, 0.2, 2.0], WOOD, "roundedBox", bevel=0.1),
+        obj("Axis", [0, -0.2, 0]), obj("Centre", [0, -0.2, 0])])
+    # The two special finishes.
+    t["vending_machine"] = obj("Vending Machine", components=[
+        body(mass=6, angularDrag=0.1), box_collider([1.1, 2.3, 0.6], center=[0, 1.15, 0]),
+        comp("VendingMachineWinController", canForce=4, minCollisionForce=1,
+             vendingMachine=".", relay="Top Sensor", can="Can")], children=[
+        visual("Cabinet", [0, 1.15, 0], [1.1, 2.3, 0.6], "#E63946", "roundedBox", bevel=0.15),
+        visual("Front", [0, 1.35, -0.31], [0.8, 1.3, 0.02], GLASS, emission="#334455"),
+        visual("Slot", [0, 0.4, -0.31], [0.6, 0.2, 0.02], "#222222"),
+        obj("Top Sensor", [0, 2.1, 0], components=[
+            box_collider([1.1, 0.4, 0.6], isTrigger=True), comp("ColliderRelay")]),
+        obj("Can", [0, 0.4, -0.5], scale=[0.14, 0.22, 0.14], components=[
+            mesh("cylinder", "#3A86FF", glossiness=0.6), body(mass=0.2, isKinematic=True)]),
+    ])
+    t["grave"] = obj("Grave", children=[
+        obj("Pit Sensor", [0, -0.9, 0], components=[
+            box_collider([1.4, 1.2, 2.2], isTrigger=True), comp("ColliderRelay")]),
+        obj("Win", components=[comp("GraveWinController", relay="Pit Sensor")]),
+        solid("Pit Floor", [0, -1.75, 0], [1.6, 0.5, 2.4], "#5B3A29"),
+        solid("Pit Wall L", [-0.95, -0.9, 0], [0.3, 1.8, 2.6], "#6D4C3D"),
+        solid("Pit Wall R", [0.95, -0.9, 0], [0.3, 1.8, 2.6], "#6D4C3D"),
+        solid("Pit Wall Back", [0, -0.9, 1.3], [1.6, 1.8, 0.3], "#6D4C3D"),
+        solid("Headstone", [0, 0.8, 1.7], [1.2, 1.6, 0.3], "#9AA5B1", "roundedBox", bevel=0.4),
+        visual("Mound", [1.8, 0.1, 0.4], [1.2, 0.5, 2.0], "#7F5539", "sphere"),
+    ])
+    # Crates held still until the level starts, then free to be knocked over.
+    t["crate_stack"] = obj("Crate Stack", components=[comp("WakeRigids"), comp("SetProperties", mass=1.5)],
+                           children=[obj(f"Crate {i}", [(i % 2) * 0.05, 0.35 + i * 0.7, 0], scale=[0.7, 0.7, 0.7],
+                                         components=[mesh("roundedBox", "#E9C46A", bevel=0.15), box_collider(),
+                                                     body(mass=1.5), comp("RigidbodyObstacle")])
+                                     for i in range(3)])
+    # A ramp that turns slippery once the character is on it.
+    t["slippery_ramp"] = obj("Slippery Ramp", children=[
+        obj("Ramp", layer="Water", rotation=[-8, 0, 0], scale=[2.6, 0.3, 4.0],
+            components=[mesh("box", "#CDEBFF", glossiness=0.9), box_collider()]),
+        obj("Sensor", [0, 0.9, 0], components=[
+            box_collider([2.6, 1.2, 3.6], isTrigger=True),
+            comp("LowerFriction", ramp="Ramp",
+                 material={"name": "Ice", "dynamicFriction": 0.05, "staticFriction": 0.05})])])
+    # A ring of stones, laid out once with its ring builder.
+    ring = [visual(f"Stone {i}", [2 * math.sin(math.radians(60 * (i + 1))), 0.3,
+                                  2 * math.cos(math.radians(60 * (i + 1)))], [0.5, 0.6, 0.5],
+                   "#8D99AE", "roundedBox", rotation=[0, 60 * (i + 1), 0], bevel=0.4) for i in range(6)]
+    t["stone_ring"] = obj("Stone Ring", components=[comp("NGon", template="props/stone")],
+                          children=[obj("6-gon", children=ring)])
+    t["stone"] = visual("Stone", [0, 0.3, 0], [0.5, 0.6, 0.5], "#8D99AE", "roundedBox", bevel=0.4)
+    # Pebbles scattered once by the authoring tool.
+    rnd = random.Random(11)
+    t["pebbles"] = obj("Pebbles", components=[comp("RandomizeRotations")], children=[
+        visual(f"Pebble {i}", [rnd.uniform(-0.5, 0.5), 0.1, rnd.uniform(-5, 0)], [0.25, 0.15, 0.2],
+               "#ADB5BD", "sphere", rotation=[rnd.uniform(0, 360), rnd.uniform(0, 360), 0])
+        for i in range(8)])
+    # Steps the physics by hand when a level turns automatic stepping off; idle otherwise.
+    t["physics_updater"] = obj("Physics Updater", components=[comp("QuenbyPhysicsUpdater")])
+    # A beacon the prop pack colours through its colour setter.
+    t["beacon"] = obj("Beacon", scale=[0.3, 1.2, 0.3], components=[
+        mesh("cylinder", "#FFFFFF"), {"type": "PropertyColor", "color": "#FFBE0BFF"}])
+    return t
+
+
+def write_templates():
+    for name, doc in templates().items():
+        write_json(os.path.join(ROOT, "templates", "props", name + ".json"), doc)
+
+
+if __name__ == "__main__":
+    write_templates()
