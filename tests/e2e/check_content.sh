@@ -5,7 +5,7 @@ bin="${STX_BUILD_DIR:?}/stumbrix"
 here="$(cd "$(dirname "$0")" && pwd)"
 "$bin" --check-content | tee /dev/stderr | grep -q "0 problems"
 set +e
-out=$(STX_CONTENT_DIR="$here/../flow/fixtures/broken_content" "$bin" --check-content)
+out=$("$bin" --check-content --content-dir "$here/../flow/fixtures/broken_content")
 code=$?
 set -e
 echo "$out"
