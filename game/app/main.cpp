@@ -52,6 +52,8 @@ std::string JsonLine(const stumbrix::LevelFinishedInfo& info) {
     // Rounded so replays compare as text.
     j["seconds"] = std::round(info.seconds * 100.0) / 100.0;
     j["steps"] = info.steps;
+    j["coins"] = info.coins;
+    j["world"] = info.world;
     return j.dump();
 }
 

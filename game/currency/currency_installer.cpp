@@ -7,13 +7,19 @@
 
 #include "game/currency/currency_controller.h"
 #include "game/currency/gem_controller.h"
+#include "game/world/world_progress_view.h"
 #include "game/world/world_styling_controller.h"
 #include "library/currency/currency_views.h"
+#include "library/views/progress_view.h"
+#include "library/views/shared_views.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
 #include "platform/di/scene_context.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 namespace stumbrix {
 
@@ -57,10 +63,19 @@ void RegisterCurrencyAndWorldComponents() {
     done = true;
     using platform::FieldReader;
     corvane::currency::RegisterCurrencyComponents();
+    corvane::views::RegisterSharedViews();
     auto& r = platform::ComponentRegistry::Instance();
     r.Register<GemController>("GemController", [](GemController& g, const FieldReader& f) {
         g.playHoverAnimation = f.Bool("playHoverAnimation", true);
     });
+    r.Register<WorldProgressView>("WorldProgressView",
+                                  [](WorldProgressView& v, const FieldReader& f) {
+                                      f.ComponentRef("progressView", v.progressView);
+                                      f.ComponentRef("worldStart", v.worldStart);
+                                      f.ComponentRef("worldEnd", v.worldEnd);
+                                      f.ComponentRef("worldStartText", v.worldStartText);
+                                      f.ComponentRef("worldEndText", v.worldEndText);
+                                  });
     r.Register<WorldSurface>("WorldSurface", [](WorldSurface& s, const FieldReader& f) {
         s.role = f.String("role", "");
     });

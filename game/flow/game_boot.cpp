@@ -21,6 +21,7 @@
 #include "game/skins/skin_managers.h"
 #include "game/ui/screens.h"
 #include "game/ui/views.h"
+#include "game/world/world_progress_view.h"
 #include "library/camera/camera_model.h"
 #include "library/levelmanagement/abstract_level_management_controller.h"
 #include "library/levelmanagement/level_management_installer.h"
@@ -28,6 +29,7 @@
 #include "library/screens/animators/idle_animations.h"
 #include "library/screens/animators/move_screen_element_animators.h"
 #include "library/screens/animators/scale_screen_element_animator.h"
+#include "library/views/shared_views.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -75,6 +77,23 @@ void RegisterScreen(const std::string& name,
     });
 }
 
+void ReadElement(cs::ScreenElementController& e, const FieldReader& f) {
+    e.animationDuration = f.Float("animationDuration", 0.3f);
+    e.blocksCompletely = f.Bool("blocksCompletely", true);
+    e.blockDuration = f.Float("blockDuration", 1);
+    e.scaledTime = f.Bool("scaledTime", true);
+    e.hasDelay = f.Bool("hasDelay", false);
+    e.delayShow = f.Float("delayShow", 0);
+    e.delayHide = f.Float("delayHide", 0);
+    e.enableInteractions = f.Bool("enableInteractions", false);
+    e.SetIsActive(f.Bool("isActive", true));
+    std::string animator = f.String("animator", "");
+    if (!animator.empty()) {
+        e.animatorType = cs::AnimatorType::Find(animator);
+        if (e.animatorType.assemblyName.empty()) f.Fail("unknown animator \"" + animator + "\"");
+    }
+}
+
 void ReadAnimatorBase(cs::AbstractScreenElementAnimator& a, const FieldReader& f) {
     a.idleAnimationType =
         f.Bool("idle", false) ? cs::IdleAnimationTypes::Scale : cs::IdleAnimationTypes::None;
@@ -99,23 +118,11 @@ void RegisterGameComponents() {
     // Screen framework.
     RegisterScreen<cs::ScreenController>("ScreenController");
     RegisterScreen<cs::HidableScreenController>("HidableScreenController");
-    r.Register<cs::ScreenElementController>(
-        "ScreenElementController", [](cs::ScreenElementController& e, const FieldReader& f) {
-            e.animationDuration = f.Float("animationDuration", 0.3f);
-            e.blocksCompletely = f.Bool("blocksCompletely", true);
-            e.blockDuration = f.Float("blockDuration", 1);
-            e.scaledTime = f.Bool("scaledTime", true);
-            e.hasDelay = f.Bool("hasDelay", false);
-            e.delayShow = f.Float("delayShow", 0);
-            e.delayHide = f.Float("delayHide", 0);
-            e.enableInteractions = f.Bool("enableInteractions", false);
-            e.SetIsActive(f.Bool("isActive", true));
-            std::string animator = f.String("animator", "");
-            if (!animator.empty()) {
-                e.animatorType = cs::AnimatorType::Find(animator);
-                if (e.animatorType.assemblyName.empty())
-                    f.Fail("unknown animator \"" + animator + "\"");
-            }
+    r.Register<cs::ScreenElementController>("ScreenElementController", ReadElement);
+    r.Register<corvane::views::LevelIncreaseView>(
+        "LevelIncreaseView", [](corvane::views::LevelIncreaseView& v, const FieldReader& f) {
+            ReadElement(v, f);
+            f.ComponentRef("levelText", v.levelText);
         });
     r.Register<cs::ScaleScreenElementAnimator>(
         "ScaleScreenElementAnimator", [](auto& a, const FieldReader& f) {
@@ -197,7 +204,14 @@ void RegisterGameComponents() {
         f.ComponentRef("classicSkinProgressionScreen", s.classicSkinProgressionSubScreenController);
         f.ComponentRef("worldProgressionScreen", s.worldProgressionSubScreenController);
         f.ComponentRef("ultimateCharacterScreen", s.ultimateCharacterScreenController);
+        f.ObjectRef("worldProgressView",
+                    [&s](platform::GameObject* go) { s.worldProgressView = go; });
     });
+    RegisterScreen<WorldProgressScreenController>(
+        "WorldProgressScreenController",
+        [](WorldProgressScreenController& s, const FieldReader& f) {
+            f.ComponentRef("worldProgressView", s.worldProgressView);
+        });
     RegisterScreen<ClassicSkinProgressionSubScreenController>(
         "ClassicSkinProgressionSubScreenController");
     r.Register<RvSkipView>("RvSkipView");

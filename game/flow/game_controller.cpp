@@ -258,6 +258,7 @@ void GameController::OnLevelFinished(LevelController* level, bool success) {
     }
     info.success = success;
     info.seconds = world().time().time - levelStartTime_;
+    info.world = services_->worldController->WorldIndex();
     unstoredFinish_ = info;
 
     corvane::screens::WaitUntil(
@@ -296,6 +297,9 @@ void GameController::StoreFinishedLevel() {
     if (!unstoredFinish_ || !services_) return;
     LevelFinishedInfo info = std::move(*unstoredFinish_);
     unstoredFinish_.reset();
+    // Every coin counts once, in the report of the level it was stored with.
+    info.coins = coinsSinceLastStore_;
+    coinsSinceLastStore_ = 0;
     Services& s = *services_;
     if (!info.success) {
         s.rvSkipController->IncrementTries();
@@ -416,6 +420,7 @@ void GameController::OnHomeClicked() {
 }
 
 void GameController::OnCurrencyCollected() {
+    ++coinsSinceLastStore_;
     addedCurrencyTimeDelay_ = services_->settings->delayAfterCollectCurrency;
 }
 

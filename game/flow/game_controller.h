@@ -33,6 +33,8 @@ struct LevelFinishedInfo {
     bool success = false;
     double seconds = 0;  // game time from the level's start to its finish
     int steps = 0;       // footsteps landed while it ran
+    int coins = 0;       // coins collected since the last finished level was stored
+    int world = 0;       // 0-based world the level belongs to
 };
 
 // An empty base with an overridable start, kept for the library's game controllers.
@@ -116,6 +118,7 @@ private:
     bool showLevelIntro_ = true;
     bool showWorldProgressInNextLevel_ = false;
     float addedCurrencyTimeDelay_ = 0;
+    int coinsSinceLastStore_ = 0;
     bool started_ = false;
     std::vector<std::function<void()>> unsubscribe_;
 };

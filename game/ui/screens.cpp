@@ -8,6 +8,7 @@
 #include "game/sound/sound_controller.h"
 #include "game/ui/views.h"
 #include "game/world/world_controller.h"
+#include "game/world/world_progress_view.h"
 #include "library/levelmanagement/abstract_level_management_controller.h"
 #include "library/levelmanagement/level_signals.h"
 #include "library/screens/screen_waits.h"
@@ -81,11 +82,18 @@ Promise<> MainScreenController::OnPreToggle(bool toggle, bool instantly) {
     if (toggle) {
         if (overlayFadeScreenController) overlayFadeScreenController->Toggle(false, true, 1).Done();
         auto* worlds = container_ ? container_->TryResolve<WorldController>() : nullptr;
-        if (worldProgressView)
+        if (worldProgressView) {
+            if (auto* view = worldProgressView->GetComponent<WorldProgressView>()) {
+                view->UpdateIconsAndLabels();
+                view->SetToCurrent(false);
+            }
             if (auto* element =
                     worldProgressView->GetComponent<corvane::screens::ScreenElementController>())
                 element->SetIsActive(worlds && worlds->ShowWorldProgression());
-        if (currencyScreenElement) currencyScreenElement->SetIsActive(false);
+        }
+        // The coin count takes part in the show: a main screen without its coins would hide
+        // what the player has to spend.
+        if (currencyScreenElement) currencyScreenElement->SetIsActive(true);
         auto* currency = container_ ? container_->TryResolve<ICurrencyController>() : nullptr;
         SetText(currencyText, std::to_string(currency ? currency->Currency() : 0));
         return ScreenController::OnPreToggle(toggle, instantly);
@@ -160,7 +168,8 @@ Promise<> GameplayScreenController::OnPostToggle(bool toggle, bool instantly) {
 // ---- Coin overlay ----
 
 Promise<> CurrencyScreenController::OnPreToggle(bool toggle, bool instantly) {
-    if (currencyScreenElement) currencyScreenElement->SetIsActive(false);
+    // Shown with the overlay: the coins of a level fly into it and count up there.
+    if (currencyScreenElement) currencyScreenElement->SetIsActive(true);
     return ScreenController::OnPreToggle(toggle, instantly);
 }
 
@@ -214,6 +223,11 @@ void WinScreenController::CacheCurrentWorldProgress() {
     auto* worlds = container_->TryResolve<IWorldController>();
     cachedIsLastLevel_ = worlds && worlds->IsLastLevelOfWorld();
     cachedWorldTitle_ = worlds ? worlds->CurrentWorldStyle().Title() : std::string();
+    // The panel shows the world as it was before this level counted.
+    if (auto* view = WorldProgress()) {
+        view->SetToCurrent(false);
+        view->UpdateIconsAndLabels();
+    }
 }
 
 bool WinScreenController::ShouldShowSkinProgression() const {
@@ -278,6 +292,10 @@ Promise<> WinScreenController::OnPostToggle(bool toggle, bool instantly) {
     return ScreenController::OnPostToggle(toggle, instantly);
 }
 
+WorldProgressView* WinScreenController::WorldProgress() const {
+    return worldProgressView ? worldProgressView->GetComponent<WorldProgressView>() : nullptr;
+}
+
 Promise<> WinScreenController::WorldUnlockedSequence() {
     platform::Ref<WinScreenController> self(this);
     SetText(worldCompletedText,
@@ -288,13 +306,21 @@ Promise<> WinScreenController::WorldUnlockedSequence() {
     Promise<> panel = worldProgressionSubScreenController
                           ? worldProgressionSubScreenController->Toggle(true, false, 1)
                           : Promise<>::Resolved();
+    // One step after another: the bar fills, its fanfare, the next world's icon bursts, and
+    // only then the completed title with its own sound.
     return panel.Then([play] { play("UIWorldReveal"); })
         .Then([self] { return corvane::screens::WaitSeconds(0.5f, true, self.Get()); })
-        .Then([play] {
-            play("UIWorldUnlocked");
-            play("UICharacterUnlocked");
-        })
         .Then([self] {
+            auto* view = self ? self->WorldProgress() : nullptr;
+            return view ? view->UpdateTo(1) : Promise<>::Resolved();
+        })
+        .Then([play] { play("UIWorldUnlocked"); })
+        .Then([self] {
+            auto* view = self ? self->WorldProgress() : nullptr;
+            return view ? view->PlayContinueAnimation() : Promise<>::Resolved();
+        })
+        .Then([self, play] {
+            play("UICharacterUnlocked");
             if (!self || !self->worldCompletedScreenElement) return Promise<>::Resolved();
             self->worldCompletedScreenElement->SetIsActive(true);
             return self->worldCompletedScreenElement->Toggle(true, false, 1);

@@ -19,6 +19,7 @@ namespace stumbrix {
 
 class SettingsScreenController;
 class TouchEventProvider;
+class WorldProgressView;
 
 class MainScreenController : public corvane::screens::AbstractMainScreenController {
 public:
@@ -128,6 +129,7 @@ protected:
 
 private:
     platform::Promise<> WorldUnlockedSequence();
+    WorldProgressView* WorldProgress() const;
     platform::Promise<> ClassicProgression(bool instantly);
     platform::Promise<> UltimateProgression(bool instantly);
     platform::di::Container* container_ = nullptr;

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Puts the coin counters, the coin flight layer and the world progress bars into
+content/scenes/main.json. Idempotent: run it again after the scene changed elsewhere."""
+
+import json
+import os
+
+PATH = os.path.join(os.path.dirname(__file__), "..", "content", "scenes", "main.json")
+
+
+def find(o, name):
+    if o.get("name") == name:
+        return o
+    for c in o.get("children", []):
+        r = find(c, name)
+        if r:
+            return r
+    return None
+
+
+def rect(**kw):
+    return dict({"type": "RectTransform"}, **kw)
+
+
+def text(value, size, color="#FFFFFF", **kw):
+    return dict({"type": "Text", "text": value, "fontSize": size, "color": color,
+                 "font": "Comfortaa-Bold"}, **kw)
+
+
+def element():
+    return [{"type": "ScreenElementController", "animationDuration": 0.3, "blockDuration": 0.3},
+            {"type": "ScaleScreenElementAnimator"}]
+
+
+def coin_pill(path, position, anchors=None, counter=False):
+    """A rounded pill with a coin icon and the count."""
+    r = rect(anchoredPosition=position, sizeDelta=[280, 110])
+    if anchors:
+        r["anchorMin"] = anchors
+        r["anchorMax"] = anchors
+    comps = [r, {"type": "Image", "sprite": "rounded:50", "color": "#2B2F5559",
+                 "raycastTarget": False}] + element()
+    if counter:
+        comps += [{"type": "CurrencyView", "text": path + "/Count", "coinImage": path + "/Icon"},
+                  {"type": "DefaultCoinTarget"}]
+    return {"name": "Coins", "components": comps, "children": [
+        {"name": "Icon", "template": "ui/flying_coin", "position": [-82, 0, 0]},
+        {"name": "Count", "components": [
+            rect(anchoredPosition=[62, 0], sizeDelta=[150, 100]),
+            text("", 56, alignment="MiddleLeft")]},
+    ]}
+
+
+def world_bar(path, y):
+    def icon(name, x):
+        return {"name": name, "components": [
+            rect(anchoredPosition=[x, 16], sizeDelta=[130, 130]),
+            {"type": "Image", "sprite": "circle", "color": "#FFFFFF", "raycastTarget": False}],
+            "children": [{"name": "Glyph", "components": [
+                rect(stretch=True), text("", 60, "#FFFFFF", alignment="MiddleCenter")]}]}
+
+    def label(name, x):
+        return {"name": name, "components": [
+            rect(anchoredPosition=[x, -78], sizeDelta=[300, 60]),
+            text("", 34, "#2B2F55", alignment="MiddleCenter")]}
+
+    return {"name": "World Progress", "components": [
+        rect(anchoredPosition=[0, y], sizeDelta=[940, 250]),
+        {"type": "Image", "sprite": "rounded:60", "color": "#FFFFFFC8", "imageType": "Sliced",
+         "raycastTarget": False},
+        {"type": "WorldProgressView", "progressView": path + "/Bar",
+         "worldStart": path + "/Start Icon", "worldEnd": path + "/End Icon",
+         "worldStartText": path + "/Start Label", "worldEndText": path + "/End Label"},
+    ] + element(), "children": [
+        {"name": "Bar", "components": [
+            rect(anchoredPosition=[0, 16], sizeDelta=[520, 46]),
+            {"type": "Image", "sprite": "rounded:23", "color": "#2B2F5540",
+             "imageType": "Sliced", "raycastTarget": False},
+            {"type": "ProgressView", "mode": "Size", "duration": 0.6, "ease": "OutCubic",
+             "minimum": 46, "fill": path + "/Bar/Fill"}],
+            "children": [{"name": "Fill", "components": [
+                rect(anchorMin=[0, 0], anchorMax=[0, 1], pivot=[0, 0.5],
+                     anchoredPosition=[0, 0], sizeDelta=[46, 0]),
+                {"type": "Image", "sprite": "rounded:23", "color": "#FFD54A",
+                 "imageType": "Sliced", "raycastTarget": False}]}]},
+        icon("Start Icon", -330), icon("End Icon", 330),
+        label("Start Label", -330), label("End Label", 330),
+    ]}
+
+
+def replace_child(parent, child, index=None):
+    kids = parent.setdefault("children", [])
+    for i, c in enumerate(kids):
+        if c["name"] == child["name"]:
+            kids[i] = child
+            return
+    if index is None:
+        kids.append(child)
+    else:
+        kids.insert(index, child)
+
+
+def component(obj, kind):
+    return next(c for c in obj["components"] if c["type"] == kind)
+
+
+def main():
+    with open(PATH) as f:
+        doc = json.load(f)
+    ui = next(o for o in doc["objects"] if o["name"] == "UI")
+
+    coins_screen = find(ui, "Currency Screen")
+    replace_child(coins_screen, coin_pill("UI/Currency Screen/Coins", [-190, -450], [1, 1],
+                                          counter=True))
+    main_screen = find(ui, "Main Screen")
+    replace_child(main_screen, coin_pill("UI/Main Screen/Coins", [-360, 820]))
+    replace_child(main_screen, world_bar("UI/Main Screen/World Progress", -330))
+    replace_child(main_screen, {"name": "Level", "components": [
+        rect(anchoredPosition=[0, -160], sizeDelta=[500, 110]),
+        text("", 64, "#2B2F55", alignment="MiddleCenter"),
+        {"type": "LevelIncreaseView", "levelText": "UI/Main Screen/Level",
+         "animationDuration": 0.3, "blockDuration": 0.3},
+        {"type": "ScaleScreenElementAnimator"}]})
+    ms = component(main_screen, "MainScreenController")
+    ms["worldProgressView"] = "UI/Main Screen/World Progress"
+
+    wp = find(ui, "World Progress Screen")
+    for c in wp["components"]:
+        if c["type"] == "ScreenController":
+            c["type"] = "WorldProgressScreenController"
+    wpc = component(wp, "WorldProgressScreenController")
+    wpc["worldProgressView"] = "UI/World Progress Screen/World Progress"
+    if not any(c["type"] == "CanvasGroup" for c in wp["components"]):
+        wp["components"].append({"type": "CanvasGroup", "blocksRaycasts": False})
+    replace_child(wp, world_bar("UI/World Progress Screen/World Progress", 380))
+
+    win = find(ui, "Win Screen")
+    sub = find(win, "World Progression Sub Screen")
+    replace_child(sub, world_bar("UI/Win Screen/World Progression Sub Screen/World Progress",
+                                 150))
+    component(win, "WinScreenController")["worldProgressView"] = \
+        "UI/Win Screen/World Progression Sub Screen/World Progress"
+
+    # Flying coins draw over every screen but the fade cover.
+    flight = {"name": "Coin Flight", "components": [
+        rect(stretch=True),
+        {"type": "CurrencyEarnView", "defaultCoinTarget": "UI/Currency Screen/Coins"}]}
+    kids = ui["children"]
+    kids[:] = [c for c in kids if c["name"] != "Coin Flight"]
+    fade = next((i for i, c in enumerate(kids) if c["name"] == "Fade Screen"), len(kids))
+    kids.insert(fade, flight)
+
+    with open(PATH, "w") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
