@@ -9,6 +9,7 @@
 #include "game/flow/loading_screen_controller.h"
 #include "game/flow/rv_skip_controller.h"
 #include "game/flow/screen_ids.h"
+#include "game/flow/start_watchdog.h"
 #include "game/levels/finish_view.h"
 #include "game/levels/footstep_view.h"
 #include "game/levels/game_levels.h"
@@ -30,6 +31,7 @@
 #include "library/screens/animators/move_screen_element_animators.h"
 #include "library/screens/animators/scale_screen_element_animator.h"
 #include "library/views/shared_views.h"
+#include "platform/core/fatal_error.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -283,7 +285,11 @@ void RegisterGameComponents() {
         std::filesystem::path path = f.String("path", "settings/settings.json");
         if (path.is_relative())
             path = std::filesystem::path(platform::World::Current().scenes().ContentRoot()) / path;
-        s.settings = LoadSettings(path.string());
+        std::string error;
+        if (auto settings = TryLoadSettings(path.string(), error))
+            s.settings = std::move(*settings);
+        else
+            platform::FatalError::Report(platform::World::Current(), "Settings", error);
     });
     corvane::LevelManagementInstaller::Register();
     corvane::camera::CameraInstaller::Register();
@@ -301,6 +307,9 @@ namespace {
 class Session final : public GameSession {
 public:
     explicit Session(platform::World& world) : world_(world) {}
+    ~Session() override {
+        if (auto* watchdog = world_.FindSystem<StartWatchdog>()) watchdog->isStarted = nullptr;
+    }
 
     platform::di::Container* GameContainer() const override {
         auto* main = world_.scenes().GetSceneByName("Main Scene");
@@ -405,10 +414,16 @@ std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions&
     if (options.fastLoading) LoadingScreenController::SetMinimumSeconds(0);
     // Every save of a frame joins one commit at its end.
     world.GetSystem<platform::StoreCommits>();
+    // Made now so that it sees the first error of the boot.
+    world.GetSystem<platform::FatalError>();
     platform::di::InstallSceneWiring(world);
 
     auto session = std::make_unique<Session>(world);
     Session* raw = session.get();
+    world.GetSystem<StartWatchdog>().isStarted = [raw] {
+        auto* controller = raw->Controller();
+        return controller && controller->IsStarted();
+    };
     auto previous = world.scenes().onSceneLoaded;
     world.scenes().onSceneLoaded = [raw, previous](platform::Scene& scene) {
         if (previous) previous(scene);
@@ -417,8 +432,8 @@ std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions&
     auto op = world.scenes().LoadSceneAsync(0, platform::LoadSceneMode::Additive);
     op->OnCompleted([&world](platform::AsyncOperation& o) {
         if (o.Failed())
-            platform::Log::Error("BootGame",
-                                 "The bootstrap scene could not be loaded: " + o.Error());
+            platform::FatalError::Report(world, "BootGame",
+                                         "The bootstrap scene could not be loaded: " + o.Error());
         else
             world.scenes().SetActiveScene(o.GetScene());
     });

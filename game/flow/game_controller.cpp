@@ -21,6 +21,7 @@
 #include "library/screens/screen_controller.h"
 #include "library/screens/screen_waits.h"
 #include "monetisation/pellow_mixel_mediator.h"
+#include "platform/core/fatal_error.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
@@ -152,7 +153,10 @@ void GameController::OnStart() {
         .Then([this] { services_->mediator->ToggleShowBanner(true); })
         .Then([this] { return TryShowMainMenu(); })
         .Catch([this, self](const std::exception_ptr& error) {
-            platform::Log::Error("GameController", platform::ErrorMessage(error));
+            // Nothing is left to show the player but why.
+            platform::FatalError::Report(self ? self->world() : platform::World::Current(),
+                                         "GameController",
+                                         "The game cannot start: " + platform::ErrorMessage(error));
         })
         .Done();
 }

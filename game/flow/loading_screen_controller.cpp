@@ -4,6 +4,7 @@
 
 #include "game/skins/skin_managers.h"
 #include "library/persistence/data_model.h"
+#include "platform/core/fatal_error.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -41,8 +42,9 @@ void LoadingScreenController::OnSdkInitialized() {
             std::max(self->currentInternalSceneLoadProgress_, operation->Progress());
         if (!operation->IsDone()) return false;
         if (operation->Failed()) {
-            platform::Log::Error(*self.Get(),
-                                 "The game scene could not be loaded: " + operation->Error());
+            platform::FatalError::Report(
+                self->world(), "LoadingScreenController",
+                "The game scene could not be loaded: " + operation->Error());
             return true;
         }
         self->world().scenes().SetActiveScene(operation->GetScene());

@@ -1,6 +1,7 @@
 #include "game/flow/settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -14,10 +15,23 @@ namespace {
 
 using nlohmann::json;
 
-// Reads one field at a time; a bad value is logged and the field keeps what it had.
+// Where a number may lie; outside it the field keeps its default.
+struct Range {
+    double lo, hi;
+};
+// Durations and delays, in seconds: a minute already is far beyond any authored wait, and a
+// longer one would hold the player on a screen that seems to hang.
+constexpr Range kSeconds{0, 60};
+constexpr Range kFraction{0, 1};
+// Lengths, speeds, offsets: anything a level could use, nothing absurd.
+constexpr Range kAnyNumber{-1e5, 1e5};
+constexpr Range kCount{0, 1e6};
+
+// Reads one field at a time; a bad value is logged with the file and the field, and the field
+// keeps what it had.
 class Reader {
 public:
-    explicit Reader(const json& doc) : doc_(doc) {}
+    Reader(const json& doc, const std::string& file) : doc_(doc), file_(file) {}
 
     template <class T, class F>
     void Field(const char* name, T& target, F&& parse) {
@@ -30,8 +44,9 @@ public:
             error = e.what();
         }
         platform::Log::Error("Settings",
-                             fmt::format("Bad value for \"{}\": {}; the default is kept", name,
-                                         error.empty() ? "wrong kind" : error));
+                             fmt::format("Bad value for \"{}\" in {}: {}; the default "
+                                         "is kept",
+                                         name, file_, error.empty() ? "wrong kind" : error));
     }
 
     void Bool(const char* name, bool& v) {
@@ -41,19 +56,21 @@ public:
             return true;
         });
     }
-    void Float(const char* name, float& v) {
-        Field(name, v, [](const json& j, float& out, std::string&) {
+    void Float(const char* name, float& v, Range range = kAnyNumber) {
+        Field(name, v, [range](const json& j, float& out, std::string& error) {
             if (!j.is_number()) return false;
+            if (!InRange(j.get<double>(), range, error)) return false;
             out = j.get<float>();
             return true;
         });
     }
-    void Int(const char* name, int& v) {
-        Field(name, v, [](const json& j, int& out, std::string& error) {
+    void Int(const char* name, int& v, Range range = kCount) {
+        Field(name, v, [range](const json& j, int& out, std::string& error) {
             if (!j.is_number_integer()) {
                 error = "not a whole number";
                 return false;
             }
+            if (!InRange(j.get<double>(), range, error)) return false;
             out = j.get<int>();
             return true;
         });
@@ -80,8 +97,8 @@ public:
             return true;
         });
     }
-    void Ints(const char* name, std::vector<int>& v) {
-        Field(name, v, [](const json& j, std::vector<int>& out, std::string& error) {
+    void Ints(const char* name, std::vector<int>& v, Range range = kCount) {
+        Field(name, v, [range](const json& j, std::vector<int>& out, std::string& error) {
             if (!j.is_array()) return false;
             std::vector<int> r;
             for (auto& e : j) {
@@ -89,6 +106,7 @@ public:
                     error = "an entry is not a whole number";
                     return false;
                 }
+                if (!InRange(e.get<double>(), range, error)) return false;
                 r.push_back(e.get<int>());
             }
             out = std::move(r);
@@ -186,31 +204,32 @@ public:
               });
     }
     void Camera(const char* name, corvane::camera::CameraModel& v) {
-        Field(name, v, [](const json& j, corvane::camera::CameraModel& out, std::string& error) {
-            if (!j.is_object()) return false;
-            corvane::camera::CameraModel m = out;
-            Reader r(j);
-            r.Vector3("offset", m.offset);
-            r.Vector3("angle", m.angle);
-            r.Float("smoothTime", m.smoothTime);
-            if (auto it = j.find("updateMode"); it != j.end()) {
-                if (*it == "LateTick" || *it == 0)
-                    m.updateMode = corvane::camera::UpdateModes::LateTick;
-                else if (*it == "PhysicsTick" || *it == 1)
-                    m.updateMode = corvane::camera::UpdateModes::PhysicsTick;
-                else {
-                    error = "unknown updateMode";
-                    return false;
-                }
-            }
-            out = m;
-            return true;
-        });
+        Field(name, v,
+              [file = file_](const json& j, corvane::camera::CameraModel& out, std::string& error) {
+                  if (!j.is_object()) return false;
+                  corvane::camera::CameraModel m = out;
+                  Reader r(j, file);
+                  r.Vector3("offset", m.offset);
+                  r.Vector3("angle", m.angle);
+                  r.Float("smoothTime", m.smoothTime, kSeconds);
+                  if (auto it = j.find("updateMode"); it != j.end()) {
+                      if (*it == "LateTick" || *it == 0)
+                          m.updateMode = corvane::camera::UpdateModes::LateTick;
+                      else if (*it == "PhysicsTick" || *it == 1)
+                          m.updateMode = corvane::camera::UpdateModes::PhysicsTick;
+                      else {
+                          error = "unknown updateMode";
+                          return false;
+                      }
+                  }
+                  out = m;
+                  return true;
+              });
     }
     void Muscles(const char* name, MuscleWeightModel& v) {
-        Field(name, v, [](const json& j, MuscleWeightModel& out, std::string&) {
+        Field(name, v, [file = file_](const json& j, MuscleWeightModel& out, std::string&) {
             if (!j.is_object()) return false;
-            Reader r(j);
+            Reader r(j, file);
             r.Float("muscleWeight", out.muscleWeight);
             r.Float("pinWeight", out.pinWeight);
             r.Float("mappingWeight", out.mappingWeight);
@@ -219,21 +238,30 @@ public:
         });
     }
     void Sine(const char* name, corvane::curves::SineModel& v) {
-        Field(name, v, [](const json& j, corvane::curves::SineModel& out, std::string&) {
-            if (!j.is_object()) return false;
-            Reader r(j);
-            r.Float("amplitude", out.amplitude);
-            r.Float("frequency", out.frequency);
-            return true;
-        });
+        Field(name, v,
+              [file = file_](const json& j, corvane::curves::SineModel& out, std::string&) {
+                  if (!j.is_object()) return false;
+                  Reader r(j, file);
+                  r.Float("amplitude", out.amplitude);
+                  r.Float("frequency", out.frequency);
+                  return true;
+              });
     }
 
 private:
     static bool IsNumbers(const json& j, size_t n) {
         if (!j.is_array() || j.size() != n) return false;
-        return std::all_of(j.begin(), j.end(), [](const json& e) { return e.is_number(); });
+        return std::all_of(j.begin(), j.end(), [](const json& e) {
+            return e.is_number() && std::fabs(e.get<double>()) <= kAnyNumber.hi;
+        });
+    }
+    static bool InRange(double value, Range range, std::string& error) {
+        if (value >= range.lo && value <= range.hi) return true;
+        error = fmt::format("{} is outside {} to {}", value, range.lo, range.hi);
+        return false;
     }
     const json& doc_;
+    const std::string& file_;
 };
 
 }  // namespace
@@ -242,20 +270,23 @@ bool Settings::HasBodyPartDeath(platform::BodyPartGroup group) const {
     return std::find(bodyPartDeath.begin(), bodyPartDeath.end(), group) != bodyPartDeath.end();
 }
 
-Settings SettingsFromJson(const nlohmann::json& doc, const Settings& base) {
+Settings SettingsFromJson(const nlohmann::json& doc, const Settings& base,
+                          const std::string& file) {
     Settings s = base;
     if (!doc.is_object()) {
-        platform::Log::Error("Settings", "The settings document is not an object; defaults used");
+        platform::Log::Error(
+            "Settings",
+            fmt::format("The settings document {} is not an object; defaults used", file));
         return s;
     }
-    Reader r(doc);
+    Reader r(doc, file);
     r.Bool("recordMode", s.recordMode);
     r.String("useSkinOverride", s.useSkinOverride);
     r.Camera("cameraModel", s.cameraModel);
     r.Camera("startCameraModel", s.startCameraModel);
     r.Camera("victoryCameraModel", s.victoryCameraModel);
-    r.Float("levelStartZoomInDurationDefault", s.levelStartZoomInDurationDefault);
-    r.Float("levelStartZoomInDurationShort", s.levelStartZoomInDurationShort);
+    r.Float("levelStartZoomInDurationDefault", s.levelStartZoomInDurationDefault, kSeconds);
+    r.Float("levelStartZoomInDurationShort", s.levelStartZoomInDurationShort, kSeconds);
     r.EngineCurve("levelStartZoomCurveDefault", s.levelStartZoomCurveDefault);
     r.EaseKind("levelStartZoomCurveShort", s.levelStartZoomCurveShort);
     r.Float("minimumHipYPosition", s.minimumHipYPosition);
@@ -264,41 +295,42 @@ Settings SettingsFromJson(const nlohmann::json& doc, const Settings& base) {
     r.Curve("footZ", s.footZ);
     r.Float("footToRootHeight", s.footToRootHeight);
     r.Curve("rootToFootDistance", s.rootToFootDistance);
-    r.Float("masterPinWeight", s.masterPinWeight);
-    r.Float("masterPinWeightEasy", s.masterPinWeightEasy);
-    r.Float("rootSmoothTime", s.rootSmoothTime);
+    r.Float("masterPinWeight", s.masterPinWeight, kFraction);
+    r.Float("masterPinWeightEasy", s.masterPinWeightEasy, kFraction);
+    r.Float("rootSmoothTime", s.rootSmoothTime, kSeconds);
     r.Muscles("finishMuscleModel", s.finishMuscleModel);
     r.Float("placeFootSpeed", s.placeFootSpeed);
     r.Float("maxStepSize", s.maxStepSize);
     r.Float("maxDistanceBetweenFeet", s.maxDistanceBetweenFeet);
-    r.Float("minStepProgressPerTouch", s.minStepProgressPerTouch);
+    r.Float("minStepProgressPerTouch", s.minStepProgressPerTouch, kFraction);
     r.Float("maxIkDistanceToFoot", s.maxIkDistanceToFoot);
     r.Curve("hipPinCurve", s.hipPinCurve);
-    r.Float("hipPinSmoothTime", s.hipPinSmoothTime);
+    r.Float("hipPinSmoothTime", s.hipPinSmoothTime, kSeconds);
     r.Float("footAnkleOffset", s.footAnkleOffset);
     r.Float("footRaycastRadius", s.footRaycastRadius);
     r.Vector3("footRaycastOffset", s.footRaycastOffset);
-    r.Float("indicatorFadeDuration", s.indicatorFadeDuration);
+    r.Float("indicatorFadeDuration", s.indicatorFadeDuration, kSeconds);
     r.Vector3("indicatorPositionOffset", s.indicatorPositionOffset);
     r.Float("indicatorMaxDistanceFromFoot", s.indicatorMaxDistanceFromFoot);
-    r.Float("delayBeforeSwitchFeetOnHold", s.delayBeforeSwitchFeetOnHold);
-    r.Float("minimumStepIntervalDuration", s.minimumStepIntervalDuration);
-    r.Float("touchHoldMinimumProgressToSwitchFeet", s.touchHoldMinimumProgressToSwitchFeet);
-    r.Float("staggerTimeoutDuration", s.staggerTimeoutDuration);
+    r.Float("delayBeforeSwitchFeetOnHold", s.delayBeforeSwitchFeetOnHold, kSeconds);
+    r.Float("minimumStepIntervalDuration", s.minimumStepIntervalDuration, kSeconds);
+    r.Float("touchHoldMinimumProgressToSwitchFeet", s.touchHoldMinimumProgressToSwitchFeet,
+            kFraction);
+    r.Float("staggerTimeoutDuration", s.staggerTimeoutDuration, kSeconds);
     r.Bool("enableBlood", s.enableBlood);
     r.Groups("bodyPartDeath", s.bodyPartDeath);
     r.Colour("finishColor1", s.finishColor1);
     r.Colour("finishColor2", s.finishColor2);
-    r.Float("playFinishAnimationDelay", s.playFinishAnimationDelay);
+    r.Float("playFinishAnimationDelay", s.playFinishAnimationDelay, kSeconds);
     r.Int("hideAttentionAfterLevelStarts", s.hideAttentionAfterLevelStarts);
     r.String("skinSettings", s.skinSettings);
     r.String("ultimateSkinSettings", s.ultimateSkinSettings);
     r.String("currencySettings", s.currencySettings);
-    r.Float("delayAfterCollectCurrency", s.delayAfterCollectCurrency);
+    r.Float("delayAfterCollectCurrency", s.delayAfterCollectCurrency, kSeconds);
     r.Sine("currencySineModel", s.currencySineModel);
     r.Float("currencyRotateSpeed", s.currencyRotateSpeed);
     r.Float("disappearOffsetZ", s.disappearOffsetZ);
-    r.Float("footstepDisappearDuration", s.footstepDisappearDuration);
+    r.Float("footstepDisappearDuration", s.footstepDisappearDuration, kSeconds);
     r.String("soundBank", s.soundBank);
     r.Groups("bodyPartPlayFallSound", s.bodyPartPlayFallSound);
     r.Bool("enableAbTesting", s.enableAbTesting);
@@ -306,12 +338,13 @@ Settings SettingsFromJson(const nlohmann::json& doc, const Settings& base) {
     r.Int("showMinimizedSkipAfterRetries", s.showMinimizedSkipAfterRetries);
     r.Int("resetTriesAfterIgnores", s.resetTriesAfterIgnores);
     r.Strings("worlds", s.worlds);
-    r.Ints("levelsPerWorld", s.levelsPerWorld);
+    r.Ints("levelsPerWorld", s.levelsPerWorld, Range{1, 1e6});
     r.Int("showWorldProgressFromLevel", s.showWorldProgressFromLevel);
-    r.Float("showWorldProgressDuration", s.showWorldProgressDuration);
-    r.Float("showWorldProgressAnimationDelay", s.showWorldProgressAnimationDelay);
-    r.Float("worldProgressFadeOutDuration", s.worldProgressFadeOutDuration);
-    r.Float("showObjectiveAfterWorldProgressDelay", s.showObjectiveAfterWorldProgressDelay);
+    r.Float("showWorldProgressDuration", s.showWorldProgressDuration, kSeconds);
+    r.Float("showWorldProgressAnimationDelay", s.showWorldProgressAnimationDelay, kSeconds);
+    r.Float("worldProgressFadeOutDuration", s.worldProgressFadeOutDuration, kSeconds);
+    r.Float("showObjectiveAfterWorldProgressDelay", s.showObjectiveAfterWorldProgressDelay,
+            kSeconds);
     r.Float("worldPropXOffset", s.worldPropXOffset);
     r.Int("propCount", s.propCount);
     r.Float("propZOffset", s.propZOffset);
@@ -328,14 +361,28 @@ Settings SettingsFromJson(const nlohmann::json& doc, const Settings& base) {
     return s;
 }
 
-Settings LoadSettings(const std::string& path, const Settings& base) {
+std::optional<Settings> TryLoadSettings(const std::string& path, std::string& error,
+                                        const Settings& base) {
+    nlohmann::json doc;
     try {
-        return SettingsFromJson(platform::ReadJsonFile(path), base);
+        doc = platform::ReadJsonFile(path);
     } catch (const std::exception& e) {
-        platform::Log::Error("Settings",
-                             std::string("Cannot read settings: ") + e.what() + "; defaults used");
-        return base;
+        error = fmt::format("The settings cannot be read: {}", e.what());
+        return std::nullopt;
     }
+    if (!doc.is_object() || doc.empty()) {
+        error = fmt::format("The settings file {} holds {} instead of the settings object", path,
+                            doc.is_object() ? "an empty object" : std::string(doc.type_name()));
+        return std::nullopt;
+    }
+    return SettingsFromJson(doc, base, path);
+}
+
+Settings LoadSettings(const std::string& path, const Settings& base) {
+    std::string error;
+    if (auto settings = TryLoadSettings(path, error, base)) return *settings;
+    platform::Log::Error("Settings", error + "; defaults used");
+    return base;
 }
 
 Settings LoadDefaultSettings() {

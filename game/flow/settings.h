@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,10 +104,16 @@ struct Settings {
 };
 
 // Reads a settings document over `base`: missing fields keep base's value; a field of the wrong
-// kind is logged as an error and keeps base's value too.
-Settings SettingsFromJson(const nlohmann::json& doc, const Settings& base = Settings());
-// Reads a settings file (content path, relative to the content root or absolute). A missing or
-// unreadable file is logged as an error and gives `base`.
+// kind or out of its range (a duration beyond a minute, a fraction beyond 0 to 1, an absurd
+// number) is logged as an error naming the field and `file`, and keeps base's value too.
+Settings SettingsFromJson(const nlohmann::json& doc, const Settings& base = Settings(),
+                          const std::string& file = "the settings");
+// Reads a settings file (content path, relative to the content root or absolute). Nothing, with
+// `error` saying why and where, when the file cannot be read or holds no settings object: the
+// game cannot run with that.
+std::optional<Settings> TryLoadSettings(const std::string& path, std::string& error,
+                                        const Settings& base = Settings());
+// As TryLoadSettings, but the error is logged and `base` is used.
 Settings LoadSettings(const std::string& path, const Settings& base = Settings());
 // The authored settings: content/settings/settings.json under the source tree's content root.
 Settings LoadDefaultSettings();

@@ -1,5 +1,7 @@
 #include "game/levels/level_controller.h"
 
+#include <stdexcept>
+
 #include "game/flow/ab_test_controller.h"
 #include "game/flow/screen_ids.h"
 #include "game/flow/settings.h"
@@ -58,15 +60,10 @@ void LevelController::Awake() {
         installer.Inject(*playerContainer_);
         installer.InstallBindings(*playerContainer_);
         playerContainer_->Start();
-        platform::GameObject* player = nullptr;
-        try {
-            player =
-                playerContainer_->Instantiate(settings_->playerControllerTemplate, &transform());
-        } catch (const std::exception& e) {
-            // A broken template leaves the level without a character, not the game dead.
-            platform::Log::Error(*this,
-                                 std::string("The character template is broken: ") + e.what());
-        }
+        // Without its character a level cannot be played: failing here makes level management
+        // stand the next level in for it, and the game stop with the reason if none can start.
+        platform::GameObject* player =
+            playerContainer_->Instantiate(settings_->playerControllerTemplate, &transform());
         if (player) {
             player->transform().SetPosition(startPosition ? startPosition->Position()
                                                           : transform().Position());
@@ -75,8 +72,10 @@ void LevelController::Awake() {
         }
     }
     if (!playerController_)
-        platform::Log::Error(*this, "No character could be spawned from the template \"" +
-                                        settings_->playerControllerTemplate + "\".");
+        throw std::runtime_error("No character could be spawned from the template \"" +
+                                 settings_->playerControllerTemplate +
+                                 "\" (settings field "
+                                 "\"playerControllerTemplate\")");
     if (levelSkinController_) levelSkinController_->LoadCurrentSkin();
 
     if (finishView) {

@@ -81,7 +81,10 @@ platform::Promise<AbstractLevel*> AbstractLevelManagementController::LoadCurrent
     std::optional<LevelWrapper> wrapper = GetLevelAtIndex(levelIndex);
     if (!wrapper)
         return platform::Promise<AbstractLevel*>::Rejected(
-            "No level can be loaded: the ordered levels list is empty");
+            fmt::format("No level can be loaded: the ordered levels list{} is empty",
+                        levelManagementSettings && !levelManagementSettings->sourceFile.empty()
+                            ? " of " + levelManagementSettings->sourceFile
+                            : std::string()));
     // A level whose scene cannot be loaded (a broken file) must not leave the player on the
     // loading screen: the next levels in the order stand in for it, for this load only, so the
     // stored index still names it once its file is mended.

@@ -17,6 +17,7 @@ LevelManagementInstaller LevelManagementInstaller::FromContentFile(const std::st
     installer.name = path;
     if (auto settings = LevelManagementSettings::LoadFile(file.string()))
         installer.levelManagementSettings = std::move(*settings);
+    installer.levelManagementSettings.sourceFile = file.string();
     return installer;
 }
 

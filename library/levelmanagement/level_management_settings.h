@@ -48,6 +48,8 @@ public:
     bool automaticallyAddToBuildScenes = true;
     bool randomizeAddedLevels = false;
     std::vector<LevelWrapper> orderedLevels;
+    // The content file the list was read from (or could not be), for reports.
+    std::string sourceFile;
 };
 
 }  // namespace corvane

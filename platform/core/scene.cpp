@@ -476,8 +476,8 @@ GameObject* SceneManager::Instantiate(std::string_view templateName, Transform* 
     {
         World::DeferAwakeScope defer(world_);
         try {
-            root = Build(doc, parent, scene, fmt::format("templates/{}.json", templateName), nullptr,
-                         created, pending, 0);
+            root = Build(doc, parent, scene, fmt::format("templates/{}.json", templateName),
+                         nullptr, created, pending, 0);
             for (auto& p : pending)
                 if (!p.root) p.root = &root->transform();
         } catch (...) {
@@ -528,6 +528,11 @@ GameObject* SceneManager::Build(const json& node, Transform* parent, Scene* scen
     if (const json* t = Field(node, "template")) {
         if (!t->is_string()) f.Fail("field \"template\" must be a template name");
         std::string name = t->get<std::string>();
+        // Each template taken on the way here is named in `where`; meeting one again would
+        // only end at the nesting limit, with a path no one can read.
+        const std::string file = "templates/" + name + ".json";
+        if (where.rfind(file, 0) == 0 || where.find("(" + file + ")") != std::string::npos)
+            f.Fail(fmt::format("template \"{}\" includes itself", name));
         const json* doc = nullptr;
         try {
             doc = &TemplateDoc(name);

@@ -171,6 +171,31 @@ bool DebugOptionsPanel::ProcessEvent(const void* event) {
     }
 }
 
+void DebugOptionsPanel::BuildErrorScreen() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::SetNextWindowBgAlpha(1.0f);
+    const ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+    if (ImGui::Begin("Cannot run", nullptr, flags)) {
+        ImGui::Dummy(ImVec2(0, io.DisplaySize.y * 0.2f));
+        ImGui::SetWindowFontScale(1.6f);
+        ImGui::TextColored(ImVec4(1.0f, 0.55f, 0.45f, 1.0f), "Stumbrix cannot run");
+        ImGui::SetWindowFontScale(1.2f);
+        ImGui::Spacing();
+        ImGui::TextWrapped("%s", errorScreen_.c_str());
+        ImGui::Spacing();
+        ImGui::SetWindowFontScale(1.0f);
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        ImGui::TextWrapped(
+            "Mend the file named above, or reinstall the game. Close the window "
+            "to quit.");
+        ImGui::PopStyleColor();
+    }
+    ImGui::End();
+}
+
 void DebugOptionsPanel::BuildWidgets() {
     ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
@@ -245,7 +270,10 @@ void DebugOptionsPanel::Draw() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    if (visible_) BuildWidgets();
+    if (!errorScreen_.empty())
+        BuildErrorScreen();
+    else if (visible_)
+        BuildWidgets();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

@@ -84,6 +84,9 @@ public:
     void Draw();
     // Builds the widgets only (no GL); for tests with a headless ImGui context.
     void BuildWidgets();
+    // From now on Draw shows only this: the screen of a game that cannot run with its content.
+    void ShowErrorScreen(std::string message) { errorScreen_ = std::move(message); }
+    void BuildErrorScreen();
     // Runs an option's setter or action with errors logged instead of thrown.
     static void Invoke(const std::function<void()>& f, const std::string& what);
 
@@ -92,6 +95,7 @@ private:
     bool visible_ = false;
     bool initialised_ = false;
     bool wantsPointer_ = false;
+    std::string errorScreen_;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/core/fatal_error.h"
 #include "platform/core/log.h"
 #include "platform/debug/debug_options.h"
 #include "platform/input/input.h"
@@ -306,6 +307,13 @@ bool AppHost::Step(const std::function<void()>& perFrame) {
     if (limit <= 0 && !options_.screenshotPath.empty() && !options_.headless)
         limit = kDefaultScreenshotFrames;
     bool last = world_.QuitRequested() || (limit > 0 && frames_ >= limit);
+    // Content the game cannot run with: a window shows why until it is closed, a headless run
+    // has nobody to show it to and stops.
+    if (const auto& fatal = FatalError::Of(world_)) {
+        failed_ = true;
+        if (!window_) last = true;
+        if (panel_) panel_->ShowErrorScreen(*fatal);
+    }
 
     const DrawList* ui = nullptr;
     if (auto* uiSystem = world_.FindSystem<UiSystem>()) ui = &uiSystem->BuildDrawList();
@@ -340,7 +348,7 @@ int AppHost::Run(const std::function<void()>& perFrame) {
     while (Step(perFrame)) {
     }
     Close();
-    return 0;
+    return failed_ ? 1 : 0;
 }
 
 int RunHost(World& world, const HostOptions& options, std::function<void()> perFrame) {

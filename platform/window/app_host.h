@@ -54,7 +54,8 @@ public:
     bool Open();
     // One frame; false once the loop should end (quit requested or frames done).
     bool Step(const std::function<void()>& perFrame = {});
-    // Runs Step until it returns false, writes the screenshot if asked; returns the exit code.
+    // Runs Step until it returns false, writes the screenshot if asked; returns the exit code
+    // (1 after a platform::FatalError report).
     int Run(const std::function<void()>& perFrame = {});
     // Writes the last frame drawn; false when headless or on failure.
     bool SaveScreenshot(const std::string& path);
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<DebugOptionsPanel> panel_;
     int frames_ = 0;
     bool open_ = false;
+    bool failed_ = false;  // a fatal error was reported: the run exits non-zero
     double lastFrameSeconds_ = 0;
 };
 
