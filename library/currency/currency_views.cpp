@@ -116,10 +116,6 @@ void CurrencyEarnView::Inject(platform::di::Container& container) {
     if (auto* settings = container.TryResolve<CurrencySettings>()) currencySettings = *settings;
 }
 
-void CurrencyEarnView::Awake() {
-    if (!coinTarget_) coinTarget_ = defaultCoinTarget;
-}
-
 void CurrencyEarnView::Play(int value, Vec3 impactPosition) {
     platform::Camera* camera = nullptr;
     for (auto* c : world().FindObjectsOfType<platform::Camera>())
@@ -130,7 +126,7 @@ void CurrencyEarnView::Play(int value, Vec3 impactPosition) {
     if (!camera) camera = lastCamera_.Get();
     if (!camera) {
         platform::Log::Warning(*this, "Camera.current is null.");
-        if (auto* receiver = coinTarget_ ? coinTarget_->CurrencyReceiver() : nullptr)
+        if (auto* receiver = CoinTarget() ? CoinTarget()->CurrencyReceiver() : nullptr)
             receiver->Receive(SimpleCurrencyModel(value, receiver->CurrencyCreationStamp()));
         return;
     }
@@ -161,13 +157,13 @@ void CurrencyEarnView::Spawn(int value, Vec2 screenPoint) {
         }
         if (!image) {
             // Without an image the coins still count, at once.
-            if (auto* receiver = coinTarget_ ? coinTarget_->CurrencyReceiver() : nullptr)
+            if (auto* receiver = CoinTarget() ? CoinTarget()->CurrencyReceiver() : nullptr)
                 receiver->Receive(
                     SimpleCurrencyModel(value - i, receiver->CurrencyCreationStamp()));
             break;
         }
         auto coin =
-            std::make_shared<UiCoinModel>(*image, spawn, coinTarget_, currencySettings, scale);
+            std::make_shared<UiCoinModel>(*image, spawn, CoinTarget(), currencySettings, scale);
         if (value > MaxCoins) coin->SetValue(i == 0 ? value - (MaxCoins - 1) : 1);
         platform::Ref<CurrencyEarnView> self(this);
         coin->Finish = [self] {

@@ -64,12 +64,14 @@ public:
     static constexpr int MaxCoins = 50;
 
     void Inject(platform::di::Container& container) override;
-    void Awake() override;
 
     bool IsBusy() const override { return animatingCoins_ > 0; }
-    ICoinTarget* CoinTarget() const override { return coinTarget_; }
+    // The default target until a screen redirects the coins.
+    ICoinTarget* CoinTarget() const override {
+        return coinTarget_ ? coinTarget_ : defaultCoinTarget;
+    }
     void SetCoinTarget(ICoinTarget* target) override { coinTarget_ = target; }
-    void ResetCoinTargetToDefault() override { coinTarget_ = defaultCoinTarget; }
+    void ResetCoinTargetToDefault() override { coinTarget_ = nullptr; }
     void PlayFromScreenPosition(int value, platform::Vec3 position) override;
     void Play(int value, platform::Vec3 impactPosition) override;
     int AnimatingCoins() const { return animatingCoins_; }
