@@ -20,6 +20,7 @@
 #include "platform/physics/physics_bench.h"
 #include "platform/render/render_bench.h"
 #include "platform/core/scene.h"
+#include "platform/sdk/sdk_config.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/preference_store.h"
 #include "platform/window/app_host.h"
@@ -118,6 +119,8 @@ int Run(const stumbrix::CommandLine& cl) {
 
     GameOptions options;
     options.dataFolder = dataFolder;
+    options.sdk =
+        cl.sdkConfig.empty() ? platform::SdkConfig{} : platform::LoadSdkConfig(cl.sdkConfig);
     auto session = BootGame(world, options);
     if (!session) {
         platform::Log::Error(Main{}, "The game could not start");

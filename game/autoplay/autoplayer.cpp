@@ -72,6 +72,45 @@ void Autoplayer::Walk(bool playing) {
     }
 }
 
+const char* Autoplayer::SdkButtonFor(platform::SdkDialog dialog,
+                                     AutoplayStrategy::RewardedAnswer rewarded) {
+    using D = platform::SdkDialog;
+    switch (dialog) {
+        case D::Interstitial:
+            return "Close";
+        // "Close" appears once the reward is granted (or the video stopped without it).
+        case D::Rewarded:
+            return rewarded == AutoplayStrategy::RewardedAnswer::Watch ? "Close" : "Skip";
+        case D::ConsentBanner:
+            return "Accept";
+        case D::PrivacySettings:
+            return "Close";
+        case D::RatingPrompt:
+            return "Not now";
+        case D::None:
+            break;
+    }
+    return nullptr;
+}
+
+// A dialog covers the game: it is answered first, the walking finger lifted.
+bool Autoplayer::AnswerSdk() {
+    auto& sdk = platform::PublisherSdk::Of(world_);
+    platform::SdkDialog dialog = sdk.OpenDialog();
+    if (dialog == platform::SdkDialog::None) return false;
+    if (walking_) {
+        Walk(false);
+        return true;
+    }
+    if (world_.time().unscaledTime < nextPressTime_) return true;
+    const char* label = SdkButtonFor(dialog, strategy_.rewarded);
+    // A rewarded video that is skipped still ends with its close button.
+    if (label && !sdk.DialogButtonRect(label) && dialog == platform::SdkDialog::Rewarded)
+        label = "Close";
+    if (auto rect = label ? sdk.DialogButtonRect(label) : std::nullopt) PressButton(*rect);
+    return true;
+}
+
 void Autoplayer::Step() {
     auto& input = world_.GetSystem<platform::Input>();
     double now = world_.time().unscaledTime;
@@ -81,6 +120,7 @@ void Autoplayer::Step() {
         nextPressTime_ = now + kPressCooldown;
         return;
     }
+    if (AnswerSdk()) return;
     bool playing = session_.IsLevelPlaying();
     if (playing && !wasPlaying_) nextTapTime_ = world_.time().time;
     wasPlaying_ = playing;

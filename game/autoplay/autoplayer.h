@@ -1,7 +1,8 @@
 #pragma once
 // Plays the game as a person would, for tests and demos: presses the on-screen buttons that
 // the flow needs through pointer events at their screen positions, and touches the course to
-// walk. Strategies differ only in walking: "hold" keeps the finger down while a level plays,
+// walk. Ads and dialogs of the publisher SDK are closed by their buttons once they can be.
+// Strategies differ only in walking: "hold" keeps the finger down while a level plays,
 // "tap:S" taps once every S seconds, "idle" never touches the course.
 
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "game/flow/game_boot.h"
 #include "platform/core/math.h"
+#include "platform/sdk/publisher_sdk.h"
 
 namespace platform {
 class World;
@@ -20,6 +22,8 @@ namespace stumbrix {
 struct AutoplayStrategy {
     enum class Kind { Hold, Tap, Idle } kind = Kind::Hold;
     double tapInterval = 0.5;
+    // How a rewarded video is answered: watched to its reward, or skipped.
+    enum class RewardedAnswer { Watch, Decline } rewarded = RewardedAnswer::Watch;
     // "hold", "idle" or "tap:SECONDS"; nothing for anything else.
     static std::optional<AutoplayStrategy> Parse(const std::string& text);
 };
@@ -30,7 +34,12 @@ public:
     // Call once before every frame: decides this frame's touches.
     void Step();
 
+    // The button of the publisher SDK's open ad or dialog that this player presses, if any.
+    static const char* SdkButtonFor(platform::SdkDialog dialog,
+                                    AutoplayStrategy::RewardedAnswer rewarded);
+
 private:
+    bool AnswerSdk();
     void PressButton(const platform::ScreenRect& rect);
     void Walk(bool playing);
     platform::Vec2 WalkPoint() const;

@@ -10,13 +10,14 @@
 namespace stumbrix {
 
 struct Settings;
+class PellowMixelMediator;
 
 class AbTestController : public platform::Component {
 public:
     void Inject(platform::di::Container& container) override;
     void Start() override;
 
-    // The publisher SDK's cohort for this player when Settings.enableAbTesting is set, else "".
+    // The mediator's cohort for this player when Settings.enableAbTesting is set, else "".
     std::string GetPlayerCohort() const;
 
     bool ShowTutorial() const { return true; }
@@ -54,6 +55,7 @@ public:
 
 private:
     const Settings* settings_ = nullptr;
+    PellowMixelMediator* mediator_ = nullptr;
 };
 
 }  // namespace stumbrix

@@ -46,6 +46,7 @@ std::string Usage() {
   --start-level N        start at the Nth level of the order (1 is the first)
   --check-content        read every scene, template and settings file, list each problem
                          with its file and place, and exit (status 1 if there is any)
+  --sdk FILE             how the simulated publisher SDK behaves (JSON; see the README)
 )";
 }
 
@@ -124,6 +125,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 r.error = "--start-level needs a level number from 1";
         } else if (a == "--check-content") {
             o.checkContent = true;
+        } else if (a == "--sdk") {
+            if (!value(o.sdkConfig)) return r;
         } else {
             r.error = fmt::format("unknown option {}", a);
         }

@@ -24,6 +24,7 @@ struct CommandLine {
     double maxSeconds = 0;  // stop after this much game time (0: no limit)
     std::string record;
     std::string replay;
+    std::string sdkConfig;  // the publisher SDK's behaviour file
     bool help = false;
     bool checkContent = false;
     int startLevel = 0;  // 1-based position in the level order to start at (0: as stored)

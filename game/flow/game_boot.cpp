@@ -20,6 +20,8 @@
 #include "game/props/collider_relay.h"
 #include "game/props/prop_components.h"
 #include "game/skins/skin_managers.h"
+#include "game/ui/ad_load_screen.h"
+#include "game/ui/ad_views.h"
 #include "game/ui/screens.h"
 #include "game/ui/views.h"
 #include "game/world/world_progress_view.h"
@@ -32,6 +34,7 @@
 #include "library/screens/animators/scale_screen_element_animator.h"
 #include "library/views/shared_views.h"
 #include "platform/core/fatal_error.h"
+#include "monetisation/hyper_link_opener.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -43,9 +46,11 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/ragdoll/ragdoll_character.h"
 #include "platform/render/render_backend.h"
+#include "platform/sdk/publisher_sdk.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/store_commits.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -217,7 +222,30 @@ void RegisterGameComponents() {
     RegisterScreen<ClassicSkinProgressionSubScreenController>(
         "ClassicSkinProgressionSubScreenController");
     r.Register<RvSkipView>("RvSkipView");
-    r.Register<SettingsView>("SettingsView");
+    RegisterScreen<AdLoadScreenController>("AdLoadScreenController",
+                                           [](AdLoadScreenController& s, const FieldReader& f) {
+                                               f.ComponentRef("message", s.message);
+                                               f.ComponentRef("animator", s.animator);
+                                               f.ComponentRef("relay", s.relay);
+                                           });
+    r.Register<AdLoadAnimator>("AdLoadAnimator", [](AdLoadAnimator& a, const FieldReader& f) {
+        a.showDuration = f.Float("showDuration", 0.25f);
+        a.hideDuration = f.Float("hideDuration", 0.2f);
+        a.unavailableDuration = f.Float("unavailableDuration", 1.2f);
+        a.spinSpeed = f.Float("spinSpeed", 300);
+        f.ComponentRef("group", a.group);
+        f.ObjectRef("spinner", [&a](platform::GameObject* go) { a.spinner = go; });
+        f.ObjectRef("message", [&a](platform::GameObject* go) { a.messageObject = go; });
+    });
+    r.Register<AdLoadAnimationRelay>("AdLoadAnimationRelay");
+    r.Register<BannerSafeArea>("BannerSafeArea");
+    r.Register<CrossPromoView>("CrossPromoView", [](CrossPromoView& v, const FieldReader& f) {
+        f.ComponentRef("anchor", v.anchor);
+    });
+    r.Register<HyperLinkOpener>("HyperLinkOpener");
+    r.Register<SettingsView>("SettingsView", [](SettingsView& v, const FieldReader& f) {
+        f.ComponentRef("privacyButton", v.privacyButton);
+    });
     r.Register<SoundToggleView>("SoundToggleView");
     r.Register<HapticToggleView>("HapticToggleView");
     r.Register<ButtonView>("ButtonView");
@@ -226,6 +254,7 @@ void RegisterGameComponents() {
     r.Register<LoadingScreenController>(
         "LoadingScreenController", [](LoadingScreenController& l, const FieldReader& f) {
             f.ObjectRef("progressBar", [&l](platform::GameObject* go) { l.progressBar = go; });
+            l.sdkTimeout = f.Float("sdkTimeout", 10);
         });
     if (!r.Has("CameraController")) r.Register<CameraController>("CameraController");
 
@@ -416,6 +445,16 @@ std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions&
     world.GetSystem<platform::StoreCommits>();
     // Made now so that it sees the first error of the boot.
     world.GetSystem<platform::FatalError>();
+    // The SDK starts with the application, before any scene.
+    auto& sdk = platform::PublisherSdk::Instance();
+    platform::SdkConfig quiet;
+    quiet.initDelay = 0;
+    quiet.consentGiven = true;
+    quiet.interstitialFill = 0;
+    sdk.Configure(options.sdk.value_or(quiet));
+    sdk.SetStorageFolder(options.dataFolder.empty() ? platform::DataFolder().string()
+                                                    : options.dataFolder);
+    sdk.Initialize();
     platform::di::InstallSceneWiring(world);
 
     auto session = std::make_unique<Session>(world);

@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/flow/game_controller.h"
+#include "platform/sdk/sdk_config.h"
 #include "platform/ui/draw_list.h"
 
 namespace platform {
@@ -28,6 +30,9 @@ struct GameOptions {
     bool recordMode = false;
     // Skip the minimum loading-screen time (tests).
     bool fastLoading = false;
+    // How the publisher SDK behaves. Unset: one that stays out of a test's way (ready at
+    // once, consent already given, no interstitial fills); the executable always sets it.
+    std::optional<platform::SdkConfig> sdk;
 };
 
 // What the autoplayer and the tests see of the flow.

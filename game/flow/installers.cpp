@@ -2,6 +2,7 @@
 
 #include "game/currency/currency_controller.h"
 #include "game/flow/ab_test_controller.h"
+#include "game/flow/ad_frequency_controller.h"
 #include "game/flow/camera_controller.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/loading_screen_controller.h"
@@ -19,6 +20,7 @@
 #include "game/player/player_signals.h"
 #include "game/skins/skin_managers.h"
 #include "game/sound/sound_controller.h"
+#include "game/ui/ad_load_screen.h"
 #include "game/ui/screens.h"
 #include "game/world/world_controller.h"
 #include "game/world/world_styling_controller.h"
@@ -31,6 +33,7 @@
 #include "library/persistence/persistence_types.h"
 #include "library/utilities/iphone_compatibility.h"
 #include "monetisation/pellow_mixel_mediator.h"
+#include "monetisation/rating_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -99,8 +102,10 @@ void DefaultInstaller::InstallBindings(Container& container) {
     });
 
     // 5. Bindings, in table order (placeholders stand in for subsystems still to come).
+    container.Bind<RatingController>().UnderGroup("Integration Controllers").AsSingle().NonLazy();
     container.Bind<SoundController>().UnderGroup("Game Controllers").AsSingle().NonLazy();
     container.Bind<UpgradeController>().FromNew().AsSingle().NonLazy();
+    container.Bind<AdFrequencyController>().FromNew().AsSingle().NonLazy();
     container.Bind<WorldController, IWorldController>()
         .To<WorldController>()
         .FromNewComponentOnNewObject()
@@ -164,6 +169,7 @@ void DefaultInstaller::InstallBindings(Container& container) {
         })
         .AsSingle();
     container.Bind<corvane::DataModel>().UnderGroup("Data Models").AsSingle().NonLazy();
+    container.Bind<DebugController>().UnderGroup("Default Controllers").AsSingle().NonLazy();
 
     // The screens of the game scene.
     container.Bind<GameplayScreenController>().FromComponentInScene().AsSingle();
@@ -173,6 +179,7 @@ void DefaultInstaller::InstallBindings(Container& container) {
     container.Bind<SettingsScreenController>().FromComponentInScene().AsSingle();
     container.Bind<ClassicSkinProgressionSubScreenController>().FromComponentInScene().AsSingle();
     container.Bind<RvSkipView>().FromComponentInScene().AsSingle();
+    container.Bind<AdLoadScreenController>().FromComponentInScene().AsSingle();
     // The touch filter of the game scene, which the input sub-container asks for by id.
     container.Bind<corvane::input::InputFilterController>()
         .WithId("Default")

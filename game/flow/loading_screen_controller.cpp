@@ -9,6 +9,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
+#include "platform/sdk/publisher_sdk.h"
 #include "platform/ui/image.h"
 
 namespace stumbrix {
@@ -27,12 +28,39 @@ void LoadingScreenController::Start() {
         self->world().scenes().DontDestroyOnLoad(&self->gameObject());
         self->startTime_ = self->world().time().time;
         self->started_ = true;
-        // The publisher SDK is simulated and ready at once.
-        self->OnSdkInitialized();
+        auto& sdk = platform::PublisherSdk::Of(self->world());
+        // A notice given before anyone listened would never come again.
+        if (sdk.IsInitialized()) return self->OnSdkInitialized();
+        self->sdkSubscription_ =
+            sdk.SubscribeInitializationFinished([self](const platform::PublisherSdk::InitResult&) {
+                if (self) self->OnSdkInitialized();
+            });
+        // An SDK that never reports would keep the player here for ever.
+        self->StartRoutine([self] {
+            if (!self || self->isVsInitialized_) return true;
+            if (self->world().time().time - self->startTime_ < self->sdkTimeout) return false;
+            platform::Log::Warning(
+                *self.Get(),
+                fmt::format("The publisher SDK did not report its initialisation within {} s; "
+                            "starting without ads",
+                            self->sdkTimeout));
+            self->OnSdkInitialized();
+            return true;
+        });
     }));
 }
 
+void LoadingScreenController::OnDestroy() {
+    if (sdkSubscription_)
+        platform::PublisherSdk::Of(world()).UnsubscribeInitializationFinished(sdkSubscription_);
+    sdkSubscription_ = 0;
+}
+
 void LoadingScreenController::OnSdkInitialized() {
+    if (isVsInitialized_) return;
+    if (sdkSubscription_)
+        platform::PublisherSdk::Of(world()).UnsubscribeInitializationFinished(sdkSubscription_);
+    sdkSubscription_ = 0;
     isVsInitialized_ = true;
     auto operation = world().scenes().LoadSceneAsync(1, platform::LoadSceneMode::Additive);
     platform::Ref<LoadingScreenController> self(this);

@@ -23,9 +23,14 @@ public:
     static void SetMinimumSeconds(float seconds);
 
     platform::GameObject* progressBar = nullptr;  // authored: an Image filled to the progress
+    // Authored: how long to wait for the publisher SDK before the game starts without ads.
+    float sdkTimeout = 10;
+
+    void OnDestroy() override;
 
 private:
     void OnSdkInitialized();
+    int sdkSubscription_ = 0;
     float currentInternalSceneLoadProgress_ = 0;
     float currentExternalProgress_ = 0;
     float addProgress_ = 0;

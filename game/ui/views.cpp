@@ -29,6 +29,10 @@ void SettingsView::Inject(platform::di::Container& container) {
             toggle->onValueChanged.AddListener([self](bool on) {
                 if (self) self->ToggleVibration(on);
             });
+    if (privacyButton)
+        privacyButton->onClick.AddListener([self] {
+            if (self) self->ShowGdprSettings();
+        });
 }
 
 void SettingsView::ToggleVibration(bool isOn) {

@@ -9,6 +9,7 @@
 #include "platform/ui/pointer_events.h"
 
 namespace platform {
+class Button;
 class Toggle;
 class Sprite;
 }  // namespace platform
@@ -24,6 +25,8 @@ public:
     void ToggleVibration(bool isOn);
     void ToggleSound(bool isOn);
     void ShowGdprSettings();
+
+    platform::Button* privacyButton = nullptr;  // authored
 
 private:
     platform::di::Container* container_ = nullptr;

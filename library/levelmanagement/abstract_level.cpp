@@ -33,11 +33,16 @@ void AbstractLevel::SetActivated(bool activated) {
 }
 
 void AbstractLevel::StartLevel() {
+    if (levelManagementController)
+        levelManagementController->TriggerProgressionEvent(this, ProgressionStatus::Start);
     SetActivated(true);
     if (signalBus) signalBus->TryFire<LevelStartSignal>();
 }
 
 void AbstractLevel::FinishLevel(bool success) {
+    if (levelManagementController)
+        levelManagementController->TriggerProgressionEvent(
+            this, success ? ProgressionStatus::Complete : ProgressionStatus::Fail);
     SetActivated(false);
     platform::Ref<AbstractLevel> self(this);
     OnFinishLevel(success)

@@ -108,8 +108,11 @@ public:
     // Once per won level.
     virtual void IncreaseLevel() = 0;
 
-    // An empty hook: progression events are not sent from here.
-    void TriggerProgressionEvent(const AbstractLevel* level, ProgressionStatus status) {}
+    // Hands a level's start or end to the progression handler (the analytics).
+    void TriggerProgressionEvent(const AbstractLevel* level, ProgressionStatus status) {
+        if (level && abstractProgressionHandler)
+            abstractProgressionHandler->OnLevelProgression(*level, status);
+    }
 
     const LevelManagementSettings* GetLevelManagementSettings() const {
         return levelManagementSettings;

@@ -16,11 +16,13 @@ for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 
 
 # A second launch shows the main screen first: mark the first launch as done.
 mkdir -p "$work/data"
-"$bin" --headless --data-dir "$work/data" --frames 5 >/dev/null 2>&1
+# The privacy question is answered already; this run is about walking.
+echo '{"consentGiven": true}' >"$work/sdk.json"
+"$bin" --headless --data-dir "$work/data" --sdk "$work/sdk.json" --frames 60 >/dev/null 2>&1
 sqlite3 "$work/data/prefs.sqlite3" \
   "insert or replace into preferences(key, kind, value) values ('IsFirstLaunch', 'int', 0)"
 
-"$bin" --data-dir "$work/data" --window 540x960 >"$work/out" 2>"$work/err" &
+"$bin" --data-dir "$work/data" --sdk "$work/sdk.json" --window 540x960 >"$work/out" 2>"$work/err" &
 game=$!
 win=""
 for _ in $(seq 100); do

@@ -6,6 +6,7 @@
 #include "game/flow/ab_test_level_management_installer.h"
 #include "game/flow/settings.h"
 #include "library/levelmanagement/abstract_progression_handler.h"
+#include "monetisation/pellow_mixel_mediator.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
@@ -15,14 +16,28 @@ using stumbrix::AbTestController;
 
 namespace {
 
+// A mediator whose cohort differs from the SDK's, to tell which one was asked.
+class CohortMediator : public stumbrix::PellowMixelMediator {
+public:
+    std::string cohort;
+    std::string GetPlayerCohort() const override { return cohort; }
+};
+
+void BindCohort(platform::di::Container& container, const std::string& cohort) {
+    container.Bind<stumbrix::PellowMixelMediator>()
+        .To<CohortMediator>()
+        .FromNewComponentOnNewObject()
+        .AsSingle();
+    static_cast<CohortMediator&>(container.Resolve<stumbrix::PellowMixelMediator>()).cohort =
+        cohort;
+}
+
 class AbTestTest : public ::testing::Test {
 protected:
-    void TearDown() override { platform::PublisherSdk::Instance().ResetPlayerCohort(); }
-
     AbTestController& Make(bool enableAbTesting, const std::string& cohort) {
-        platform::PublisherSdk::Instance().SetPlayerCohort(cohort);
         settings.enableAbTesting = enableAbTesting;
         container.Bind<stumbrix::Settings>().FromInstance(settings);
+        BindCohort(container, cohort);
         container.Bind<AbTestController>().AsSingle().NonLazy();
         container.Start();
         return container.Resolve<AbTestController>();
@@ -57,8 +72,8 @@ TEST_F(AbTestTest, CohortsDecideOnlyAdFreeTime) {
         platform::di::Container container(world);
         stumbrix::Settings settings;
         settings.enableAbTesting = c.enabled;
-        platform::PublisherSdk::Instance().SetPlayerCohort(c.sdkCohort);
         container.Bind<stumbrix::Settings>().FromInstance(settings);
+        BindCohort(container, c.sdkCohort);
         container.Bind<AbTestController>().AsSingle().NonLazy();
         container.Start();
         auto& ab = container.Resolve<AbTestController>();
@@ -67,6 +82,30 @@ TEST_F(AbTestTest, CohortsDecideOnlyAdFreeTime) {
         EXPECT_EQ(ab.IsAFTEnabled(), c.adFreeTime);
         EXPECT_EQ(ab.IsControl(), c.control);
     }
+}
+
+// The cohort is the mediator's answer, not one asked of the SDK behind its back.
+TEST_F(AbTestTest, TheCohortComesThroughTheMediator) {
+    platform::PublisherSdk::Instance().SetPlayerCohort("Control");
+    auto& ab = Make(true, "AdFreeTime");
+    EXPECT_EQ(ab.GetPlayerCohort(), "AdFreeTime");
+    EXPECT_TRUE(ab.UseAdFreeTime());
+}
+
+TEST_F(AbTestTest, TheGameMediatorHandsOnTheSdkCohort) {
+    world.MakeCurrent();
+    platform::SdkConfig config;
+    config.cohort = "AdFreeTime";
+    platform::PublisherSdk::Instance().Configure(config);
+    settings.enableAbTesting = true;
+    container.Bind<stumbrix::Settings>().FromInstance(settings);
+    container.Bind<stumbrix::PellowMixelMediator>()
+        .To<stumbrix::CustomPellowMixelMediator>()
+        .FromNewComponentOnNewObject()
+        .AsSingle();
+    container.Bind<AbTestController>().AsSingle().NonLazy();
+    container.Start();
+    EXPECT_TRUE(container.Resolve<AbTestController>().UseAdFreeTime());
 }
 
 TEST_F(AbTestTest, FixedSwitchesAndTheirTwins) {

@@ -1,0 +1,382 @@
+// Ads, the loading screen and the rating prompt in the real game booted headless, against the
+// simulated publisher SDK configured per case.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "game/flow/game_boot.h"
+#include "game/flow/game_controller.h"
+#include "game/flow/loading_screen_controller.h"
+#include "game/flow/signals.h"
+#include "game/levels/level_controller.h"
+#include "game/skins/skin_managers.h"
+#include "game/ui/ad_load_screen.h"
+#include "game/ui/screens.h"
+#include "monetisation/ad_free_time.h"
+#include "monetisation/pellow_mixel_mediator.h"
+#include "monetisation/rating_controller.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
+#include "platform/di/container.h"
+#include "platform/input/input.h"
+#include "platform/sdk/publisher_sdk.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+
+namespace {
+
+using platform::PublisherSdk;
+using platform::SdkConfig;
+using platform::SdkDialog;
+using stumbrix::AdLoadScreenController;
+using stumbrix::PellowMixelMediator;
+
+// An SDK that initialises at once and answers fast, with the consent already given.
+SdkConfig Quick() {
+    SdkConfig c;
+    c.initDelay = 0;
+    c.consentGiven = true;
+    c.interstitialLoad = 0.5f;
+    c.interstitialSeconds = 1;
+    c.rewardedLoad = 0.5f;
+    c.rewardedSeconds = 1;
+    return c;
+}
+
+class AdsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("stumbrix_ads_" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        session_.reset();
+        world_.reset();
+        stumbrix::LoadingScreenController::SetMinimumSeconds(1.5f);
+        std::filesystem::remove_all(folder_);
+    }
+
+    void Boot(SdkConfig config, bool fastLoading = true) {
+        world_ = std::make_unique<platform::World>();
+        world_->GetSystem<platform::UiSystem>().readInput = true;
+        stumbrix::GameOptions options;
+        options.dataFolder = folder_.string();
+        options.fastLoading = fastLoading;
+        if (!fastLoading) stumbrix::LoadingScreenController::SetMinimumSeconds(1.5f);
+        options.sdk = config;
+        session_ = stumbrix::BootGame(*world_, options);
+        ASSERT_NE(session_, nullptr);
+    }
+    // Booted and through the start-up chain.
+    void Start(SdkConfig config) {
+        Boot(config);
+        ASSERT_TRUE(RunUntil([&] { return Controller() && Controller()->IsStarted(); }, 20));
+    }
+
+    void Frame() {
+        world_->Tick(1.0f / 60.0f);
+        world_->GetSystem<platform::Input>().EndFrame();
+        if (overlay_ && overlay_->IsShowing()) overlaySeen_ = true;
+    }
+    bool RunUntil(const std::function<bool()>& condition, double seconds) {
+        for (int i = 0; i < seconds * 60; ++i) {
+            if (condition()) return true;
+            Frame();
+        }
+        return condition();
+    }
+    void Run(double seconds) {
+        RunUntil([] { return false; }, seconds);
+    }
+    // A finger on an SDK button once it can be pressed.
+    bool PressSdk(const std::string& label, double within = 5) {
+        std::optional<platform::ScreenRect> rect;
+        if (!RunUntil([&] { return (rect = Sdk().DialogButtonRect(label)).has_value(); }, within))
+            return false;
+        auto& input = world_->GetSystem<platform::Input>();
+        input.FingerDown(0, rect->Center());
+        Frame();
+        input.FingerUp(0, rect->Center());
+        Frame();
+        return true;
+    }
+
+    platform::di::Container& Game() { return *session_->GameContainer(); }
+    stumbrix::GameController* Controller() { return session_->Controller(); }
+    PellowMixelMediator& Mediator() { return Game().Resolve<PellowMixelMediator>(); }
+    PublisherSdk& Sdk() { return PublisherSdk::Of(*world_); }
+    AdLoadScreenController& Overlay() {
+        overlay_ = &Game().Resolve<AdLoadScreenController>();
+        return *overlay_;
+    }
+    int Requests(const std::string& ad) {
+        int n = 0;
+        for (auto& e : Sdk().TrackedEvents())
+            n += e.name == "ad_request" && e.properties.at("ad") == ad;
+        return n;
+    }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<platform::World> world_;
+    std::unique_ptr<stumbrix::GameSession> session_;
+    AdLoadScreenController* overlay_ = nullptr;
+    bool overlaySeen_ = false;
+};
+
+TEST_F(AdsTest, AnInterstitialAnsweredWithinATenthOfASecondNeverShowsTheOverlay) {
+    SdkConfig config = Quick();
+    config.interstitialFill = 0;
+    Start(config);
+    Overlay();
+    auto done = Mediator().TryShowInterstitialAd();
+    ASSERT_TRUE(RunUntil([&] { return !done.IsPending(); }, 2));
+    EXPECT_TRUE(done.IsResolved());
+    Run(0.5);
+    EXPECT_FALSE(overlaySeen_);
+}
+
+TEST_F(AdsTest, ASlowInterstitialIsCoveredByTheOverlayUntilItIsClosed) {
+    Start(Quick());
+    Overlay();
+    Sdk().SetInterstitialAdsDisplayConditions({});  // no pacing
+    auto done = Mediator().TryShowInterstitialAd();
+    ASSERT_TRUE(RunUntil([&] { return overlay_->IsShowing(); }, 0.3));
+    ASSERT_TRUE(PressSdk("Close"));
+    ASSERT_TRUE(RunUntil([&] { return done.IsResolved(); }, 3));
+    // The overlay is gone by the time the flow goes on.
+    EXPECT_FALSE(overlay_->IsShowing());
+    EXPECT_EQ(Sdk().InterstitialImpressions(), 1);
+}
+
+TEST_F(AdsTest, AVideoFailingAtOnceStillSaysVideoUnavailableBeforeRejecting) {
+    SdkConfig config = Quick();
+    config.rewardedOutcome = platform::RewardedOutcome::Failed;
+    Start(config);
+    Overlay();
+    ASSERT_TRUE(RunUntil([&] { return Mediator().IsRvAvailable(); }, 2));
+    auto watched = Mediator().ShowRv("Skip Level");
+    bool messageSeen = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (overlay_->IsShowing() && overlay_->message &&
+                overlay_->message->gameObject().ActiveInHierarchy() &&
+                overlay_->message->GetText() == "Video unavailable")
+                messageSeen = true;
+            return !watched.IsPending();
+        },
+        5));
+    EXPECT_TRUE(messageSeen);
+    ASSERT_TRUE(watched.IsRejected());
+    EXPECT_EQ(platform::ErrorMessage(watched.Error()), PellowMixelMediator::kRvNotWatched);
+    EXPECT_FALSE(overlay_->IsShowing());
+}
+
+TEST_F(AdsTest, RewardedVideosResolveOnlyWhenWatched) {
+    struct Case {
+        platform::RewardedOutcome outcome;
+        const char* press;
+        bool watched;
+    };
+    using O = platform::RewardedOutcome;
+    for (const Case& c : {Case{O::Watched, "Close", true}, Case{O::Watched, "Skip", false},
+                          Case{O::Cancelled, "Close", false}}) {
+        SCOPED_TRACE(std::string(platform::RewardedOutcomeName(c.outcome)) + " " + c.press);
+        SdkConfig config = Quick();
+        config.rewardedOutcome = c.outcome;
+        Start(config);
+        ASSERT_TRUE(RunUntil([&] { return Mediator().IsRvAvailable(); }, 2));
+        auto watched = Mediator().ShowRv("Unlock Ultimate Character");
+        ASSERT_TRUE(PressSdk(c.press));
+        if (std::string(c.press) == "Skip") {
+            ASSERT_TRUE(PressSdk("Close"));
+        }
+        ASSERT_TRUE(RunUntil([&] { return !watched.IsPending(); }, 5));
+        EXPECT_EQ(watched.IsResolved(), c.watched);
+        session_.reset();
+        world_.reset();
+    }
+}
+
+TEST_F(AdsTest, AvailabilityIsRelayedAsAnEventAndASignal) {
+    SdkConfig config = Quick();
+    config.rewardedLoad = 1;
+    Boot(config);
+    ASSERT_TRUE(RunUntil([&] { return session_->GameContainer() != nullptr; }, 5));
+    std::vector<bool> events, signals;
+    Mediator().OnRvLoadedChange.Add([&](bool loaded) { events.push_back(loaded); });
+    Game().Signals().Subscribe<stumbrix::RvLoadedSignal>(
+        [&](const stumbrix::RvLoadedSignal& s) { signals.push_back(s.IsLoaded); });
+    ASSERT_TRUE(RunUntil([&] { return Mediator().IsRvAvailable(); }, 3));
+    Run(0.1);
+    Mediator().ShowRv("AFT").Catch([](auto&) {}).Done();
+    Run(0.3);
+    EXPECT_EQ(events, (std::vector<bool>{true, false}));
+    EXPECT_EQ(signals, events);
+}
+
+// Ad-free time as the next subsystem will report it.
+class AlwaysAdFree : public stumbrix::IAdFreeTime {
+public:
+    bool IsActive() const override { return true; }
+};
+
+TEST_F(AdsTest, DuringAdFreeTimeNoInterstitialIsAskedForAndNoBannerOrCrossPromoShows) {
+    Start(Quick());
+    ASSERT_TRUE(RunUntil([&] { return Sdk().IsBannerShown(); }, 3));  // turned on at start
+    AlwaysAdFree adFree;
+    Game().Bind<stumbrix::IAdFreeTime>().FromInstance(adFree);
+    Mediator().ToggleShowBanner(false);
+    int before = Requests("interstitial");
+    auto done = Mediator().TryShowInterstitialAd();
+    EXPECT_TRUE(done.IsResolved());
+    Mediator().ToggleShowBanner(true);
+    Mediator().ToggleShowCrossPromo(true);
+    Run(0.2);
+    EXPECT_EQ(Requests("interstitial"), before);
+    EXPECT_FALSE(Sdk().IsBannerShown());
+    EXPECT_FALSE(Sdk().IsCrossPromoShown());
+}
+
+TEST_F(AdsTest, TheLoadingScreenWaitsForTheSdkNotice) {
+    SdkConfig config = Quick();
+    config.initDelay = 3;
+    Boot(config);
+    Run(2.5);
+    EXPECT_EQ(world_->scenes().GetSceneByName("Main Scene"), nullptr);
+    EXPECT_EQ(session_->CurrentScreen(), stumbrix::FlowScreen::Loading);
+    ASSERT_TRUE(RunUntil([&] { return Controller() && Controller()->IsStarted(); }, 10));
+    EXPECT_GE(world_->time().time, 3.0);
+}
+
+TEST_F(AdsTest, AnSdkThatNeverInitialisesTimesOutAndTheGameStartsWithoutAds) {
+    SdkConfig config = Quick();
+    config.initDelay = -1;
+    platform::LogCapture log;
+    Boot(config);
+    ASSERT_TRUE(RunUntil([&] { return Controller() && Controller()->IsStarted(); }, 30));
+    EXPECT_TRUE(
+        log.Contains("[LoadingScreenController] The publisher SDK did not report its "
+                     "initialisation within 10 s; starting without ads",
+                     platform::LogLevel::Warning));
+    EXPECT_GE(world_->time().time, 10.0);
+    auto done = Mediator().TryShowInterstitialAd();
+    ASSERT_TRUE(RunUntil([&] { return !done.IsPending(); }, 1));
+    EXPECT_FALSE(Sdk().IsBannerShown());
+    EXPECT_FALSE(Mediator().IsRvAvailable());
+    EXPECT_EQ(Sdk().InterstitialImpressions(), 0);
+}
+
+TEST_F(AdsTest, TheLoadingScreenStaysAtLeastOneAndAHalfSeconds) {
+    Boot(Quick(), /*fastLoading=*/false);
+    double removedAt = -1;
+    bool seen = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            bool up = world_->FindObjectOfType<stumbrix::LoadingScreenController>(true);
+            if (seen && !up) removedAt = world_->time().time;
+            seen = seen || up;
+            return removedAt >= 0;
+        },
+        10));
+    EXPECT_GE(removedAt, 1.5);
+}
+
+TEST_F(AdsTest, TheProgressBarIgnoresLowerLevelReports) {
+    Boot(Quick());
+    stumbrix::LoadingScreenController* loading = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            loading = world_->FindObjectOfType<stumbrix::LoadingScreenController>(true);
+            return loading && loading->ShownProgress() > 0;
+        },
+        2));
+    loading->UpdateProgress(0.8f);
+    Frame();
+    float high = loading->ShownProgress();
+    loading->UpdateProgress(0.2f);
+    Frame();
+    EXPECT_GE(loading->ShownProgress(), high);
+}
+
+TEST_F(AdsTest, F9WinsTheRunningLevel) {
+    Start(Quick());
+    ASSERT_TRUE(RunUntil([&] { return session_->IsLevelPlaying(); }, 20));
+    bool won = false;
+    session_->SetLevelFinishedCallback(
+        [&](const stumbrix::LevelFinishedInfo& info) { won = info.success; });
+    world_->GetSystem<platform::Input>().KeyDown("F9");
+    ASSERT_TRUE(RunUntil([&] { return won; }, 5));
+}
+
+TEST_F(AdsTest, ThePrivacyButtonOpensThePrivacySettings) {
+    Start(Quick());
+    session_->GameContainer()->Resolve<stumbrix::SettingsScreenController>().Toggle(true).Done();
+    platform::GameObject* button = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            button = world_->Find("Privacy Button");
+            return button && world_->GetSystem<platform::UiSystem>()
+                                     .Raycast(world_->GetSystem<platform::UiSystem>()
+                                                  .ScreenRectOf(*button)
+                                                  ->Center())
+                                     .object == button;
+        },
+        5));
+    world_->GetSystem<platform::UiSystem>().SimulateClick(
+        world_->GetSystem<platform::UiSystem>().ScreenRectOf(*button)->Center());
+    ASSERT_TRUE(RunUntil([&] { return Sdk().OpenDialog() == SdkDialog::PrivacySettings; }, 2));
+    ASSERT_TRUE(PressSdk("Close"));
+    EXPECT_EQ(Sdk().OpenDialog(), SdkDialog::None);
+}
+
+// A classic family whose unlocked count the test sets.
+class CountedSkins : public stumbrix::IClassicSkinManager {
+public:
+    int unlocked = 1;
+    platform::Promise<> Load() override { return platform::Promise<>::Resolved(); }
+    stumbrix::SkinModel GetCurrentSkin() const override { return {}; }
+    void ActivateSkin(const stumbrix::SkinModel&) override {}
+    void UnloadLoadedSkins() override {}
+    int UnlockedSkinsCount() const override { return unlocked; }
+    int SkinCount() const override { return 12; }
+    void ResetUnlockableSkinIndex() override {}
+    void IncrementUnlockProgress() override {}
+    bool IsSkinUnlockingEnabledForLevel(int) const override { return true; }
+};
+
+TEST(RatingControllerTest, TheFirstThirdAndFifthClassicUnlockOfferTheRatingPrompt) {
+    platform::World world;
+    platform::di::Container container(world);
+    CountedSkins skins;
+    container.Bind<stumbrix::IClassicSkinManager>().FromInstance(skins);
+    container.Signals().Declare<stumbrix::UnlockSkinSignal>(true);
+    container.Bind<stumbrix::RatingController>().AsSingle().NonLazy();
+    container.Start();
+    world.Tick(1.0f / 60);
+    platform::LogCapture log;
+    std::vector<int> offeredAt;
+    for (int count = 1; count <= 6; ++count) {
+        skins.unlocked = count;
+        log.Clear();
+        container.Signals().TryFire(stumbrix::UnlockSkinSignal{{"Skin " + std::to_string(count)}});
+        if (log.Contains("[RatingController] Try showing app rater")) offeredAt.push_back(count);
+    }
+    EXPECT_EQ(offeredAt, (std::vector<int>{1, 3, 5}));
+    // Ultimate skins never ask.
+    skins.unlocked = 7;
+    log.Clear();
+    container.Signals().TryFire(stumbrix::UnlockSkinSignal{{"Hero", true}});
+    EXPECT_FALSE(log.Contains("Try showing app rater"));
+    container.Resolve<stumbrix::RatingController>().ForceShow();
+    world.Tick(1.0f / 60);
+    EXPECT_TRUE(log.Contains("[RatingController] Force showing app rater"));
+    EXPECT_EQ(PublisherSdk::Of(world).OpenDialog(), SdkDialog::RatingPrompt);
+}
+
+}  // namespace
