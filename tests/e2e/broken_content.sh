@@ -25,11 +25,12 @@ echo "exit $code"; grep "cannot start" "$work/err" || true
 [ "$code" -eq 1 ] || { echo "expected exit 1"; cat "$work/err"; exit 1; }
 grep -q "The game cannot start: No level can be loaded: the ordered levels list of .*level_management.json is empty" "$work/err"
 
-# Windowed, the reason is drawn; the run still ends non-zero.
+# Windowed, the reason is drawn (once the publisher SDK is up and the game scene loads); the
+# run still ends non-zero.
 if command -v xvfb-run >/dev/null; then
   set +e
   timeout 120 xvfb-run -a "$bin" --content-dir "$work/content" --data-dir "$work/data2" \
-    --screenshot "$work/error.png" --frames 20 >/dev/null 2>"$work/err2"
+    --screenshot "$work/error.png" --frames 90 >/dev/null 2>"$work/err2"
   code=$?
   set -e
   echo "windowed exit $code"
