@@ -191,6 +191,10 @@ void RegisterGameComponents() {
             f.ComponentRef("retryButton", s.retryButton);
             f.ComponentRef("homeButton", s.homeButton);
             f.ComponentRef("buttonsElement", s.buttonsScreenElementController);
+            f.ComponentRef("failureCardElement", s.failureCardElement);
+            f.ComponentRef("failureCardButton", s.failureCardButton);
+            s.objectiveReadSeconds = f.Float("objectiveReadSeconds", s.objectiveReadSeconds);
+            s.failureCardDelay = f.Float("failureCardDelay", s.failureCardDelay);
         });
     RegisterScreen<CurrencyScreenController>(
         "CurrencyScreenController", [](CurrencyScreenController& s, const FieldReader& f) {

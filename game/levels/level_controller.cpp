@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "game/ui/screens.h"
+
 #include "game/flow/ab_test_controller.h"
 #include "game/flow/screen_ids.h"
 #include "game/flow/settings.h"
@@ -70,6 +72,15 @@ void LevelController::Awake() {
             player->transform().SetRotation(platform::Quat::Identity());
             playerController_ = player->GetComponentInChildren<PlayerController>(true);
         }
+        // A fall while the level runs is named on screen until the level reloads.
+        platform::di::Container* own =
+            playerController_ ? playerController_->GetContainer() : nullptr;
+        if (own && own->Signals().IsDeclared<StaggerStartSignal>())
+            own->Signals().Subscribe<StaggerStartSignal>(*this, [this] {
+                if (!isActivated) return;
+                if (auto* gameplay = diContainer_->TryResolve<GameplayScreenController>())
+                    gameplay->ShowFailureCard();
+            });
     }
     if (!playerController_)
         throw std::runtime_error("No character could be spawned from the template \"" +

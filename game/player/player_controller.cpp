@@ -224,10 +224,17 @@ void PlayerController::TryDie() {
         feedbackController_->Feedback(*this, corvane::feedback::HapticTypes::HeavyImpact, -1);
     isStaggerStarted_ = true;
     // The loss of balance above has usually announced the stagger already.
-    if (!staggerSignalled_) {
-        staggerSignalled_ = true;
-        if (signalBus_) signalBus_->TryFire<StaggerStartSignal>();
-    }
+    AnnounceStagger();
+}
+
+void PlayerController::AnnounceStagger() {
+    if (staggerSignalled_) return;
+    staggerSignalled_ = true;
+    // The moment the level is lost reads in the hand and on the screen.
+    if (feedbackController_)
+        feedbackController_->Feedback(*this, corvane::feedback::HapticTypes::Failure,
+                                      corvane::camera::CameraShakes::Medium, true, -1);
+    if (signalBus_) signalBus_->TryFire<StaggerStartSignal>();
 }
 
 void PlayerController::OnStaggerStart() {
@@ -243,10 +250,7 @@ void PlayerController::OnStaggerStart() {
     });
     if (indicatorView) indicatorView->IsEnabled = false;
     platform::Log::Info(*this, "Stagger started");
-    if (!staggerSignalled_) {
-        staggerSignalled_ = true;
-        if (signalBus_) signalBus_->TryFire<StaggerStartSignal>();
-    }
+    AnnounceStagger();
 }
 
 void PlayerController::OnStaggerFinished() {

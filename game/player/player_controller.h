@@ -131,6 +131,8 @@ private:
     float hipPinVelocity_ = 0;
     float pinWeight_ = 1;
     bool staggerSignalled_ = false;
+    // Fires StaggerStartSignal once, with the failure haptic and a medium shake.
+    void AnnounceStagger();
     int loseBalanceListener_ = 0;
     std::vector<platform::di::SubscriptionToken> subscriptions_;
 };

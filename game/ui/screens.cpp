@@ -130,12 +130,58 @@ void GameplayScreenController::Start() {
             [this] { container_->Signals().TryFire<corvane::RetryLevelSignal>(); });
     if (homeButton)
         homeButton->onClick.AddListener([this] { container_->Signals().TryFire<HomeSignal>(); });
+    if (failureCardButton)
+        failureCardButton->onClick.AddListener(
+            [this] { container_->Signals().TryFire<corvane::RetryLevelSignal>(); });
+    auto& hub = container_->Signals();
+    if (hub.IsDeclared<corvane::LevelStartSignal>())
+        hub.Subscribe<corvane::LevelStartSignal>(*this, [this] { OnLevelStart(); });
+}
+
+void GameplayScreenController::OnLevelStart() {
+    if (failureCardElement && failureCardElement->IsActive()) {
+        failureCardElement->Toggle(false, true, 1).Done();
+        failureCardElement->SetIsActive(false);
+    }
+    FadeObjectiveWhenRead();
+}
+
+void GameplayScreenController::FadeObjectiveWhenRead() {
+    int shown = ++objectiveShows_;
+    if (!objectiveScreenElement || objectiveReadSeconds <= 0) return;
+    platform::Ref<GameplayScreenController> self(this);
+    corvane::screens::WaitSeconds(objectiveReadSeconds, true, this)
+        .Then([self, shown] {
+            // A later showing has its own wait.
+            if (!self || self->objectiveShows_ != shown) return;
+            if (self->objectiveScreenElement->IsActive())
+                self->objectiveScreenElement->Toggle(false, false, 1).Done();
+        })
+        .Done();
+}
+
+void GameplayScreenController::ShowFailureCard() {
+    if (!failureCardElement || failureCardElement->IsActive()) return;
+    failureCardElement->SetIsActive(true);
+    // The fall reads first, then the card.
+    platform::Ref<GameplayScreenController> self(this);
+    corvane::screens::WaitSeconds(failureCardDelay, true, this)
+        .Then([self] {
+            if (self && self->failureCardElement->IsActive())
+                self->failureCardElement->Toggle(true, false, 1).Done();
+        })
+        .Done();
+}
+
+bool GameplayScreenController::IsFailureCardShown() const {
+    return failureCardElement && failureCardElement->IsActive();
 }
 
 void GameplayScreenController::ShowObjective() {
     if (!objectiveScreenElement) return;
     objectiveScreenElement->SetIsActive(true);
     objectiveScreenElement->Toggle(true, false, 1).Done();
+    FadeObjectiveWhenRead();
 }
 
 void GameplayScreenController::SetObjectiveText(const std::string& text) {
@@ -152,6 +198,8 @@ Promise<> GameplayScreenController::OnPreToggle(bool toggle, bool instantly) {
         buttonsScreenElementController->SetIsActive(!(level && level->IsTutorial()));
     }
     if (toggle) {
+        // The card waits for a fall.
+        if (failureCardElement) failureCardElement->SetIsActive(false);
         auto* lm = container_->TryResolve<corvane::AbstractLevelManagementController>();
         SetText(levelText, Localized(world(), "GameplayScreen/Level",
                                      {std::to_string(lm ? lm->LevelProgression() : 1)}));

@@ -58,6 +58,10 @@ public:
     void ShowObjective();
     void SetObjectiveText(const std::string& text);
     bool ShowObjectiveTextFromStart = true;
+    // The short card that names a lost level; a touch on it retries at once. It goes with the
+    // next level start.
+    void ShowFailureCard();
+    bool IsFailureCardShown() const;
 
     // Authored.
     platform::Text* objectiveText = nullptr;
@@ -67,13 +71,21 @@ public:
     platform::Button* retryButton = nullptr;
     platform::Button* homeButton = nullptr;
     corvane::screens::ScreenElementController* buttonsScreenElementController = nullptr;
+    corvane::screens::ScreenElementController* failureCardElement = nullptr;
+    platform::Button* failureCardButton = nullptr;
+    // The objective fades once it has been read, this long after the level starts.
+    float objectiveReadSeconds = 3.0f;
+    float failureCardDelay = 0.3f;
 
 protected:
     platform::Promise<> OnPreToggle(bool toggle, bool instantly) override;
     platform::Promise<> OnPostToggle(bool toggle, bool instantly) override;
 
 private:
+    void OnLevelStart();
+    void FadeObjectiveWhenRead();
     platform::di::Container* container_ = nullptr;
+    int objectiveShows_ = 0;
 };
 
 class CurrencyScreenController : public corvane::screens::ScreenController {

@@ -5,9 +5,13 @@
 #include "library/feedback/feedback_controller.h"
 #include "library/persistence/data_model.h"
 #include "monetisation/pellow_mixel_mediator.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "platform/di/container.h"
+#include "platform/localization/localization.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 namespace stumbrix {
 
@@ -55,6 +59,24 @@ void SettingsView::ShowGdprSettings() {
 
 namespace {
 
+// The toggle reads on or off in words and colour, not only as white against grey.
+void ShowSwitchState(platform::Component& view, bool isOn) {
+    if (auto* image = view.gameObject().GetComponent<platform::Image>())
+        image->color = isOn ? platform::Color::White() : platform::Color{0.78f, 0.8f, 0.86f, 1};
+    platform::Transform* state = view.transform().Find("State");
+    if (!state) return;
+    if (auto* badge = state->gameObject().GetComponent<platform::Image>())
+        badge->color =
+            isOn ? platform::Color{0.3f, 0.76f, 0.48f, 1} : platform::Color{0.55f, 0.58f, 0.66f, 1};
+    auto* text = state->gameObject().GetComponentInChildren<platform::Text>(true);
+    if (!text) return;
+    const char* key = isOn ? "SettingsScreen/On" : "SettingsScreen/Off";
+    auto word = view.world().GetSystem<platform::Localization>().Get(key);
+    if (!word)
+        platform::Log::Error("Localization", std::string("Missing text for key \"") + key + "\".");
+    text->SetText(word.value_or(isOn ? "On" : "Off"));
+}
+
 template <class View>
 void WireToggle(View& view, platform::Toggle*& toggle, bool stored) {
     toggle = view.gameObject().template GetComponent<platform::Toggle>();
@@ -83,9 +105,7 @@ void SoundToggleView::Start() {
 }
 
 void SoundToggleView::Switch(bool isOn) {
-    if (!toggle_) return;
-    if (auto* image = gameObject().GetComponent<platform::Image>())
-        image->color = isOn ? platform::Color::White() : platform::Color{0.6f, 0.6f, 0.6f, 1};
+    if (toggle_) ShowSwitchState(*this, isOn);
 }
 
 void HapticToggleView::Inject(platform::di::Container& container) {
@@ -98,9 +118,7 @@ void HapticToggleView::Start() {
 }
 
 void HapticToggleView::Switch(bool isOn) {
-    if (!toggle_) return;
-    if (auto* image = gameObject().GetComponent<platform::Image>())
-        image->color = isOn ? platform::Color::White() : platform::Color{0.6f, 0.6f, 0.6f, 1};
+    if (toggle_) ShowSwitchState(*this, isOn);
 }
 
 void ButtonView::Inject(platform::di::Container&) {

@@ -59,6 +59,8 @@ float CanvasScaler::ScaleFactorFor(Vec2 screen) const {
     float logW = std::log2(screen.x / referenceResolution.x);
     float logH = std::log2(screen.y / referenceResolution.y);
     float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    if (matchHeightWhenWider && screen.x * referenceResolution.y > screen.y * referenceResolution.x)
+        match = 1;
     return std::exp2(logW + (logH - logW) * match);
 }
 

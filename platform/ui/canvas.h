@@ -39,6 +39,9 @@ public:
     ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0;
+    // Screens wider than the reference's shape match its height instead, so a landscape window
+    // does not blow the interface up over the view.
+    bool matchHeightWhenWider = false;
     float scaleFactor = 1;  // ConstantPixelSize only
 
     float ScaleFactorFor(Vec2 screenSize) const;

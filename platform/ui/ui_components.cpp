@@ -4,7 +4,8 @@
 //   {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
 //    "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}          ("stretch": true fills the parent)
 //   {"type": "Canvas", "sortOrder": 0}
-//   {"type": "CanvasScaler", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0}
+//   {"type": "CanvasScaler", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0,
+//    "matchHeightWhenWider": false}
 //   {"type": "CanvasGroup", "alpha": 1, "interactable": true, "blocksRaycasts": true}
 //   {"type": "RectMask"}
 //   {"type": "Image", "sprite": "rounded:40", "color": "#FFB000", "type": "Sliced"}  -> imageType
@@ -135,6 +136,7 @@ void RegisterUiComponents() {
             EnumField(f, "scaleMode", s.scaleMode, {"ConstantPixelSize", "ScaleWithScreenSize"});
         s.referenceResolution = f.Vector2("referenceResolution", s.referenceResolution);
         s.matchWidthOrHeight = f.Float("matchWidthOrHeight", s.matchWidthOrHeight);
+        s.matchHeightWhenWider = f.Bool("matchHeightWhenWider", s.matchHeightWhenWider);
         s.scaleFactor = f.Float("scaleFactor", s.scaleFactor);
     });
     reg.Register<CanvasGroup>("CanvasGroup", [](CanvasGroup& g, const FieldReader& f) {

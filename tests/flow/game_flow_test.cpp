@@ -15,6 +15,7 @@
 #include "game/player/player_controller.h"
 #include "game/props/moving_object.h"
 #include "game/sound/sound_controller.h"
+#include "game/ui/screens.h"
 #include "library/camera/abstract_follow_camera_controller.h"
 #include "library/camera/camera_model.h"
 #include "library/levelmanagement/level_signals.h"
@@ -265,6 +266,43 @@ TEST_F(GameFlowTest, ALostLevelReloadsWithoutItsIntroAndWithoutTheMainScreen) {
     platform::PreferenceStore store(folder_ / "prefs.sqlite3");
     EXPECT_EQ(store.GetInt("CurrentLevelTries", 0), 1);
     EXPECT_EQ(store.GetInt("Level Progression", 0), 3);
+}
+
+// A fall is named on a card over the course; a touch on it retries at once instead of waiting
+// out the stagger. The objective, read by then, has faded.
+TEST_F(GameFlowTest, AFallShowsTheFailureCardAndATouchOnItRetriesAtOnce) {
+    StartAtThirdLevel();
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return LevelPlaying(); }, 20));
+    auto* gameplay = session_->GameContainer()->TryResolve<stumbrix::GameplayScreenController>();
+    ASSERT_NE(gameplay, nullptr);
+    platform::GameObject& objective = gameplay->objectiveScreenElement->gameObject();
+    EXPECT_TRUE(objective.ActiveInHierarchy());
+    EXPECT_TRUE(RunUntil([&] { return !objective.ActiveInHierarchy(); },
+                         gameplay->objectiveReadSeconds + 1))
+        << "the objective stays over the course";
+    EXPECT_FALSE(gameplay->IsFailureCardShown());
+
+    auto* first = Level();
+    first->GetPlayerController()->TryDie();
+    auto& ui = world_->GetSystem<platform::UiSystem>();
+    auto& input = world_->GetSystem<platform::Input>();
+    platform::Vec2 centre = input.ScreenSize() * 0.5f;
+    platform::GameObject* card = &gameplay->failureCardElement->gameObject();
+    ASSERT_TRUE(RunUntil([&] { return ui.Raycast(centre).object == card; }, 1))
+        << "no card after the fall: shown " << gameplay->IsFailureCardShown() << " hit "
+        << (ui.Raycast(centre).object ? ui.Raycast(centre).object->Name() : "nothing") << " active "
+        << card->ActiveInHierarchy();
+    double touched = world_->time().time;
+    input.FingerDown(0, centre);
+    Frame();
+    input.FingerUp(0, centre);
+    Frame();
+    ASSERT_TRUE(RunUntil([&] { return Level() != first && LevelPlaying(); }, 20));
+    EXPECT_LT(world_->time().time - touched, 1.5) << "the retry waited";
+    EXPECT_FALSE(gameplay->IsFailureCardShown()) << "the card outlived its level";
+    ASSERT_EQ(finished_.size(), 1u);
+    EXPECT_FALSE(finished_[0].success);
 }
 
 TEST_F(GameFlowTest, RetryDuringTheIntroDoesNothing) {

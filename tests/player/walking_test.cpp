@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/player/foot/foot_rigidbody_controller.h"
 #include "platform/core/log.h"
+#include "platform/haptics/haptics.h"
 #include "platform/ragdoll/active_ragdoll.h"
 #include "tests/player/walking_course.h"
 
@@ -148,9 +151,16 @@ TEST(WalkingTest, AFallBelowTheHipLimitWhileInactiveDoesNothing) {
 TEST(WalkingTest, DeathIsAnnouncedOnceAndLaterContactsAreIgnored) {
     WalkingCourse course;
     course.Activate();
+    std::vector<platform::haptics::HapticTypes> haptics;
+    platform::haptics::Haptics::SetListener(
+        [&](platform::haptics::HapticTypes t) { haptics.push_back(t); });
     course.player->TryDie();
     course.player->TryDie();
+    platform::haptics::Haptics::SetListener(nullptr);
     EXPECT_EQ(course.staggerStarts, 1);
+    EXPECT_EQ(std::count(haptics.begin(), haptics.end(), platform::haptics::HapticTypes::Failure),
+              1)
+        << "the stagger is felt once";
     EXPECT_TRUE(course.player->GetRagdoll()->IsLimp());
     course.RunSeconds(course.settings().staggerTimeoutDuration + 0.3f);
     EXPECT_EQ(course.staggerFinishes, 1);

@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "platform/core/world.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/text.h"
 #include "ui_fixture.h"
@@ -180,3 +182,24 @@ TEST_F(RectLayout, TextPreferredSizeDrivesAFitter) {
 }
 
 }  // namespace
+
+// Portrait screens match the reference's width; with matchHeightWhenWider a screen wider than
+// the reference's shape matches its height instead.
+TEST(CanvasScalerTest, WiderScreensMatchHeightWhenAsked) {
+    platform::World world;
+    auto* scaler = world.CreateObject("Canvas")->AddComponent<platform::CanvasScaler>();
+    struct Case {
+        platform::Vec2 screen;
+        bool byShape;
+        float factor;
+    };
+    const Case cases[] = {
+        {{540, 960}, false, 0.5f},    {{540, 960}, true, 0.5f},      {{960, 540}, false, 0.8889f},
+        {{960, 540}, true, 0.28125f}, {{1080, 1080}, true, 0.5625f}, {{720, 1600}, true, 0.6667f},
+    };
+    for (const Case& c : cases) {
+        scaler->matchHeightWhenWider = c.byShape;
+        EXPECT_NEAR(scaler->ScaleFactorFor(c.screen), c.factor, 1e-3f)
+            << c.screen.x << "x" << c.screen.y << (c.byShape ? " by shape" : "");
+    }
+}
