@@ -209,6 +209,15 @@ def coin():
     return mix(bell(1975.5, 0.12, 0.6), bell(2637.0, 0.35, 0.7), offsets=[0.0, 0.07])
 
 
+def splash():
+    # A plop as the body breaks the surface, the spray after it and a few bubbles rising.
+    plop = tone(180, 0.18, 1.0, attack=0.002, decay=0.05, freq_end=70, harmonics=((1, 1.0), (2, 0.25)))
+    spray = noise(0.6, 0.8, cutoff=4200, cutoff_end=900, attack=0.01, decay=0.18, seed=71)
+    bubbles = mix(*[tone(520 + 90 * i, 0.07, 0.25, attack=0.004, decay=0.02, freq_end=900 + 90 * i)
+                    for i in range(4)], offsets=[0.16, 0.24, 0.31, 0.40])
+    return mix(plop, spray, bubbles)
+
+
 def whoosh():
     return noise(0.35, 0.8, cutoff=400, cutoff_end=3000, attack=0.12, decay=0.15, seed=61)
 
@@ -255,6 +264,8 @@ def main():
     add("UILegendaryPresented", ["ui_legendary_pad.wav"], 0.5, loop=True)
     write(os.path.join(out_dir, "coin.wav"), coin(), 0.5)
     add("CoinPickup", ["coin.wav"], 0.7, [0.97, 1.0, 1.03])
+    write(os.path.join(out_dir, "splash.wav"), splash(), 0.65)
+    add("Splash", ["splash.wav"], 0.85, [0.95, 1.05])
     write(os.path.join(out_dir, "whoosh.wav"), whoosh(), 0.5)
     add("Whoosh", ["whoosh.wav"], 0.7)
 

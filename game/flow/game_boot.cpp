@@ -15,6 +15,7 @@
 #include "game/levels/game_levels.h"
 #include "game/levels/level_bounds.h"
 #include "game/levels/level_controller.h"
+#include "game/levels/water_view.h"
 #include "game/levels/win_controllers.h"
 #include "game/player/player_components.h"
 #include "game/props/collider_relay.h"
@@ -295,6 +296,11 @@ void RegisterGameComponents() {
         b.makeCeil = f.Bool("makeCeil", false);
     });
     r.Register<ColliderRelay>("ColliderRelay");
+    r.Register<WaterView>("WaterView", [](WaterView& w, const FieldReader& f) {
+        w.surfaceOffset = f.Float("surfaceOffset", w.surfaceOffset);
+        w.waterDrag = f.Float("waterDrag", w.waterDrag);
+        w.cameraFloorAboveSurface = f.Float("cameraFloorAboveSurface", w.cameraFloorAboveSurface);
+    });
     r.Register<GraveWinController>("GraveWinController",
                                    [](GraveWinController& g, const FieldReader& f) {
                                        f.ComponentRef("relay", g.colliderRelay);

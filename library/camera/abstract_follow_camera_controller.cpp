@@ -1,5 +1,7 @@
 #include "library/camera/abstract_follow_camera_controller.h"
 
+#include <algorithm>
+
 #include "platform/core/world.h"
 #include "platform/physics/smooth_damp.h"
 
@@ -13,7 +15,9 @@ void AbstractFollowCameraController::SetToTarget() {
 
 platform::Vec3 AbstractFollowCameraController::GetTargetPosition() const {
     platform::Transform* t = Target();
-    return (t ? t->Position() : platform::Vec3()) + cameraModel_.offset;
+    platform::Vec3 p = t ? t->Position() : platform::Vec3();
+    p.y = std::max(p.y, floor_);
+    return p + cameraModel_.offset;
 }
 
 void AbstractFollowCameraController::UpdateFollow(float deltaTime) {

@@ -2,6 +2,8 @@
 // Follows one target at a fixed world offset and angle: a critically damped position spring and
 // a rotation that closes a tenth of the remaining way each update.
 
+#include <limits>
+
 #include "library/camera/abstract_camera_controller.h"
 
 namespace corvane::camera {
@@ -18,6 +20,11 @@ public:
     const corvane::camera::CameraModel& CameraModel() const { return cameraModel_; }
     void SetCameraModel(const corvane::camera::CameraModel& model) { cameraModel_ = model; }
     platform::Vec3 Velocity() const { return velocity_; }
+    // The follow goes no lower than this height of the target (a water line): the camera stops
+    // there and looks down on what sinks below. Lowest() lifts the stop.
+    void SetFloor(float height) { floor_ = height; }
+    float Floor() const { return floor_; }
+    static constexpr float Lowest() { return -std::numeric_limits<float>::infinity(); }
 
     // Snaps to the target pose and clears the spring.
     void SetToTarget();
@@ -32,6 +39,7 @@ private:
     bool scaledTime_ = true;
     corvane::camera::CameraModel cameraModel_;
     platform::Vec3 velocity_;
+    float floor_ = Lowest();
 };
 
 }  // namespace corvane::camera
