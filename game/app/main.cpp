@@ -131,7 +131,8 @@ int Run(const stumbrix::CommandLine& cl) {
     if (!cl.record.empty()) {
         recorder = std::make_unique<TouchRecorder>(world, cl.record, seed);
         if (!recorder->Ok()) {
-            platform::Log::Error(Main{}, "Cannot write the recording " + cl.record);
+            platform::Log::Error(Main{}, "Cannot write the recording " + cl.record +
+                                             " (is the disk full or the folder read-only?)");
             return 1;
         }
     }
@@ -168,6 +169,13 @@ int Run(const stumbrix::CommandLine& cl) {
     std::cout << fmt::format("stumbrix: {} frames, {:.1f} s of game time, {} levels finished",
                              world.time().frameCount, world.time().time, finished)
               << std::endl;
+    // A recording that did not reach the disk whole is no recording: say so and fail the run.
+    if (recorder && !recorder->Finish()) {
+        platform::Log::Error(Main{}, "The recording " + cl.record +
+                                         " could not be written whole (is the disk full?); it "
+                                         "cannot be replayed.");
+        return 1;
+    }
     return code;
 }
 

@@ -26,6 +26,8 @@ TouchRecorder::TouchRecorder(platform::World& world, const std::string& path, ui
     : world_(world), out_(path, std::ios::trunc) {
     if (!out_) return;
     out_ << nlohmann::json{{"recording", 1}, {"seed", seed}}.dump() << '\n';
+    out_.flush();
+    if (!out_) return;
     world_.GetSystem<platform::Input>().observer = [this](platform::FingerEvent kind, int finger,
                                                           platform::Vec2 p) {
         // The frame about to run is the one that sees this touch.
@@ -40,8 +42,17 @@ TouchRecorder::TouchRecorder(platform::World& world, const std::string& path, ui
 }
 
 TouchRecorder::~TouchRecorder() {
-    world_.GetSystem<platform::Input>().observer = nullptr;
-    out_.flush();
+    Finish();
+}
+
+bool TouchRecorder::Finish() {
+    if (!finished_) {
+        finished_ = true;
+        world_.GetSystem<platform::Input>().observer = nullptr;
+        out_.flush();
+        out_.close();
+    }
+    return !out_.fail();
 }
 
 TouchReplayer::TouchReplayer(platform::World& world, const std::string& path) : world_(world) {

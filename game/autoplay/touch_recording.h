@@ -19,14 +19,18 @@ namespace stumbrix {
 
 class TouchRecorder {
 public:
-    // Hooks Input's observer; writes to path. Check Ok() after construction.
+    // Hooks Input's observer; writes to path. Check Ok() after construction: the header is
+    // flushed at once, so a file that cannot take it fails there.
     TouchRecorder(platform::World& world, const std::string& path, uint64_t seed);
     ~TouchRecorder();
     bool Ok() const { return out_.good(); }
+    // Unhooks, flushes and closes; false when any of the recording failed to reach the file.
+    bool Finish();
 
 private:
     platform::World& world_;
     std::ofstream out_;
+    bool finished_ = false;
 };
 
 class TouchReplayer {

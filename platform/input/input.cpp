@@ -9,10 +9,8 @@ bool Input::GetKeyDown(const std::string& key) const {
 }
 
 Touch* Input::FindTouch(int finger) {
-    for (auto& t : touches_)
-        if (t.fingerId == finger && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
-            return &t;
-    return nullptr;
+    auto it = live_.find(finger);
+    return it == live_.end() ? nullptr : &touches_[it->second];
 }
 
 bool Input::IsFingerDown(int finger) const {
@@ -26,6 +24,7 @@ void Input::FingerDown(int finger, Vec2 position) {
         t->position = position;
         return;
     }
+    live_[finger] = touches_.size();
     touches_.push_back(Touch{finger, position, {}, TouchPhase::Began, 1});
 }
 
@@ -50,6 +49,7 @@ void Input::FingerUp(int finger, Vec2 position) {
         return;
     }
     t->phase = TouchPhase::Ended;
+    Forget(finger);
 }
 
 void Input::EndFrame() {
@@ -59,12 +59,17 @@ void Input::EndFrame() {
                                              t.phase == TouchPhase::Canceled;
                                   }),
                    touches_.end());
-    for (auto& t : touches_) {
-        t.phase = TouchPhase::Stationary;
-        t.deltaPosition = {};
+    live_.clear();
+    for (size_t i = 0; i < touches_.size(); ++i) {
+        touches_[i].phase = TouchPhase::Stationary;
+        touches_[i].deltaPosition = {};
+        live_[touches_[i].fingerId] = i;
     }
     for (int finger : pendingUps_)
-        if (Touch* t = FindTouch(finger)) t->phase = TouchPhase::Ended;
+        if (Touch* t = FindTouch(finger)) {
+            t->phase = TouchPhase::Ended;
+            Forget(finger);
+        }
     pendingUps_.clear();
     keysDown_.clear();
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -55,7 +56,11 @@ public:
 
 private:
     Touch* FindTouch(int finger);
+    void Forget(int finger) { live_.erase(finger); }
     std::vector<Touch> touches_;
+    // Position in touches_ of each finger's touch that has not ended: a replay may put a great
+    // many fingers down in one frame, and each lookup must not walk all the others.
+    std::unordered_map<int, size_t> live_;
     std::vector<std::string> keysDown_;
     std::vector<int> pendingUps_;
     Vec2 screenSize_{1080, 1920};

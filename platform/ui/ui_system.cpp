@@ -1,6 +1,7 @@
 #include "platform/ui/ui_system.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
@@ -356,10 +357,11 @@ std::optional<ScreenRect> UiSystem::ScreenRectOf(const GameObject& object) {
 void UiSystem::ReadInput(World& world) {
     auto* input = world.FindSystem<Input>();
     if (!input) return;
-    std::vector<int> seen;
+    // A set: a replay may hold a great many fingers in one frame.
+    std::unordered_set<int> seen;
     for (const Touch& t : input->Touches()) {
         int id = t.fingerId;
-        seen.push_back(id);
+        seen.insert(id);
         bool tracked = inputPointers_.contains(id);
         switch (t.phase) {
             case TouchPhase::Began:
@@ -387,7 +389,7 @@ void UiSystem::ReadInput(World& world) {
     }
     // A finger that vanished without an end still lets go.
     for (auto it = inputPointers_.begin(); it != inputPointers_.end();) {
-        if (std::find(seen.begin(), seen.end(), *it) == seen.end()) {
+        if (!seen.contains(*it)) {
             auto p = pointers_.find(*it);
             if (p != pointers_.end()) PointerUp(*it, p->second.data.position);
             it = inputPointers_.erase(it);

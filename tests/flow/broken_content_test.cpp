@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,10 +27,9 @@ const fs::path kContent = fs::path(STX_SOURCE_DIR) / "content";
 class ContentCopy {
 public:
     explicit ContentCopy(const std::map<std::string, std::string>& replaced) {
-        root_ = fs::temp_directory_path() /
-                ("stx_content_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root_);
+        // Unique: other checkouts on the machine run this same test at the same time.
+        std::string pattern = (fs::temp_directory_path() / "stx-content-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
         for (const auto& entry : fs::recursive_directory_iterator(kContent)) {
             const fs::path relative = fs::relative(entry.path(), kContent);
             if (entry.is_directory()) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -108,9 +110,8 @@ TEST(SettingsTest, OutOfRangeValuesAreReportedWithFieldAndFileAndKeepTheirDefaul
 
 // A file the game cannot take its settings from at all is an error to stop on, with its name.
 TEST(SettingsTest, AnUnreadableEmptyOrWrongTypedFileIsRefusedByName) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "stx_settings_refused";
-    std::filesystem::create_directories(folder);
+    std::string pattern = (std::filesystem::temp_directory_path() / "stx-settings-XXXXXX").string();
+    const std::filesystem::path folder = mkdtemp(pattern.data());
     for (const char* text : {"", "[1, 2, 3]", "{}", "\"settings\"", "{\"maxStepSize\": "}) {
         const auto file = folder / "settings.json";
         std::ofstream(file) << text;

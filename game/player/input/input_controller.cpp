@@ -1,5 +1,7 @@
 #include "game/player/input/input_controller.h"
 
+#include <unordered_set>
+
 #include "game/player/input/input_filter_controller.h"
 #include "platform/di/container.h"
 #include "platform/input/input.h"
@@ -65,14 +67,14 @@ void InputController::Update() {
     std::vector<TouchModel> touches = ReadTouches();
     isTouching_ = permission && !touches.empty();
 
+    // A set: a replay may hold a great many fingers in one frame.
+    std::unordered_set<int> present;
+    for (auto& t : touches) present.insert(t.Index);
     std::vector<int> known;
     known.reserve(lastTouches_.size());
     for (auto& [index, started] : lastTouches_) known.push_back(index);
     for (int index : known) {
-        bool present = false;
-        for (auto& t : touches)
-            if (t.Index == index) present = true;
-        if (!(permission && present)) {
+        if (!(permission && present.contains(index))) {
             lastTouches_[index] = false;
             EndStep(index);
         }
