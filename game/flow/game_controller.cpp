@@ -212,6 +212,15 @@ Promise<> GameController::LoadCurrentLevel(bool isFromMainMenu,
                                            std::function<void(float)> progress) {
     platform::Ref<GameController> self(this);
     return services_->levelManagement->LoadCurrentLevel<LevelController>(std::move(progress))
+        .Catch([this, self](const std::exception_ptr& error) -> LevelController* {
+            // Mid-run no level left to play would leave the player behind the fade cover; at
+            // start-up the start chain reports it.
+            if (self && started_)
+                platform::FatalError::Report(
+                    world(), "GameController",
+                    "No level can be played: " + platform::ErrorMessage(error));
+            std::rethrow_exception(error);
+        })
         .Then([this, self, isFromMainMenu](LevelController* level) {
             if (!self) return Promise<>();
             currentLevel_ = level;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "game/autoplay/autoplayer.h"
 #include "game/flow/game_boot.h"
 #include "platform/core/fatal_error.h"
 #include "platform/core/log.h"
@@ -44,6 +45,10 @@ public:
         }
     }
     ~ContentCopy() { fs::remove_all(root_); }
+    void Replace(const std::string& file, const std::string& text) {
+        fs::remove(root_ / file);
+        std::ofstream(root_ / file) << text;
+    }
     const fs::path& Root() const { return root_; }
 
 private:
@@ -134,6 +139,42 @@ TEST(BrokenContent, EachCaseEndsWithAReportNamingTheFileInsteadOfWaitingForEver)
         ASSERT_TRUE(report.has_value()) << "no report: the player would wait for ever";
         EXPECT_NE(report->find(c.reported), std::string::npos) << *report;
     }
+}
+
+// Levels that break while the game runs: after a win, Next finds none it can play.
+TEST(BrokenContent, NoLevelLeftToPlayMidRunEndsWithAReport) {
+    ContentCopy content({});
+    const fs::path data = content.Root().string() + "-data";
+    platform::World world;
+    stumbrix::GameOptions options;
+    options.dataFolder = data.string();
+    options.contentRoot = content.Root().string();
+    options.fastLoading = true;
+    auto session = stumbrix::BootGame(world, options);
+    stumbrix::Autoplayer player(world, *session, *stumbrix::AutoplayStrategy::Parse("hold"));
+    bool won = false;
+    session->SetLevelFinishedCallback([&](const stumbrix::LevelFinishedInfo& info) {
+        won = info.success;
+        if (won)
+            for (const auto& entry : fs::directory_iterator(kContent / "scenes/levels"))
+                content.Replace("scenes/levels/" + entry.path().filename().string(),
+                                R"({"name": "Broken", "objects": 7})");
+    });
+    platform::Log::SetStderrEnabled(false);
+    // The autoplayer presses Next on the win screen.
+    for (int frame = 0; frame < 120 * 60 && !platform::FatalError::Of(world); ++frame) {
+        player.Step();
+        world.Tick(1.0f / 60);
+        world.GetSystem<platform::Input>().EndFrame();
+    }
+    platform::Log::SetStderrEnabled(true);
+    ASSERT_TRUE(won);
+    const auto& report = platform::FatalError::Of(world);
+    ASSERT_TRUE(report.has_value()) << "the player would wait behind the fade for ever";
+    EXPECT_NE(report->find("No level can be played"), std::string::npos) << *report;
+    EXPECT_NE(report->find("\"objects\" must be a list"), std::string::npos) << *report;
+    session.reset();
+    fs::remove_all(data);
 }
 
 }  // namespace
