@@ -7,6 +7,7 @@
 #include "library/levelmanagement/level_management_settings.h"
 #include "library/persistence/data_model.h"
 #include "library/utilities/collections.h"
+#include "library/utilities/counters.h"
 #include "platform/core/log.h"
 #include "platform/di/container.h"
 
@@ -96,7 +97,7 @@ int WorldController::LevelsInCurrentWorld() const {
 }
 
 bool WorldController::IsLastLevelOfWorld() const {
-    return LevelsCompletedSinceNewWorld() + 1 >= LevelsInCurrentWorld();
+    return corvane::SaturatingAdd(LevelsCompletedSinceNewWorld(), 1) >= LevelsInCurrentWorld();
 }
 
 bool WorldController::HasNewWorlds() const {
@@ -111,7 +112,7 @@ bool WorldController::ShowWorldProgression() const {
 void WorldController::TryIncreaseProgress() {
     // The last world never completes.
     if (!HasNewWorlds() || !dataModel_) return;
-    int completed = LevelsCompletedSinceNewWorld() + 1;
+    int completed = corvane::SaturatingAdd(LevelsCompletedSinceNewWorld(), 1);
     dataModel_->SetLevelsCompletedSinceNewWorld(completed);
     if (completed < LevelsInCurrentWorld()) return;
     int next = NextWorldIndex();

@@ -1,6 +1,10 @@
 #include "library/currency/currency.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "library/currency/currency_views.h"
+#include "library/utilities/counters.h"
 #include "platform/di/container.h"
 
 namespace corvane::currency {
@@ -25,17 +29,18 @@ void AbstractCurrencyController::Start() {
 void AbstractCurrencyController::AwardBonusCurrency(platform::Vec3 position) {
     // The counter counts the coin when its image arrives, not here.
     if (auto* earn = EarnView()) earn->Play(1, position);
-    SetCurrency(Currency() + 1);
+    SetCurrency(SaturatingAdd(Currency(), 1));
 }
 
 void AbstractCurrencyController::AddCurrency(int amount, bool updateView) {
-    SetCurrency(Currency() + amount);
+    SetCurrency(SaturatingAdd(Currency(), amount));
     if (updateView)
         if (auto* view = View()) view->SetAmount(Currency());
 }
 
 void AbstractCurrencyController::RemoveCurrency(int amount, bool updateView) {
-    SetCurrency(Currency() - amount);
+    // A negated INT_MIN does not exist; taking INT_MAX away saturates just the same.
+    SetCurrency(SaturatingAdd(Currency(), -std::max(amount, -std::numeric_limits<int>::max())));
     if (updateView)
         if (auto* view = View()) view->SetAmount(Currency());
 }
