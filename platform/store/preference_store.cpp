@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/core/checked_number.h"
 #include "platform/core/log.h"
 #include "platform/store/data_folder.h"
 
@@ -230,8 +231,11 @@ PreferenceStore::OpenResult PreferenceStore::Load() {
                 continue;
             }
         } else if (kind == "float" && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            entries_[key] = static_cast<float>(sqlite3_column_double(rows.Get(), 2));
-            continue;
+            // Past a float's range (written by hand or by another tool) there is no value to keep.
+            if (auto v = CheckedFloat(sqlite3_column_double(rows.Get(), 2))) {
+                entries_[key] = *v;
+                continue;
+            }
         } else if (kind == "string" && type == SQLITE_TEXT) {
             entries_[key] = rows.ColumnText(2);
             continue;

@@ -217,6 +217,7 @@ TEST(PreferenceStore, OddRowsAreSkippedAndLeftInTheFile) {
     RunSql(file,
            "INSERT INTO preferences VALUES ('TextInInt', 'int', 'abc');"
            "INSERT INTO preferences VALUES ('Huge', 'int', 99999999999);"
+           "INSERT INTO preferences VALUES ('HugeFloat', 'float', 1e300);"
            "INSERT INTO preferences VALUES ('BlobString', 'string', x'00ff');");
     platform::LogCapture log;
     {
@@ -226,7 +227,8 @@ TEST(PreferenceStore, OddRowsAreSkippedAndLeftInTheFile) {
         EXPECT_FALSE(store.HasKey("TextInInt"));
         EXPECT_FALSE(store.HasKey("Huge"));
         EXPECT_FALSE(store.HasKey("BlobString"));
-        EXPECT_EQ(log.Count(platform::LogLevel::Error), 3);
+        EXPECT_FALSE(store.HasKey("HugeFloat"));
+        EXPECT_EQ(log.Count(platform::LogLevel::Error), 4);
         EXPECT_TRUE(log.Contains("Skipping stored entry \"TextInInt\"", platform::LogLevel::Error));
         store.SetInt("Other", 2);
         ASSERT_TRUE(store.Save());
@@ -236,7 +238,7 @@ TEST(PreferenceStore, OddRowsAreSkippedAndLeftInTheFile) {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "SELECT count(*) FROM preferences", -1, &stmt, nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 5);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 6);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
 }
