@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
+#include "platform/core/checked_number.h"
 #include "platform/core/world.h"
 
 namespace stumbrix {
@@ -55,6 +58,23 @@ bool TouchRecorder::Finish() {
     return !out_.fail();
 }
 
+namespace {
+
+// Integers must be written as integers within range: a float such as 1e20 has no integer value,
+// and casting one anyway is undefined.
+int64_t WholeField(const nlohmann::json& j, const char* key, int64_t lo, int64_t hi) {
+    const auto& v = j.at(key);
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(hi))
+        throw std::runtime_error(fmt::format("\"{}\" is out of range", key));
+    if (!v.is_number_integer())
+        throw std::runtime_error(fmt::format("\"{}\" must be a whole number", key));
+    int64_t n = v.get<int64_t>();
+    if (n < lo || n > hi) throw std::runtime_error(fmt::format("\"{}\" is out of range", key));
+    return n;
+}
+
+}  // namespace
+
 TouchReplayer::TouchReplayer(platform::World& world, const std::string& path) : world_(world) {
     std::ifstream in(path);
     if (!in) {
@@ -67,13 +87,17 @@ TouchReplayer::TouchReplayer(platform::World& world, const std::string& path) : 
         ++number;
         if (line.empty()) continue;
         try {
-            auto j = nlohmann::json::parse(line);
+            auto j = platform::ParseJsonChecked(line, fmt::format("{}:{}", path, number));
             if (j.contains("recording")) {
-                if (j.contains("seed")) seed_ = j["seed"].get<uint64_t>();
+                if (j.contains("seed")) {
+                    if (!j["seed"].is_number_integer())
+                        throw std::runtime_error("\"seed\" must be a whole number");
+                    seed_ = j["seed"].get<uint64_t>();
+                }
                 continue;
             }
             Event e;
-            e.frame = j.at("frame").get<int64_t>();
+            e.frame = WholeField(j, "frame", 0, std::numeric_limits<int64_t>::max());
             std::string kind = j.at("event").get<std::string>();
             if (kind == "down")
                 e.kind = platform::FingerEvent::Down;
@@ -83,7 +107,9 @@ TouchReplayer::TouchReplayer(platform::World& world, const std::string& path) : 
                 e.kind = platform::FingerEvent::Up;
             else
                 throw std::runtime_error(fmt::format("unknown event \"{}\"", kind));
-            e.finger = j.at("finger").get<int>();
+            e.finger =
+                static_cast<int>(WholeField(j, "finger", 0, std::numeric_limits<int>::max()));
+            // Out-of-range coordinates were turned into null above, which get<float> refuses.
             e.position = {j.at("x").get<float>(), j.at("y").get<float>()};
             events_.push_back(e);
         } catch (const std::exception& ex) {

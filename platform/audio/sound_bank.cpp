@@ -75,7 +75,10 @@ bool SoundBank::LoadManifest(const std::string& path) {
         Reload();
         return false;
     }
-    for (auto& [name, node] : doc["sounds"].items()) {
+    for (auto& item : doc["sounds"].items()) {
+        // Not a structured binding: clang 14 (the fuzz build) cannot capture one in a lambda.
+        const std::string& name = item.key();
+        auto& node = item.value();
         Entry e;
         if (node.is_string()) {
             e.files.push_back(node.get<std::string>());

@@ -8,13 +8,46 @@
 
 namespace platform {
 
+namespace {
+
+uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+void WriteU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// SDL allocates what a chunk header claims before reading it: a 50-byte file claiming 4 GB of
+// samples would take 4 GB. Claims beyond the end of the file are cut to what the file holds.
+std::vector<uint8_t> WithChunkSizesInBounds(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> out(data, data + size);
+    if (size < 12 || std::memcmp(out.data(), "RIFF", 4) != 0) return out;
+    WriteU32(&out[4], static_cast<uint32_t>(size - 8));
+    size_t at = 12;
+    while (at + 8 <= size) {
+        const size_t room = size - at - 8;
+        uint32_t length = ReadU32(&out[at + 4]);
+        if (length > room) {
+            length = static_cast<uint32_t>(room);
+            WriteU32(&out[at + 4], length);
+        }
+        at += 8 + static_cast<size_t>(length) + (length & 1);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<uint8_t> DecodeWav(const void* data, size_t size, float pitch,
                                const AudioDeviceFormat& device, std::string& error) {
     if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
         error = "empty file";
         return {};
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    const std::vector<uint8_t> file =
+        WithChunkSizesInBounds(static_cast<const uint8_t*>(data), size);
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
     SDL_AudioSpec wavFormat;
     Uint8* raw = nullptr;
     Uint32 len = 0;

@@ -66,7 +66,7 @@ json::parser_callback_t DropOutOfRangeNumbers(std::string file) {
                 path->Element();
                 if (parsed.is_number_float() && !CheckedFloat(parsed.get<double>())) {
                     Log::Error("Json",
-                               fmt::format("{}: {} is {}, out of range; the default is used", file,
+                               fmt::format("{}: {} is {}, out of range and is ignored", file,
                                            path->Text(), parsed.dump()));
                     if (!path->frames.empty() && path->frames.back().array)
                         path->frames.back().dropped = true;

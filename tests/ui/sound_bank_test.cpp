@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -163,6 +166,41 @@ TEST(WavDecoder, DecodesAndResamplesForThePitch) {
     EXPECT_EQ(normal.size(), 2000u * 4);
     auto high = DecodeWav(file.data(), file.size(), 2.0f, device, error);
     EXPECT_EQ(high.size(), 1000u * 4);
+}
+
+// The largest single allocation SDL makes while alive; it forwards to SDL's own allocator.
+class SdlLargestAllocation {
+public:
+    SdlLargestAllocation() {
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        largest_ = 0;
+        SDL_SetMemoryFunctions([](size_t n) { return Note(n), malloc_(n); },
+                               [](size_t n, size_t m) { return Note(n * m), calloc_(n, m); },
+                               [](void* p, size_t n) { return Note(n), realloc_(p, n); },
+                               [](void* p) { free_(p); });
+    }
+    ~SdlLargestAllocation() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    size_t Largest() const { return largest_; }
+
+private:
+    static void Note(size_t n) { largest_ = std::max(largest_, n); }
+    static inline SDL_malloc_func malloc_;
+    static inline SDL_calloc_func calloc_;
+    static inline SDL_realloc_func realloc_;
+    static inline SDL_free_func free_;
+    static inline size_t largest_ = 0;
+};
+
+TEST(WavDecoder, AChunkClaimingMoreThanTheFileHoldsReadsWhatIsThere) {
+    // A tiny file whose data chunk claims 4 GB had SDL ask for 4 GB before reading it.
+    auto file = Wav({100, 200, 300, 400}, 0xFFFFFFF0u);
+    file[4] = static_cast<uint8_t>(file.size() - 8);  // the RIFF size itself is right
+    std::string error;
+    SdlLargestAllocation sdl;
+    auto samples = DecodeWav(file.data(), file.size(), 1.0f, {22050, 0, 2}, error);
+    EXPECT_LT(sdl.Largest(), 1u << 20);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(samples.size(), 4u * 4);
 }
 
 TEST(WavDecoder, DamagedFilesAreRefusedWithTheReason) {
