@@ -32,12 +32,14 @@ std::string GameBinary() {
 struct KilledRun {
     std::vector<nlohmann::json> lines;  // level_finished lines printed before the kill
     bool exitedOnItsOwn = false;
+    int exitCode = -1;
 };
 
 // Runs `--autoplay hold --levels N` and kills it `after` the start, or as soon as it has printed
 // `killAtLine` lines.
 KilledRun RunAndKill(const std::filesystem::path& dataDir, int levels,
-                     std::chrono::microseconds after, std::optional<size_t> killAtLine = {}) {
+                     std::chrono::microseconds after, std::optional<size_t> killAtLine = {},
+                     int signal = SIGKILL) {
     KilledRun run;
     int out[2];
     if (pipe(out) != 0) return run;
@@ -80,10 +82,11 @@ KilledRun RunAndKill(const std::filesystem::path& dataDir, int levels,
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (readSome(static_cast<int>(left.count())) < 0) break;
     }
-    kill(child, SIGKILL);
+    kill(child, signal);
     int status = 0;
     waitpid(child, &status, 0);
     run.exitedOnItsOwn = WIFEXITED(status);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     // What it printed before it died was reported; the pipe still holds it.
     while (readSome(0) > 0) {
     }
@@ -149,4 +152,15 @@ TEST(WonLevelKill, AKillAtAnyMomentLeavesTheLastReportedLevelOrTheNext) {
     }
     // The kills must land inside the wins, not all before the first.
     EXPECT_GE(storedWins, 3);
+}
+
+// SIGTERM (a session ending, a service manager) quits as closing the window does: the game ends
+// by itself, with the level it reported, or the one it was finishing, stored.
+TEST(WonLevelKill, SigtermQuitsCleanlyAndKeepsTheWin) {
+    TempFolder folder;
+    KilledRun run = RunAndKill(folder.Path(), 3, std::chrono::seconds(60), 1, SIGTERM);
+    ASSERT_TRUE(run.exitedOnItsOwn) << "SIGTERM killed the game instead of quitting it";
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_GE(run.lines.size(), 1u);
+    ExpectStoreAtReportedLevel(folder.Path(), run, "after SIGTERM");
 }
