@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -215,6 +217,16 @@ bool Transform::IsChildOf(const Transform* other) const {
 // Component
 
 Component::~Component() = default;
+
+namespace component_types {
+uint32_t ClassId(const std::type_info& type) {
+    // Id 0 stays free for components not attached yet.
+    static std::unordered_map<std::type_index, uint32_t> ids;
+    auto [it, fresh] =
+        ids.try_emplace(std::type_index(type), static_cast<uint32_t>(ids.size() + 1));
+    return it->second;
+}
+}  // namespace component_types
 
 Transform& Component::transform() const {
     return owner_->transform();

@@ -6,6 +6,7 @@
 // the object reports IsDestroyed() and is skipped by the frame loop. Hold a Ref<T> wherever an
 // object may die while you still point at it.
 
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -152,6 +154,7 @@ enum CallbackMask : uint32_t {
     kCallUpdate = 1u << 0,
     kCallLateUpdate = 1u << 1,
     kCallFixedUpdate = 1u << 2,
+    kCallContacts = 1u << 3,  // any of the collision or trigger callbacks
     kCallAll = 0xffffffffu,
 };
 
@@ -170,6 +173,8 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
+    // Which frame callbacks the component's type overrides (CallbackMask bits).
+    uint32_t Callbacks() const { return callbacks_; }
 
     template <class T>
     T* GetComponent() const;
@@ -210,7 +215,53 @@ private:
     bool registered_ = false;  // in the world's per-frame lists
     uint32_t callbacks_ = kCallAll;
     int updateSlot_ = -1, lateSlot_ = -1, fixedSlot_ = -1;
+    uint32_t classId_ = 0;  // dense id of the dynamic type, for ComponentCast
+    uint64_t serial_ = 0;   // attach order, so per-type lists keep the world's order
+    template <class T>
+    friend T* ComponentCast(Component* c);
 };
+
+namespace component_types {
+// A dense number per component class, handed out the first time the class is seen.
+uint32_t ClassId(const std::type_info& type);
+inline constexpr int32_t kUnknown = INT32_MIN;
+inline constexpr int32_t kAbsent = INT32_MIN + 1;
+// Per target type T, indexed by class id: where the T sits inside such a component (a byte
+// offset), kAbsent when it is no T, kUnknown until first asked. The offset of a base within a
+// complete object is fixed per class, so one dynamic_cast per (class, T) pair answers for ever.
+template <class T>
+std::vector<int32_t>& OffsetTable() {
+    static std::vector<int32_t> table;
+    return table;
+}
+}  // namespace component_types
+
+// dynamic_cast<T*> for components without walking type names on every call: the hot paths
+// (GetComponent, the render gather, UI routing) ask the same few questions every frame.
+template <class T>
+T* ComponentCast(Component* c) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<U, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        if (c->classId_ == 0) return dynamic_cast<U*>(c);  // not attached yet
+        auto& table = component_types::OffsetTable<U>();
+        const uint32_t id = c->classId_;
+        if (id < table.size()) {
+            const int32_t offset = table[id];
+            if (offset == component_types::kAbsent) return nullptr;
+            if (offset != component_types::kUnknown)
+                return reinterpret_cast<U*>(reinterpret_cast<char*>(c) + offset);
+        }
+        U* cast = dynamic_cast<U*>(c);
+        if (table.size() <= id) table.resize(id + 1, component_types::kUnknown);
+        table[id] =
+            cast ? static_cast<int32_t>(reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(c))
+                 : component_types::kAbsent;
+        return cast;
+    }
+}
 
 template <class T>
 constexpr uint32_t CallbacksOf() {
@@ -220,6 +271,15 @@ constexpr uint32_t CallbacksOf() {
         mask |= kCallLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
         mask |= kCallFixedUpdate;
+    using Hit = void (Component::*)(const Collision&);
+    using Touch = void (Component::*)(Collider&);
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), Hit> ||
+                  !std::is_same_v<decltype(&T::OnCollisionStay), Hit> ||
+                  !std::is_same_v<decltype(&T::OnCollisionExit), Hit> ||
+                  !std::is_same_v<decltype(&T::OnTriggerEnter), Touch> ||
+                  !std::is_same_v<decltype(&T::OnTriggerStay), Touch> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), Touch>)
+        mask |= kCallContacts;
     return mask;
 }
 
@@ -263,14 +323,16 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+            if (!c->IsDestroyed())
+                if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+            if (!c->IsDestroyed())
+                if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     template <class T>
@@ -291,6 +353,7 @@ private:
 
     World* world_;
     Scene* scene_ = nullptr;
+    uint64_t serial_ = 0;  // creation order within the world
     std::string name_;
     std::string tag_;
     int layer_ = 0;

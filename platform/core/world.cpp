@@ -35,6 +35,7 @@ World::~World() {
         if (!go->IsDestroyed()) MarkDestroyedRecursive(*go);
     for (auto& go : objects_)
         for (System* s : SystemsSnapshot()) s->OnObjectRemoved(*go);
+    kinds_.clear();
     objects_.clear();
     scenes_.reset();
     orderedSystems_.clear();
@@ -69,6 +70,7 @@ void World::AddSystem(std::type_index type, std::unique_ptr<System> system) {
 GameObject* World::CreateObject(std::string name, Transform* parent) {
     auto owned = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* go = owned.get();
+    go->serial_ = nextSerial_++;
     objects_.push_back(std::move(owned));
     if (parent) {
         go->scene_ = parent->gameObject().GetScene();
@@ -96,7 +98,49 @@ void World::EndDeferAwake() {
 }
 
 void World::OnComponentAttached(Component& c) {
+    c.classId_ = component_types::ClassId(typeid(c));
+    c.serial_ = nextSerial_++;
+    Track(c);
     Activate(c);
+}
+
+uint32_t World::NextKindIndex() {
+    static uint32_t next = 0;
+    return next++;
+}
+
+bool World::InWorldOrder(const Component* a, const Component* b) {
+    uint64_t ga = a->gameObject().serial_, gb = b->gameObject().serial_;
+    return ga != gb ? ga < gb : a->serial_ < b->serial_;
+}
+
+const std::vector<Component*>& World::StartTracking(uint32_t kind, bool (*is)(Component*)) const {
+    if (kinds_.size() <= kind) kinds_.resize(kind + 1);
+    auto entry = std::make_unique<TrackedKind>();
+    entry->is = is;
+    for (auto& go : objects_)
+        for (auto& c : go->components_)
+            if (!c->IsDestroyed() && is(c.get())) entry->members.push_back(c.get());
+    kinds_[kind] = std::move(entry);
+    return kinds_[kind]->members;
+}
+
+void World::Track(Component& c) {
+    for (auto& kind : kinds_) {
+        if (!kind || !kind->is(&c)) continue;
+        auto& list = kind->members;
+        if (list.empty() || InWorldOrder(list.back(), &c))
+            list.push_back(&c);
+        else
+            list.insert(std::upper_bound(list.begin(), list.end(), &c, InWorldOrder), &c);
+    }
+}
+
+void World::UntrackDestroyed() {
+    if (!trackedDestroyed_) return;
+    trackedDestroyed_ = false;
+    for (auto& kind : kinds_)
+        if (kind) std::erase_if(kind->members, [](Component* c) { return c->IsDestroyed(); });
 }
 
 void World::Activate(Component& c) {
@@ -259,6 +303,7 @@ void World::MarkDestroyedRecursive(GameObject& go) {
         }
         c.StopAllRoutines();
         c.MarkDestroyed();
+        trackedDestroyed_ = true;
         if (c.awoken_) GuardedCall(c, "OnDestroy", [&c] { c.OnDestroy(); });
     }
     go.MarkDestroyed();
@@ -281,6 +326,7 @@ void World::Destroy(Component* c) {
     }
     c->StopAllRoutines();
     c->MarkDestroyed();
+    trackedDestroyed_ = true;
     if (c->awoken_) GuardedCall(*c, "OnDestroy", [c] { c->OnDestroy(); });
     destroyedComponents_.push_back(c);
     pendingRemoval_ = true;
@@ -294,6 +340,7 @@ void World::DestroyImmediate(GameObject* object) {
 void World::RemoveDestroyed() {
     if (!pendingRemoval_) return;
     pendingRemoval_ = false;
+    UntrackDestroyed();
     for (Component* c : destroyedComponents_) {
         GameObject& go = c->gameObject();
         if (go.IsDestroyed()) continue;  // goes with its object below

@@ -131,20 +131,27 @@ public:
     GameObject* Find(std::string_view name) const;  // first active object with this name
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (auto& go : objects_) {
-            if (go->IsDestroyed() || (!includeInactive && !go->ActiveInHierarchy())) continue;
-            if (auto* t = go->GetComponent<T>()) return t;
-        }
+        for (Component* c : Tracked<T>())
+            if (Counts(*c, includeInactive)) return ComponentCast<T>(c);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& go : objects_) {
-            if (go->IsDestroyed() || (!includeInactive && !go->ActiveInHierarchy())) continue;
-            for (T* t : go->GetComponents<T>()) out.push_back(t);
-        }
+        for (Component* c : Tracked<T>())
+            if (Counts(*c, includeInactive)) out.push_back(ComponentCast<T>(c));
         return out;
+    }
+    // Every component that is a T, in world order (objects by creation, then their components),
+    // destroyed ones included until the end of the frame. The list is built on first request
+    // and kept as components come and go, so cameras, lights, renderers and canvases are never
+    // searched for in the whole world.
+    template <class T>
+    const std::vector<Component*>& Tracked() const {
+        const uint32_t kind = KindIndex<std::remove_cv_t<T>>();
+        if (kind >= kinds_.size() || !kinds_[kind])
+            return StartTracking(kind, [](Component* c) { return ComponentCast<T>(c) != nullptr; });
+        return kinds_[kind]->members;
     }
 
     // While a deferral is open, Awake and OnEnable of new components wait for its end, so
@@ -163,6 +170,26 @@ private:
     friend class Transform;
     friend class SceneManager;
 
+    struct TrackedKind {
+        bool (*is)(Component*);
+        std::vector<Component*> members;
+    };
+    static uint32_t NextKindIndex();
+    template <class T>
+    static uint32_t KindIndex() {
+        static const uint32_t index = NextKindIndex();
+        return index;
+    }
+    const std::vector<Component*>& StartTracking(uint32_t kind, bool (*is)(Component*)) const;
+    void Track(Component& c);
+    static bool InWorldOrder(const Component* a, const Component* b);
+    void UntrackDestroyed();
+    static bool Counts(const Component& c, bool includeInactive) {
+        if (c.IsDestroyed()) return false;
+        const GameObject& go = c.gameObject();
+        return !go.IsDestroyed() && (includeInactive || go.ActiveInHierarchy());
+    }
+
     void AddSystem(std::type_index type, std::unique_ptr<System> system);
     // Systems may create other systems while they run; loops walk a copy.
     std::vector<System*> SystemsSnapshot() const { return orderedSystems_; }
@@ -180,6 +207,9 @@ private:
     Random random_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<GameObject>> objects_;
+    uint64_t nextSerial_ = 1;
+    mutable std::vector<std::unique_ptr<TrackedKind>> kinds_;
+    bool trackedDestroyed_ = false;
     std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
     std::vector<System*> orderedSystems_;
     std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;

@@ -30,7 +30,7 @@ void ForReceivers(Collider* self, Rigidbody* body, Fn&& fn) {
         // Index loop: a callback may add components or destroy things.
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();
-            if (c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+            if (!(c->Callbacks() & kCallContacts) || !c->IsActiveAndEnabled()) continue;
             fn(*c);
             if (go->IsDestroyed()) break;
         }

@@ -942,23 +942,17 @@ void WorldImpl::CollectContacts() {
 }
 
 bool WorldImpl::Listens(Collider& c, Body* body) {
-    // Objects that carry only physics components hear nothing; cached until components change.
+    // Only components whose type handles a contact or trigger callback hear anything; renderers
+    // and scripts that ignore contacts cost the pair nothing. Cached until components change.
     GameObject* first = body && body->rb ? &body->rb->gameObject() : &c.gameObject();
     GameObject* second = &c.gameObject() != first ? &c.gameObject() : nullptr;
     size_t sizes = first->Components().size() + (second ? second->Components().size() << 16 : 0);
     if (c.listenSizes_ == sizes) return c.listens_;
-    auto physicsOnly = [](const Component& comp) {
-        const std::type_info& t = typeid(comp);
-        return t == typeid(Rigidbody) || t == typeid(BoxCollider) || t == typeid(SphereCollider) ||
-               t == typeid(CapsuleCollider) || t == typeid(MeshCollider) ||
-               t == typeid(ConfigurableJoint) || t == typeid(FixedJoint) ||
-               t == typeid(HingeJoint) || t == typeid(SpringJoint);
-    };
     bool listens = false;
     for (GameObject* go : {first, second})
         if (go)
             for (auto& comp : go->Components())
-                if (!physicsOnly(*comp)) listens = true;
+                if (comp->Callbacks() & kCallContacts) listens = true;
     c.listenSizes_ = sizes;
     c.listens_ = listens;
     return listens;
@@ -1062,6 +1056,10 @@ void PhysicsWorld::Flush() {
 
 int PhysicsWorld::BodyCount() const {
     return static_cast<int>(impl_->rigid.size());
+}
+
+int PhysicsWorld::HeardPairCount() const {
+    return static_cast<int>(impl_->known.size());
 }
 
 void PhysicsWorld::FixedStep(World& world, float dt) {

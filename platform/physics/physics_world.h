@@ -104,6 +104,9 @@ public:
     void Flush();
     int BodyCount() const;
     int64_t StepCount() const { return steps_; }
+    // Touching pairs kept for contact callbacks after the last step (pairs nobody hears are
+    // not kept).
+    int HeardPairCount() const;
 
     // For the components.
     void AddBody(Rigidbody& body);

@@ -9,8 +9,9 @@ namespace platform {
 
 Camera* Camera::Main(const World& world) {
     Camera* first = nullptr;
-    for (Camera* c : world.FindObjectsOfType<Camera>()) {
-        if (!c->Enabled()) continue;
+    for (Component* entry : world.Tracked<Camera>()) {
+        auto* c = static_cast<Camera*>(entry);
+        if (!c->IsActiveAndEnabled()) continue;
         if (c->gameObject().Tag() == "MainCamera") return c;
         if (!first) first = c;
     }

@@ -9,8 +9,8 @@ Vec3 Light::Direction() const {
 }
 
 Light* Light::Main(const World& world) {
-    for (Light* l : world.FindObjectsOfType<Light>())
-        if (l->Enabled()) return l;
+    for (Component* l : world.Tracked<Light>())
+        if (l->IsActiveAndEnabled()) return static_cast<Light*>(l);
     return nullptr;
 }
 

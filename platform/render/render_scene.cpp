@@ -76,22 +76,22 @@ void GatherScene(World& world, float aspect, FrameScene& out) {
     out.projection = Mat4::Perspective(cam->fieldOfView, aspect, cam->nearClip, cam->farClip);
     Vec3 camRight = ct.Right(), camUp = ct.Up();
 
-    for (auto& goPtr : world.Objects()) {
-        GameObject& go = *goPtr;
+    for (Component* c : world.Tracked<Renderer>()) {
+        GameObject& go = c->gameObject();
         if (go.IsDestroyed() || !go.ActiveInHierarchy()) continue;
-        for (auto& c : go.Components()) {
-            auto* r = dynamic_cast<Renderer*>(c.get());
-            if (!r || r->IsDestroyed() || !r->Enabled() || !r->Visible()) continue;
-            if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+        {
+            auto* r = static_cast<Renderer*>(c);
+            if (r->IsDestroyed() || !r->Enabled() || !r->Visible()) continue;
+            if (auto* mr = ComponentCast<MeshRenderer>(r)) {
                 AddMesh(out, *mr, mr->mesh().get(), go.transform().LocalToWorldMatrix(),
                         mr->DrawMaterial(), Color::White());
-            } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(r)) {
+            } else if (auto* sk = ComponentCast<SkinnedMeshRenderer>(r)) {
                 const auto& segs = sk->Segments();
                 for (size_t i = 0; i < segs.size(); ++i)
                     AddMesh(out, *sk, segs[i].mesh.get(), sk->SegmentMatrix(i),
                             sk->DrawMaterial(static_cast<size_t>(std::max(0, segs[i].material))),
                             segs[i].tint);
-            } else if (auto* cr = dynamic_cast<ClothRenderer*>(r)) {
+            } else if (auto* cr = ComponentCast<ClothRenderer>(r)) {
                 const Material& m = cr->DrawMaterial();
                 size_t before = out.opaque.size() + out.blended.size();
                 AddMesh(out, *cr, cr->CurrentMesh(), Mat4::Identity(), m, Color::White());
@@ -100,7 +100,7 @@ void GatherScene(World& world, float aspect, FrameScene& out) {
                     auto& d = m.IsBlended() ? out.blended.back() : out.opaque.back();
                     d.doubleSided = true;
                 }
-            } else if (auto* sp = dynamic_cast<SpriteRenderer*>(r)) {
+            } else if (auto* sp = ComponentCast<SpriteRenderer>(r)) {
                 const Material& m = sp->DrawMaterial();
                 QuadDraw q;
                 q.color = Mul(sp->color, m.color());
@@ -129,7 +129,7 @@ void GatherScene(World& world, float aspect, FrameScene& out) {
                 q.viewDepth = Vec3::Dot(centre - out.cameraPosition, out.cameraForward);
                 out.quads.push_back(q);
                 ++out.sprites;
-            } else if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
+            } else if (auto* ps = ComponentCast<ParticleSystem>(r)) {
                 const char* texName = "square";
                 switch (ps->particleShape) {
                     case ParticleSystem::ParticleShape::Square:

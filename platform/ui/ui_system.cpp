@@ -22,7 +22,7 @@ T* HandlerUp(GameObject* go, GameObject** owner = nullptr) {
         if (g.IsDestroyed() || !g.ActiveInHierarchy()) continue;
         for (auto& c : g.Components()) {
             if (c->IsDestroyed() || !c->Enabled()) continue;
-            if (auto* h = dynamic_cast<T*>(c.get())) {
+            if (auto* h = ComponentCast<T>(c.get())) {
                 if constexpr (std::is_same_v<T, IPointerClickHandler>)
                     if (!h->HandlesClick()) continue;
                 if (owner) *owner = &g;
@@ -38,7 +38,7 @@ T* HandlerOn(GameObject* go) {
     if (!go || go->IsDestroyed() || !go->ActiveInHierarchy()) return nullptr;
     for (auto& c : go->Components())
         if (!c->IsDestroyed() && c->Enabled())
-            if (auto* h = dynamic_cast<T*>(c.get())) return h;
+            if (auto* h = ComponentCast<T>(c.get())) return h;
     return nullptr;
 }
 
@@ -186,7 +186,7 @@ void UiSystem::Traverse(Canvas& canvas, bool forDrawing, std::vector<UiQuad>* qu
             st.clipped = true;
         }
         for (auto& c : go.Components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
+            auto* g = ComponentCast<Graphic>(c.get());
             if (!g || g->IsDestroyed() || !g->Enabled()) continue;
             if (forDrawing) {
                 float a = st.alpha * g->tint.a;

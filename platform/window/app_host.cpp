@@ -315,9 +315,12 @@ bool AppHost::Step(const std::function<void()>& perFrame) {
         if (panel_) panel_->ShowErrorScreen(*fatal);
     }
 
-    const DrawList* ui = nullptr;
-    if (auto* uiSystem = world_.FindSystem<UiSystem>()) ui = &uiSystem->BuildDrawList();
-    renderer_->Render(world_, ScreenSize(), ui);
+    // Nothing is shown headless, so the scene is not gathered nor the UI's quads built.
+    if (!options_.headless || options_.drawHeadless) {
+        const DrawList* ui = nullptr;
+        if (auto* uiSystem = world_.FindSystem<UiSystem>()) ui = &uiSystem->BuildDrawList();
+        renderer_->Render(world_, ScreenSize(), ui);
+    }
     if (window_) {
         if (panel_) panel_->Draw();
         if (last && !options_.screenshotPath.empty()) SaveScreenshot(options_.screenshotPath);

@@ -4,7 +4,8 @@
 //
 // One frame: window events (quit, focus, pause, resize, keys, touches or the left mouse button
 // as finger 0) feed Input; the per-frame hook runs (autoplay, replays feed Input here); the
-// world ticks; the renderer draws the world, the UI and the debug panel; Input::EndFrame.
+// world ticks; the renderer draws the world, the UI and the debug panel (headless: nothing is
+// drawn); Input::EndFrame.
 // Closing the window calls World::Quit() and ends the loop after that frame.
 //
 // Typical main():
@@ -38,6 +39,9 @@ struct HostOptions {
     // pacing. Screenshot runs always do, so the same frame count gives the same picture.
     bool fixedStep = false;
     bool debugPanel = true;  // F1 or a three-finger tap toggles it
+    // Headless frames skip the scene gather and the UI draw list; tests of what a frame would
+    // draw turn them back on (the null renderer then counts it).
+    bool drawHeadless = false;
     // Anti-aliasing samples; -1: 4 on a GPU, none on a software rasteriser (Xvfb's llvmpipe),
     // where it costs four times the frame. Falls back to none when the display cannot do it.
     int msaaSamples = -1;

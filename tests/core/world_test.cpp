@@ -197,6 +197,49 @@ TEST_F(WorldTest, AComponentThatThrowsIsLoggedAndDisabledAndTheLoopGoesOn) {
     }
 }
 
+struct Tag {
+    virtual ~Tag() = default;
+    int mark = 7;
+};
+// A second base puts the Tag at an offset inside the component, as UI handler interfaces are.
+class Tagged : public Counter, public Tag {};
+class Plain : public Component {};
+
+TEST(ComponentLookupTest, CastsAndPerTypeListsAnswerAsASearchOfTheWorldWould) {
+    World world;
+    GameObject* a = world.CreateObject("A");
+    GameObject* b = world.CreateObject("B");
+    GameObject* c = world.CreateObject("C");
+    auto* taggedB = b->AddComponent<Tagged>();
+    a->AddComponent<Plain>();
+    EXPECT_EQ(world.FindObjectsOfType<Counter>(), (std::vector<Counter*>{taggedB}));
+    // Added later, but on an earlier object: found first, as the world's order has it.
+    auto* counterA = a->AddComponent<Counter>();
+    auto* taggedC = c->AddComponent<Tagged>();
+    EXPECT_EQ(world.FindObjectsOfType<Counter>(),
+              (std::vector<Counter*>{counterA, taggedB, taggedC}));
+    // Cross casts land on the right sub-object every time, cached or not.
+    for (int i = 0; i < 2; ++i) {
+        Tag* tag = b->GetComponent<Tag>();
+        ASSERT_EQ(tag, static_cast<Tag*>(taggedB));
+        EXPECT_EQ(tag->mark, 7);
+        EXPECT_EQ(a->GetComponent<Tag>(), nullptr);
+        EXPECT_EQ(ComponentCast<Tagged>(static_cast<Component*>(counterA)), nullptr);
+    }
+    // Gone at once when destroyed or hidden, back when shown.
+    world.Destroy(taggedB);
+    c->SetActive(false);
+    EXPECT_EQ(world.FindObjectsOfType<Tag>(), std::vector<Tag*>{});
+    EXPECT_EQ(world.FindObjectOfType<Counter>(), counterA);
+    EXPECT_EQ(world.FindObjectsOfType<Counter>(true), (std::vector<Counter*>{counterA, taggedC}));
+    world.Tick(0.016f);
+    c->SetActive(true);
+    EXPECT_EQ(world.FindObjectsOfType<Tag>(), std::vector<Tag*>{taggedC});
+    world.Destroy(a);
+    world.Tick(0.016f);
+    EXPECT_EQ(world.FindObjectsOfType<Counter>(), (std::vector<Counter*>{taggedC}));
+}
+
 TEST(TransformTest, EulerConventionAndReparenting) {
     World world;
     // A positive turn about y carries +z towards +x (left-handed, seen from above: clockwise).

@@ -253,4 +253,21 @@ TEST(SmoothDampTest, ReachesTargetWithoutOvershoot) {
     EXPECT_LE(p.x, 0.2f + 1e-4f);  // limited by max speed
 }
 
+// Props that only move or draw must not make the physics keep and sort their contacts.
+TEST_F(PhysicsTest, OnlyComponentsThatHandleContactsMakeAPairHeard) {
+    struct Spinner : Component {
+        void Update() override {}
+    };
+    Ground({0, -0.5f, 0}, {10, 1, 10});
+    Box({-2, 0.25f, 0})->AddComponent<Spinner>();
+    GameObject* heard = Box({2, 0.25f, 0});
+    Run(0.3f);
+    EXPECT_EQ(physics.HeardPairCount(), 0);
+    auto* log = heard->AddComponent<ContactLog>();
+    Run(0.3f);
+    EXPECT_EQ(physics.HeardPairCount(), 1);
+    EXPECT_EQ(log->enters, 1);
+    EXPECT_EQ(log->lastOther, "Ground");
+}
+
 }  // namespace

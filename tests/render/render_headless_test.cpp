@@ -41,23 +41,31 @@ TEST(HeadlessHost, RunsTheWorldAtFixedStepsWithoutVideoOrWaiting) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
-TEST(HeadlessHost, NullRendererSeesTheSceneAndTheUi) {
-    World world;
-    HostOptions options;
-    options.headless = true;
-    options.frames = 2;
-    AppHost host(world, options);
-    ASSERT_TRUE(host.Open());
-    EXPECT_TRUE(host.renderer().IsNull());
-    BuildDemoScene(world);
-    host.Step();
-    host.Step();
-    const RenderStats& s = host.renderer().Stats();
-    EXPECT_GT(s.meshInstances, 50);
-    EXPECT_GT(s.sprites, 0);
-    EXPECT_GT(s.particles, 0);
-    EXPECT_GT(s.uiQuads, 0);
-    EXPECT_EQ(world.GetSystem<Input>().ScreenSize(), (Vec2{540, 960}));
+TEST(HeadlessHost, NullRendererSeesTheSceneAndTheUiOnlyWhenAskedToDraw) {
+    for (bool draw : {false, true}) {
+        World world;
+        HostOptions options;
+        options.headless = true;
+        options.frames = 2;
+        options.drawHeadless = draw;
+        AppHost host(world, options);
+        ASSERT_TRUE(host.Open());
+        EXPECT_TRUE(host.renderer().IsNull());
+        BuildDemoScene(world);
+        host.Step();
+        host.Step();
+        const RenderStats& s = host.renderer().Stats();
+        if (!draw) {
+            // A headless frame shows nothing, so it gathers nothing either.
+            EXPECT_EQ(s.meshInstances + s.sprites + s.particles + s.uiQuads, 0);
+            continue;
+        }
+        EXPECT_GT(s.meshInstances, 50);
+        EXPECT_GT(s.sprites, 0);
+        EXPECT_GT(s.particles, 0);
+        EXPECT_GT(s.uiQuads, 0);
+        EXPECT_EQ(world.GetSystem<Input>().ScreenSize(), (Vec2{540, 960}));
+    }
 }
 
 TEST(HeadlessHost, QuitEndsTheLoopAndRunsQuitCallbacks) {
