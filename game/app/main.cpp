@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "bench/suite/game_bench.h"
+#include "bench/suite/physics_bench.h"
+#include "bench/suite/render_bench.h"
 #include "game/autoplay/autoplayer.h"
 #include "game/autoplay/touch_recording.h"
 #include "game/flow/command_line.h"
@@ -18,8 +21,6 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
-#include "platform/physics/physics_bench.h"
-#include "platform/render/render_bench.h"
 #include "platform/sdk/sdk_config.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/preference_store.h"
@@ -60,8 +61,9 @@ std::string JsonLine(const stumbrix::LevelFinishedInfo& info) {
 
 int Run(const stumbrix::CommandLine& cl) {
     using namespace stumbrix;
-    if (cl.bench == "physics") return platform::RunPhysicsBench(std::cout);
-    if (cl.bench == "render") return platform::RunRenderBench(std::cout);
+    if (cl.bench == "physics") return bench::RunPhysicsBench(std::cout);
+    if (cl.bench == "render") return bench::RunRenderBench(std::cout);
+    if (cl.bench == "game") return bench::RunGameBench(std::cout);
 
     if (cl.checkContent) {
         std::string root;

@@ -37,7 +37,7 @@ std::string Usage() {
   --window WxH           window size in pixels (default 540x960, at most 8192 a side and
                          7680x4320 in all)
   --screenshot FILE.png  render --frames N frames in a window and save the last one
-  --bench physics|render run a benchmark and print its results
+  --bench NAME           run a benchmark and print its ratios: physics, render or game
   --autoplay STRATEGY    play by itself: hold, tap:SECONDS or idle
   --levels N             stop after N levels have finished
   --max-seconds S        stop after S seconds of game time
@@ -102,8 +102,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.screenshot)) return r;
         } else if (a == "--bench") {
             if (!value(o.bench)) return r;
-            if (o.bench != "physics" && o.bench != "render")
-                r.error = "--bench takes physics or render";
+            if (o.bench != "physics" && o.bench != "render" && o.bench != "game")
+                r.error = "--bench takes physics, render or game";
         } else if (a == "--autoplay") {
             if (!value(o.autoplay)) return r;
             if (!ValidAutoplay(o.autoplay)) r.error = "--autoplay takes hold, tap:SECONDS or idle";

@@ -4,6 +4,7 @@
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 
@@ -1089,7 +1090,10 @@ void PhysicsWorld::Simulate(World& world, float dt) {
         for (auto& [rb, b] : w.rigid) iterations = std::max(iterations, rb->SolverIterations());
         w.world->getSolverInfo().m_numIterations = iterations;
     }
+    auto start = std::chrono::steady_clock::now();
     w.Simulate(dt);
+    simulationSeconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++steps_;
     w.WriteBack();
     w.CollectContacts();

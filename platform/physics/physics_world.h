@@ -107,6 +107,9 @@ public:
     // Touching pairs kept for contact callbacks after the last step (pairs nobody hears are
     // not kept).
     int HeardPairCount() const;
+    // Wall-clock seconds spent inside Bullet's own step so far, so a benchmark can set the
+    // whole frame against the simulation it pays for.
+    double SimulationSeconds() const { return simulationSeconds_; }
 
     // For the components.
     void AddBody(Rigidbody& body);
@@ -127,6 +130,7 @@ private:
     Vec3 gravity_{0, -9.81f, 0};
     std::array<uint32_t, 32> matrix_;
     int64_t steps_ = 0;
+    double simulationSeconds_ = 0;
 };
 
 // Registers the physics components with the ComponentRegistry (idempotent).

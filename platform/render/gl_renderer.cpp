@@ -1,10 +1,12 @@
 #include "platform/render/gl_renderer.h"
 
 #include <GL/glew.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
 #include "platform/core/log.h"
@@ -143,6 +145,7 @@ struct GlRenderer::Impl {
         glDeleteTextures(2, texs);
         for (Program* p : {&lit, &shadow, &sky, &quad})
             if (p->id) glDeleteProgram(p->id);
+        ReleaseMsaa();
     }
 
     bool Init(int shadowSize) {
@@ -182,9 +185,7 @@ struct GlRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
         glGenTextures(1, &shadowTex);
-        glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0,
-                     GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        AllocateShadowMap(shadowSize);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -203,6 +204,14 @@ struct GlRenderer::Impl {
             return false;
         }
         return true;
+    }
+
+    // Sizes the shadow map's storage; the texture's sampling state and framebuffer stay.
+    void AllocateShadowMap(int size) {
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
+        shadowSizeValue = size;
     }
 
     GpuMesh& Upload(const Mesh& mesh) {
@@ -407,7 +416,10 @@ struct GlRenderer::Impl {
         Vec3 lightDir = light ? light->Direction() : Vec3{0.3f, -0.8f, 0.5f}.Normalized();
         Color lc = light ? light->color : Color::White();
         float li = light ? light->intensity : 0.0f;
-        bool shadows = light && light->shadows;
+        const RenderQuality& quality = scene.quality;
+        bool shadows = light && light->shadows && quality.shadows && !unlitBaseline;
+        if (shadows && quality.shadowMapSize != shadowSizeValue)
+            AllocateShadowMap(quality.shadowMapSize);
 
         // Instances: opaque grouped by mesh so each kind is one draw.
         std::sort(scene.opaque.begin(), scene.opaque.end(),
@@ -459,7 +471,7 @@ struct GlRenderer::Impl {
             for (const Batch& b : batches)
                 if (b.castShadows) DrawBatch(b);
             glDisable(GL_POLYGON_OFFSET_FILL);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
         }
 
         glViewport(0, 0, width, height);
@@ -501,6 +513,8 @@ struct GlRenderer::Impl {
         lit.Set("uFogParams", Vec3{rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f});
         lit.Set("uShadowParams", shadows ? 1.0f : 0.0f, light ? light->shadowStrength : 0.0f,
                 1.0f / static_cast<float>(shadowSize), shadowDistance);
+        lit.Set("uQuality", Vec3{static_cast<float>(quality.shadowTaps),
+                                 quality.highlights ? 1.0f : 0.0f, unlitBaseline ? 1.0f : 0.0f});
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
         lit.SetInt("uShadowMap", 0);
@@ -613,14 +627,96 @@ struct GlRenderer::Impl {
     }
 
     int shadowSizeValue = 2048;
+    bool unlitBaseline = false;
+
+    // Anti-aliasing draws into a multisampled framebuffer resolved onto the window's, so the
+    // window itself never has to be made again with another pixel format.
+    int msaaSamples = 0;
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    int msaaWidth = 0, msaaHeight = 0;
+    GLuint target = 0;  // where the frame is drawn: the window's framebuffer or msaaFbo
+
+    void ReleaseMsaa() {
+        if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
+        GLuint rbs[] = {msaaColor, msaaDepth};
+        if (msaaColor) glDeleteRenderbuffers(2, rbs);
+        msaaFbo = msaaColor = msaaDepth = 0;
+        msaaWidth = msaaHeight = 0;
+    }
+
+    // Binds the frame's target, making the multisampled one at this size when asked for.
+    void BindTarget(int width, int height) {
+        target = 0;
+        if (msaaSamples > 0 && (width != msaaWidth || height != msaaHeight)) {
+            ReleaseMsaa();
+            glGenFramebuffers(1, &msaaFbo);
+            glGenRenderbuffers(1, &msaaColor);
+            glGenRenderbuffers(1, &msaaDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples, GL_RGBA8, width, height);
+            glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples, GL_DEPTH24_STENCIL8,
+                                             width, height);
+            glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      msaaColor);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      msaaDepth);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                Log::Warning("GlRenderer", fmt::format("No {}x anti-aliasing here; drawing without",
+                                                       msaaSamples));
+                ReleaseMsaa();
+                msaaSamples = 0;
+            } else {
+                msaaWidth = width;
+                msaaHeight = height;
+            }
+        }
+        if (msaaSamples > 0) target = msaaFbo;
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+    }
+
+    // Resolves the multisampled frame onto the window's framebuffer.
+    void ResolveTarget() {
+        if (target == 0) return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, msaaWidth, msaaHeight, 0, 0, msaaWidth, msaaHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        target = 0;
+    }
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::Init() {
-    impl_->shadowSizeValue = shadowSize_;
-    return impl_->Init(shadowSize_);
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    software_ = renderer.find("llvmpipe") != std::string::npos ||
+                renderer.find("softpipe") != std::string::npos ||
+                renderer.find("swrast") != std::string::npos;
+    return impl_->Init(2048);
+}
+
+void GlRenderer::SetMultisampling(int samples) {
+    impl_->ReleaseMsaa();
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    impl_->msaaSamples = std::clamp(samples, 0, static_cast<int>(most));
+}
+
+int GlRenderer::Multisampling() const {
+    return impl_->msaaSamples;
+}
+
+void GlRenderer::SetUnlitBaseline(bool unlit) {
+    impl_->unlitBaseline = unlit;
+}
+
+int GlRenderer::ShadowMapSize() const {
+    return impl_->shadowSizeValue;
 }
 
 void GlRenderer::Render(World& world, Vec2 pixelSize, const DrawList* ui) {
@@ -634,6 +730,7 @@ void GlRenderer::Render(World& world, Vec2 pixelSize, const DrawList* ui) {
     g.lastWidth = width;
     g.lastHeight = height;
     GatherScene(world, static_cast<float>(width) / static_cast<float>(height), g.scene);
+    g.BindTarget(width, height);
     if (g.scene.camera) {
         g.RenderWorld(width, height, stats_);
     } else {
@@ -643,6 +740,7 @@ void GlRenderer::Render(World& world, Vec2 pixelSize, const DrawList* ui) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     if (ui) g.RenderUi(*ui, width, height, stats_);
+    g.ResolveTarget();
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_BLEND);

@@ -16,13 +16,22 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     // Waits for the GPU at the end of Render, so the time measured includes it (benchmarks).
     void SetSynchronous(bool s) { synchronous_ = s; }
-    int ShadowMapSize() const { return shadowSize_; }
+    // Anti-aliasing samples (0: none), clamped to what the implementation offers.
+    void SetMultisampling(int samples);
+    int Multisampling() const;
+    // Draws everything unlit and without shadows: the baseline the render benchmark sets the
+    // full frame against.
+    void SetUnlitBaseline(bool unlit);
+    // The shadow map's side in texels, as the quality level last asked for.
+    int ShadowMapSize() const;
+    // Whether the GL implementation rasterises on the CPU (llvmpipe and its kin).
+    bool IsSoftware() const override { return software_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool synchronous_ = false;
-    int shadowSize_ = 2048;
+    bool software_ = false;
 };
 
 }  // namespace platform

@@ -34,6 +34,8 @@ public:
     // The last rendered frame as RGBA rows, top row first; false when there is none.
     virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) { return false; }
     virtual bool IsNull() const { return false; }
+    // A rasteriser on the CPU, where every per-fragment cost shows in the frame time.
+    virtual bool IsSoftware() const { return false; }
 
 protected:
     RenderStats stats_;

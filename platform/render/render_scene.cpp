@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/quality_settings.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/cloth_renderer.h"
@@ -62,9 +63,20 @@ float Smoothstep(float x) {
 
 }  // namespace
 
+RenderQuality QualityForLevel(int level) {
+    RenderQuality q;
+    if (level >= 3) return q;
+    q.shadowMapSize = 1024;
+    q.shadowTaps = level == 2 ? 4 : 1;
+    q.highlights = level >= 2;
+    q.shadows = level >= 1;
+    return q;
+}
+
 void GatherScene(World& world, float aspect, FrameScene& out) {
     out.Clear();
     if (auto* s = world.FindSystem<RenderSettings>()) out.settings = *s;
+    out.quality = QualityForLevel(world.GetSystem<QualitySettings>().Level());
     Camera* cam = Camera::Main(world);
     out.camera = cam;
     out.light = Light::Main(world);

@@ -40,10 +40,25 @@ struct QuadDraw {
     bool fog = true;
 };
 
+// What the quality level buys per frame. The shadow filter and the highlights are most of a
+// lit fragment's cost on a software rasteriser.
+struct RenderQuality {
+    bool shadows = true;
+    int shadowTaps = 9;  // 9 (a soft 3x3), 4 (2x2) or 1 (the hardware's own bilinear compare)
+    int shadowMapSize = 2048;
+    bool highlights = true;  // specular and rim light
+};
+// Very Low has no shadows; Low one tap and no highlights; Medium four taps on a smaller map;
+// High and above the full filter.
+RenderQuality QualityForLevel(int level);
+// The level a software renderer starts at unless the game chose one: Medium.
+inline constexpr int kSoftwareQualityLevel = 2;
+
 struct FrameScene {
     const Camera* camera = nullptr;
     const Light* light = nullptr;
     RenderSettings settings;
+    RenderQuality quality;
     Vec3 cameraPosition;
     Vec3 cameraForward{0, 0, 1};
     Mat4 view, projection;

@@ -10,9 +10,12 @@
 
 #include "platform/core/fatal_error.h"
 #include "platform/core/log.h"
+#include "platform/core/quality_settings.h"
 #include "platform/debug/debug_options.h"
 #include "platform/input/input.h"
+#include "platform/render/gl_renderer.h"
 #include "platform/render/render_backend.h"
+#include "platform/render/render_scene.h"
 #include "platform/ui/ui_system.h"
 
 namespace platform {
@@ -81,32 +84,17 @@ bool AppHost::Open() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    const bool autoSamples = options_.msaaSamples < 0;
-    for (int samples : {autoSamples ? 4 : options_.msaaSamples, 0}) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        window_->window =
-            SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             options_.width, options_.height, flags);
-        if (!window_->window) continue;
-        window_->context = SDL_GL_CreateContext(window_->window);
-        if (window_->context && samples > 0 && autoSamples) {
-            const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-            std::string renderer = name ? name : "";
-            bool software = renderer.find("llvmpipe") != std::string::npos ||
-                            renderer.find("softpipe") != std::string::npos ||
-                            renderer.find("swrast") != std::string::npos;
-            if (software) {
-                SDL_GL_DeleteContext(window_->context);
-                window_->context = nullptr;
-            }
-        }
-        if (window_->context) break;
-        SDL_DestroyWindow(window_->window);
-        window_->window = nullptr;
-    }
+    // One window with the plain pixel format: anti-aliasing, when wanted, is the renderer's
+    // own multisampled framebuffer, so the window is never made twice to find out.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    window_->window =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options_.width, options_.height, flags);
+    if (window_->window) window_->context = SDL_GL_CreateContext(window_->window);
     if (!window_->window || !window_->context) {
         Log::Error(*this, std::string("Cannot open an OpenGL 3.3 window: ") + SDL_GetError());
+        if (window_->window) SDL_DestroyWindow(window_->window);
         window_.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
@@ -126,6 +114,16 @@ bool AppHost::Open() {
     if (!renderer_) {
         Close();
         return false;
+    }
+    const bool software = renderer_->IsSoftware();
+    if (auto* gl = dynamic_cast<GlRenderer*>(renderer_.get())) {
+        // Four samples cost a software rasteriser four times the frame.
+        gl->SetMultisampling(options_.msaaSamples >= 0 ? options_.msaaSamples : software ? 0 : 4);
+    }
+    auto& quality = world_.GetSystem<QualitySettings>();
+    if (software && quality.Changes() == 0) {
+        quality.SetQualityLevel(kSoftwareQualityLevel);
+        Log::Info(*this, "Software renderer: quality level " + quality.NameOf(quality.Level()));
     }
     if (options_.debugPanel) {
         panel_ = std::make_unique<DebugOptionsPanel>();

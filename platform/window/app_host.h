@@ -43,7 +43,8 @@ struct HostOptions {
     // draw turn them back on (the null renderer then counts it).
     bool drawHeadless = false;
     // Anti-aliasing samples; -1: 4 on a GPU, none on a software rasteriser (Xvfb's llvmpipe),
-    // where it costs four times the frame. Falls back to none when the display cannot do it.
+    // where it costs four times the frame. Falls back to none when the GL cannot do it. A
+    // software rasteriser also starts at a lower quality level unless the game set one.
     int msaaSamples = -1;
 };
 

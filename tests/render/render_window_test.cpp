@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/core/quality_settings.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/demo_scene.h"
 #include "platform/render/render_backend.h"
+#include "platform/render/render_scene.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/app_host.h"
 #include "xvfb.h"
@@ -123,6 +125,43 @@ TEST_F(RenderWindowTest, DemoSceneShowsSunShadowUiAndSky) {
     Color sky = img.At({5, 955});
     EXPECT_GT(sky.b, sky.r + 20);
     EXPECT_GT(Luma(sky), 100);
+}
+
+// The quality level buys the shadow: none at Very Low, a filtered one from Low up, read afresh
+// every frame. A software rasteriser starts lower, as nothing chose a level before.
+TEST_F(RenderWindowTest, QualityLevelsDecideTheShadowAndSoftwareStartsLower) {
+    World world;
+    HostOptions options;
+    options.width = 540;
+    options.height = 960;
+    AppHost host(world, options);
+    ASSERT_TRUE(host.Open());
+    auto& quality = world.GetSystem<QualitySettings>();
+    if (host.renderer().IsSoftware()) {
+        EXPECT_EQ(quality.Level(), kSoftwareQualityLevel);
+    }
+    DemoSceneOptions so;
+    so.shadowSlab = true;
+    so.confetti = false;
+    so.props = 0;
+    DemoScene scene = BuildDemoScene(world, so);
+    struct Case {
+        int level;
+        bool shadow;
+    } cases[] = {{quality.Level(), true}, {0, false}, {1, true}, {2, true}, {4, true}};
+    for (const Case& c : cases) {
+        quality.SetQualityLevel(c.level);
+        host.Step();
+        Image img;
+        ASSERT_TRUE(host.renderer().ReadPixels(img.rgba, img.width, img.height));
+        Vec3 lit3 = scene.camera->WorldToScreenPoint(scene.litGroundPoint);
+        Vec3 shadow3 = scene.camera->WorldToScreenPoint(scene.slabShadowCentre);
+        float drop = Luma(img.At({lit3.x, lit3.y})) - Luma(img.At({shadow3.x, shadow3.y}));
+        if (c.shadow)
+            EXPECT_GT(drop, 35) << "level " << c.level;
+        else
+            EXPECT_LT(std::abs(drop), 20) << "level " << c.level;
+    }
 }
 
 TEST_F(RenderWindowTest, ClosingTheWorldEndsTheLoopAndQuitRunsOnce) {

@@ -1,4 +1,4 @@
-#include "platform/physics/physics_bench.h"
+#include "bench/suite/physics_bench.h"
 
 #include <fmt/format.h>
 #include <algorithm>
@@ -18,10 +18,12 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/ragdoll/active_ragdoll.h"
 #include "platform/ragdoll/character_builder.h"
+#include "platform/render/mesh_renderer.h"
 
-namespace platform {
+namespace bench {
 
-using namespace physics_detail;
+using namespace platform;
+using namespace platform::physics_detail;
 
 namespace {
 
@@ -40,19 +42,29 @@ public:
     }
 };
 
-// Hears the bones' contacts, as the game's bone relays do.
-class BoneListener : public Component {
+// Hears contacts, as the game's bone relays and props that react to hits do.
+class ContactCounter : public Component {
 public:
     int contacts = 0;
     void OnCollisionEnter(const Collision& c) override { contacts += c.ContactCount(); }
     void OnCollisionStay(const Collision& c) override { contacts += c.ContactCount(); }
 };
 
+// A script on a prop that ignores contacts, like a colour or a sound hook.
+class Idler : public Component {
+public:
+    void Update() override {}
+};
+
+// What the props carry besides their body: nothing (the physics alone), or what a level's
+// props carry (a renderer, a script, and on every fourth one a contact listener).
+enum class Props { Bare, Dressed };
+
 struct OurWorld {
     World world;
     CharacterRig rig;
 
-    OurWorld() {
+    explicit OurWorld(Props props) {
         auto ground = [&](Vec3 center, Vec3 size) {
             GameObject* go = world.CreateObject("Ground");
             go->SetLayer(layers::kWater);
@@ -65,7 +77,7 @@ struct OurWorld {
         for (int i = 0; i < 6; ++i)
             ground({0, 0.15f, 8.0f + 5.0f * static_cast<float>(i)}, {3, 0.3f, 0.4f});
         rig = BuildCharacter(world, {});
-        for (Transform* bone : rig.physicalBones) bone->gameObject().AddComponent<BoneListener>();
+        for (Transform* bone : rig.physicalBones) bone->gameObject().AddComponent<ContactCounter>();
         GameObject* bar = world.CreateObject("Bar");
         bar->transform().SetPosition({0, 0.4f, 22});
         auto* barBody = bar->AddComponent<Rigidbody>();
@@ -86,6 +98,12 @@ struct OurWorld {
                 go->AddComponent<SphereCollider>()->SetRadius(0.18f);
             else
                 go->AddComponent<BoxCollider>()->SetSize({0.35f, 0.3f, 0.35f});
+            if (props == Props::Dressed) {
+                go->AddComponent<MeshRenderer>()->SetShape(i % 3 == 0 ? MeshKind::Sphere
+                                                                      : MeshKind::Box);
+                go->AddComponent<Idler>();
+                if (i % 4 == 0) go->AddComponent<ContactCounter>();
+            }
         }
         world.GetSystem<PhysicsWorld>().Flush();
     }
@@ -282,11 +300,14 @@ struct BareWorld {
     }
 };
 
-}  // namespace
+struct Figures {
+    double ourMean = 0, ourMedian = 0, bareMean = 0, bareMedian = 0;
+    float hips = 0;
+};
 
-int RunPhysicsBench(std::ostream& out) {
+Figures Measure(Props props) {
     using Clock = std::chrono::steady_clock;
-    OurWorld ours;
+    OurWorld ours(props);
     BareWorld bare(ours);
     std::vector<double> ourTimes, bareTimes;
     ourTimes.reserve(kSteps);
@@ -310,17 +331,28 @@ int RunPhysicsBench(std::ostream& out) {
         std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
         return v[v.size() / 2];
     };
-    double ourMean = mean(ourTimes), bareMean = mean(bareTimes);
+    return {mean(ourTimes), median(ourTimes), mean(bareTimes), median(bareTimes),
+            ours.rig.hip->Position().y};
+}
+
+}  // namespace
+
+int RunPhysicsBench(std::ostream& out) {
     out << fmt::format(
         "physics bench: 1 ragdoll ({} bones, contacts heard), {} props, {} steps of {:.4f} s\n",
         bones::kCount, kProps, kSteps, kDt);
-    out << fmt::format("our layer:   mean {:8.1f} us/step  median {:8.1f} us/step\n", ourMean,
-                       median(ourTimes));
-    out << fmt::format("bare Bullet: mean {:8.1f} us/step  median {:8.1f} us/step\n", bareMean,
-                       median(bareTimes));
-    out << fmt::format("hips height after the run: ours {:.3f}\n", ours.rig.hip->Position().y);
-    out << fmt::format("physics-overhead-ratio: {:.3f}\n", bareMean > 0 ? ourMean / bareMean : 0.0);
+    for (Props props : {Props::Bare, Props::Dressed}) {
+        Figures f = Measure(props);
+        const char* name = props == Props::Bare ? "bare props" : "dressed props";
+        out << fmt::format(
+            "{}: our layer mean {:7.1f} us/step (median {:7.1f}), bare Bullet mean "
+            "{:7.1f} us/step (median {:7.1f}); hips at {:.3f}\n",
+            name, f.ourMean, f.ourMedian, f.bareMean, f.bareMedian, f.hips);
+        out << fmt::format("physics-overhead-ratio{}: {:.3f}\n",
+                           props == Props::Bare ? "" : "-dressed-props",
+                           f.bareMean > 0 ? f.ourMean / f.bareMean : 0.0);
+    }
     return 0;
 }
 
-}  // namespace platform
+}  // namespace bench
