@@ -15,7 +15,24 @@ Vec2 Mul(Vec2 a, Vec2 b) {
     return {a.x * b.x, a.y * b.y};
 }
 
+// Rectangles are remembered only inside a pass (a layout, a draw, a hit test), where nothing
+// but the rectangles' own setters changes them; any setter starts a new epoch.
+int g_passDepth = 0;
+uint64_t g_epoch = 1;
+
 }  // namespace
+
+RectTransform::PassScope::PassScope() {
+    if (g_passDepth++ == 0) ++g_epoch;
+}
+
+RectTransform::PassScope::~PassScope() {
+    --g_passDepth;
+}
+
+void RectTransform::Changed() {
+    ++g_epoch;
+}
 
 RectTransform& RectOf(GameObject& go) {
     if (auto* rt = go.GetComponent<RectTransform>()) return *rt;
@@ -36,14 +53,22 @@ Canvas* RectTransform::RootCanvas() const {
 }
 
 ScreenRect RectTransform::Rect() const {
+    if (g_passDepth > 0 && rectEpoch_ == g_epoch) return rect_;
+    ScreenRect rect;
     if (auto* canvas = GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) {
         Vec2 size = canvas->Size();
-        return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+        rect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+    } else {
+        Vec2 parentSize{};
+        if (RectTransform* parent = ParentRect()) parentSize = parent->Rect().Size();
+        Vec2 size = Mul(parentSize, anchorMax_ - anchorMin_) + sizeDelta_;
+        rect = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
     }
-    Vec2 parentSize{};
-    if (RectTransform* parent = ParentRect()) parentSize = parent->Rect().Size();
-    Vec2 size = Mul(parentSize, anchorMax_ - anchorMin_) + sizeDelta_;
-    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    if (g_passDepth > 0) {
+        rect_ = rect;
+        rectEpoch_ = g_epoch;
+    }
+    return rect;
 }
 
 Vec2 RectTransform::AnchorReference() const {
@@ -89,18 +114,21 @@ void RectTransform::SetAnchoredPosition(Vec2 v) {
 
 void RectTransform::SetAnchorMin(Vec2 v) {
     Sync();
+    Changed();
     anchorMin_ = v;
     WriteTransform();
 }
 
 void RectTransform::SetAnchorMax(Vec2 v) {
     Sync();
+    Changed();
     anchorMax_ = v;
     WriteTransform();
 }
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     Sync();
+    Changed();
     anchorMin_ = min;
     anchorMax_ = max;
     WriteTransform();
@@ -108,18 +136,21 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
 
 void RectTransform::SetPivot(Vec2 v) {
     Sync();
+    Changed();
     pivot_ = v;
     WriteTransform();
 }
 
 void RectTransform::SetSizeDelta(Vec2 v) {
     Sync();
+    Changed();
     sizeDelta_ = v;
     WriteTransform();
 }
 
 void RectTransform::Stretch(Vec2 offsetMin, Vec2 offsetMax) {
     Sync();
+    Changed();
     anchorMin_ = {0, 0};
     anchorMax_ = {1, 1};
     // offsetMin is the lower-left inset, offsetMax the upper-right one (both inwards).
@@ -132,6 +163,7 @@ void RectTransform::Stretch(Vec2 offsetMin, Vec2 offsetMax) {
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     Sync();
+    Changed();
     int a = static_cast<int>(axis);
     Vec2 parentSize{};
     if (RectTransform* parent = ParentRect()) parentSize = parent->Rect().Size();

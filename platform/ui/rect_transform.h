@@ -80,7 +80,17 @@ public:
     // Puts the pivot's place into the Transform (the layout pass does it after size changes).
     void WriteTransform() const;
 
+    // While one lives, Rect() answers from a cache that any rectangle's setter clears: for the
+    // layout pass, the draw list and hit tests, which read each parent's rectangle many times.
+    struct PassScope {
+        PassScope();
+        ~PassScope();
+        PassScope(const PassScope&) = delete;
+        PassScope& operator=(const PassScope&) = delete;
+    };
+
 private:
+    static void Changed();
     void Sync() const;  // adopt a Transform move made from outside
     Vec2 AnchorReference() const;
 
@@ -92,6 +102,8 @@ private:
     mutable Vec2 written_{};
     mutable bool hasWritten_ = false;
     float visualScale_ = 1;
+    mutable ScreenRect rect_{};
+    mutable uint64_t rectEpoch_ = 0;
 };
 
 // The object's rectangle, added when missing (UI components need one).

@@ -51,6 +51,19 @@ void Text::SetText(std::string text) {
     text_ = std::move(text);
 }
 
+const Text::Fonts& Text::ResolvedFonts() const {
+    // Resolving a name reaches the content folders; a text keeps its fonts until it is renamed.
+    if (!fonts_.resolved || fonts_.name != fontName) {
+        fonts_.name = fontName;
+        fonts_.regular = Font::Get(fontName);
+        if (!fonts_.regular) fonts_.regular = Font::Default();
+        fonts_.bold = Font::Get(Font::kBoldName);
+        if (!fonts_.bold) fonts_.bold = fonts_.regular;
+        fonts_.resolved = true;
+    }
+    return fonts_;
+}
+
 Text::Key Text::MakeKey() const {
     return Key{text_,    fontName, fontSize, lineSpacing,           minSize, maxSize, alignment,
                richText, wrap,     bestFit,  rectTransform().Rect()};
@@ -59,11 +72,10 @@ Text::Key Text::MakeKey() const {
 Text::Layout Text::Build(float size, const ScreenRect& rect, bool doWrap) const {
     Layout out;
     out.fontSize = size;
-    auto regular = Font::Get(fontName);
-    if (!regular) regular = Font::Default();
-    if (!regular) return out;
-    auto bold = Font::Get(Font::kBoldName);
-    if (!bold) bold = regular;
+    const Fonts& fonts = ResolvedFonts();
+    if (!fonts.regular) return out;
+    const auto& regular = fonts.regular;
+    const auto& bold = fonts.bold;
 
     std::vector<TextRun> runs;
     if (richText)
@@ -238,11 +250,10 @@ void Text::OnPointerClick(PointerEventData& data) {
 void Text::Populate(std::vector<UiQuad>& out) const {
     const Layout& layout = CurrentLayout();
     if (layout.glyphs.empty()) return;
-    auto regular = Font::Get(fontName);
-    if (!regular) regular = Font::Default();
-    if (!regular) return;
-    auto bold = Font::Get(Font::kBoldName);
-    if (!bold) bold = regular;
+    const Fonts& fonts = ResolvedFonts();
+    if (!fonts.regular) return;
+    const auto& regular = fonts.regular;
+    const auto& bold = fonts.bold;
     Vec3 axis = rectTransform().LocalToScreenMatrix().MultiplyVector({1, 0, 0});
     float ppu = std::sqrt(axis.x * axis.x + axis.y * axis.y);
     for (const Glyph& g : layout.glyphs) {

@@ -88,6 +88,12 @@ private:
         std::vector<std::string> lines;
         Vec2 extent;  // width of the widest line, total height
     };
+    struct Fonts {
+        std::string name;
+        std::shared_ptr<Font> regular, bold;
+        bool resolved = false;
+    };
+    const Fonts& ResolvedFonts() const;
     const Layout& CurrentLayout() const;
     // Lays the text out at a size inside a rectangle (wrapping at its width when asked).
     Layout Build(float size, const ScreenRect& rect, bool doWrap) const;
@@ -97,6 +103,7 @@ private:
     mutable Layout layout_;
     mutable Key key_{};
     mutable bool haveLayout_ = false;
+    mutable Fonts fonts_;
 };
 
 }  // namespace platform

@@ -129,6 +129,7 @@ void UiSystem::ReleaseObject(GameObject& object) {
 }
 
 void UiSystem::ForceUpdateLayout() {
+    RectTransform::PassScope pass;
     for (Canvas* canvas : RootCanvases()) {
         canvas->WriteTransform();
         layout::Rebuild(RectOf(canvas->gameObject()));
@@ -155,6 +156,7 @@ void UiSystem::Traverse(Canvas& canvas, bool forDrawing, std::vector<UiQuad>* qu
         bool clipped;
         ScreenRect clip;
     };
+    RectTransform::PassScope pass;
     std::vector<UiQuad> local;
     std::function<void(GameObject&, const Mat4&, State)> visit = [&](GameObject& go,
                                                                      const Mat4& parent, State st) {

@@ -95,6 +95,28 @@ TEST_F(RectLayout, MovingTheTransformMovesTheRectangle) {
     EXPECT_NEAR(r.AnchoredPosition().x, 300, 1e-3f);
 }
 
+// Inside a layout or draw pass rectangles are remembered; a change to any of them must show at
+// once in every rectangle below it, however deep.
+TEST_F(RectLayout, RectanglesRememberedInAPassFollowEveryChange) {
+    auto& panel = Add("Panel");
+    panel.SetSizeDelta({400, 300});
+    auto& row = Add("Row", &panel.gameObject());
+    row.SetAnchors({0, 0}, {1, 1});
+    row.SetSizeDelta({-20, -20});
+    auto& cell = Add("Cell", &row.gameObject());
+    cell.SetAnchors({0, 0}, {0.5f, 1});
+    cell.SetSizeDelta({0, 0});
+    RectTransform::PassScope pass;
+    ExpectRect(cell.Rect(), -95, -140, 190, 280);
+    panel.SetSizeDelta({200, 100});
+    ExpectRect(cell.Rect(), -45, -40, 90, 80);
+    row.SetAnchors({0, 0}, {0.5f, 1});
+    ExpectRect(cell.Rect(), -20, -40, 40, 80);
+    ui->SetScreenSize({540, 960});
+    ui->ForceUpdateLayout();
+    ExpectRect(cell.Rect(), -20, -40, 40, 80);  // sizes are in canvas units
+}
+
 TEST_F(RectLayout, VerticalGroupSharesHeightAndAligns) {
     auto& panel = Add("Panel");
     panel.SetSizeDelta({400, 1000});
