@@ -39,6 +39,7 @@ World::~World() {
     objects_.clear();
     scenes_.reset();
     orderedSystems_.clear();
+    systemSlots_.clear();
     systems_.clear();
     if (g_current == this) g_current = previous_;
 }
@@ -55,6 +56,7 @@ void World::MakeCurrent() {
 
 void World::AddSystem(std::type_index type, std::unique_ptr<System> system) {
     System* raw = system.get();
+    systemSlots_.clear();  // a replaced system must not be answered from its old slot
     auto it = systems_.find(type);
     if (it != systems_.end()) {
         orderedSystems_.erase(

@@ -109,17 +109,23 @@ public:
     // Engine systems by type, created on first request.
     template <class T>
     T& GetSystem() {
-        auto it = systems_.find(std::type_index(typeid(T)));
-        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        if (T* found = FindSystem<T>()) return *found;
         auto owned = std::make_unique<T>();
         T& ref = *owned;
         AddSystem(std::type_index(typeid(T)), std::move(owned));
         return ref;
     }
+    // Asked many times a frame: answered from a slot per type, not by hashing the type's name.
     template <class T>
     T* FindSystem() {
+        const uint32_t kind = KindIndex<T>();
+        if (kind < systemSlots_.size() && systemSlots_[kind])
+            return static_cast<T*>(systemSlots_[kind]);
         auto it = systems_.find(std::type_index(typeid(T)));
-        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+        if (it == systems_.end()) return nullptr;
+        if (systemSlots_.size() <= kind) systemSlots_.resize(kind + 1, nullptr);
+        systemSlots_[kind] = it->second.get();
+        return static_cast<T*>(it->second.get());
     }
     template <class T>
     void SetSystem(std::unique_ptr<T> system) {
@@ -212,6 +218,7 @@ private:
     bool trackedDestroyed_ = false;
     std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
     std::vector<System*> orderedSystems_;
+    std::vector<System*> systemSlots_;  // by KindIndex, filled as systems are asked for
     std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;
     bool listsDirty_ = false;
     std::vector<Component*> startQueue_;
