@@ -30,6 +30,8 @@ int RunGameBench(std::ostream& out) {
     host.Open();
     auto& physics = world.GetSystem<platform::PhysicsWorld>();
     const double simulationBefore = physics.SimulationSeconds();
+    const double cpuSimulationBefore = physics.SimulationCpuSeconds();
+    const double cpuBefore = platform::ThreadCpuSeconds();
     const double gameBefore = world.time().time;
     const int64_t framesBefore = world.time().frameCount;
     const auto start = Clock::now();
@@ -38,6 +40,8 @@ int RunGameBench(std::ostream& out) {
            host.Step([&] { run.Step(); })) {
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = platform::ThreadCpuSeconds() - cpuBefore;
+    const double cpuSimulation = physics.SimulationCpuSeconds() - cpuSimulationBefore;
     const double simulation = physics.SimulationSeconds() - simulationBefore;
     const double game = world.time().time - gameBefore;
     const double frames =
@@ -52,6 +56,10 @@ int RunGameBench(std::ostream& out) {
     out << fmt::format("frame-vs-physics-ratio: {:.3f}\n",
                        simulation > 0 ? wall / simulation : 0.0);
     out << fmt::format("realtime-factor: {:.1f}\n", wall > 0 ? game / wall : 0.0);
+    // The same from this thread's CPU time: what the frame costs when the machine is shared.
+    out << fmt::format("frame-vs-physics-ratio-cpu: {:.3f}\n",
+                       cpuSimulation > 0 ? cpu / cpuSimulation : 0.0);
+    out << fmt::format("realtime-factor-cpu: {:.1f}\n", cpu > 0 ? game / cpu : 0.0);
     return run.Won() == run.Levels() ? 0 : 1;
 }
 

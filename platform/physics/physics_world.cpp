@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <unordered_map>
 
 #include "platform/core/log.h"
@@ -1059,6 +1060,12 @@ int PhysicsWorld::BodyCount() const {
     return static_cast<int>(impl_->rigid.size());
 }
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 int PhysicsWorld::HeardPairCount() const {
     return static_cast<int>(impl_->known.size());
 }
@@ -1091,7 +1098,9 @@ void PhysicsWorld::Simulate(World& world, float dt) {
         w.world->getSolverInfo().m_numIterations = iterations;
     }
     auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     w.Simulate(dt);
+    simulationCpuSeconds_ += ThreadCpuSeconds() - cpuStart;
     simulationSeconds_ +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++steps_;

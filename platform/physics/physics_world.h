@@ -110,6 +110,8 @@ public:
     // Wall-clock seconds spent inside Bullet's own step so far, so a benchmark can set the
     // whole frame against the simulation it pays for.
     double SimulationSeconds() const { return simulationSeconds_; }
+    // The same in this thread's CPU time, which a busy machine's other processes do not inflate.
+    double SimulationCpuSeconds() const { return simulationCpuSeconds_; }
 
     // For the components.
     void AddBody(Rigidbody& body);
@@ -131,9 +133,13 @@ private:
     std::array<uint32_t, 32> matrix_;
     int64_t steps_ = 0;
     double simulationSeconds_ = 0;
+    double simulationCpuSeconds_ = 0;
 };
 
 // Registers the physics components with the ComponentRegistry (idempotent).
 void RegisterPhysicsComponents();
+
+// CPU seconds this thread has run, for benchmarks on shared machines.
+double ThreadCpuSeconds();
 
 }  // namespace platform
