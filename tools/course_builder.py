@@ -227,14 +227,14 @@ def templates():
         comp("Move", moveDir=[0, 0, 0.6])], children=[
         visual("Wall", [0, 1.3, 0], [3.0, 2.6, 0.6], OBSTACLE_RED, "roundedBox", bevel=0.2),
         visual("Stripe", [0, 1.6, 0.31], [2.6, 0.3, 0.02], "#FFFFFF")])
-    # A paddle wheel turning over the walkway.
-    t["paddle_wheel"] = obj("Paddle Wheel", components=[
-        body(isKinematic=True, mass=50), comp("Rotate", rotateAm=[60, 0, 0])], children=[
-        visual("Hub", [0, 0, 0], [0.5, 0.5, 0.5], STEEL, "cylinder", rotation=[0, 0, 90]),
-        obj("Paddle A", [0, 1.6, 0], scale=[2.0, 2.6, 0.25],
-            components=[mesh("roundedBox", OBSTACLE_ORANGE, bevel=0.2), box_collider()]),
-        obj("Paddle B", [0, -1.6, 0], scale=[2.0, 2.6, 0.25],
-            components=[mesh("roundedBox", OBSTACLE_ORANGE, bevel=0.2), box_collider()]),
+    # A windmill turning across the walkway: pass while its sails point away from the path.
+    t["windmill"] = obj("Windmill", components=[
+        body(isKinematic=True, mass=50), comp("Rotate", rotateAm=[0, 0, 55])], children=[
+        visual("Hub", [0, 0, -0.2], [0.6, 0.6, 0.4], STEEL, "cylinder", rotation=[90, 0, 0]),
+        obj("Sail A", [0, 1.35, 0], scale=[0.5, 2.3, 0.2],
+            components=[mesh("roundedBox", OBSTACLE_ORANGE, bevel=0.3), box_collider()]),
+        obj("Sail B", [0, -1.35, 0], scale=[0.5, 2.3, 0.2],
+            components=[mesh("roundedBox", OBSTACLE_ORANGE, bevel=0.3), box_collider()]),
     ])
     t["rocking_chair"] = obj("Rocking Chair", components=[
         body(mass=4), comp("RockingChair", com="COM"), box_collider([0.8, 0.2, 0.9], center=[0, 0.5, 0])],
@@ -261,7 +261,7 @@ def templates():
     t["axe"] = obj("Axe", components=[
         body(mass=6, angularDrag=0),
         {"type": "HingeJoint", "axis": [0, 0, 1], "autoConfigureConnectedAnchor": True},
-        comp("AxeView", velocity=[0, 0, 1.8], minimumImpact=6, block="Blade",
+        comp("AxeView", velocity=[0, 0, 11], minimumImpact=6, block="Blade",
              transparencyToCamera={"curve": {"keys": [[0, 0.15], [1, 1]]}, "x": 6, "y": 1})],
         children=[
             visual("Pivot", [0, 0, 0], [0.4, 0.4, 0.4], STEEL, "sphere"),
@@ -371,5 +371,353 @@ def write_templates():
         write_json(os.path.join(ROOT, "templates", "props", name + ".json"), doc)
 
 
+# ---- levels ---------------------------------------------------------------------------------
+
+# Ground and edge colours per world; obstacles keep their own contrasting colours.
+WORLD_LOOK = {
+    "meadow": {"ground": "#8FD16F", "edge": "#5E9E48", "accent": "#F6D36B", "island": "#A8DB7E"},
+    "beach": {"ground": "#F6DDAA", "edge": "#D9B47A", "accent": "#5FD3C4", "island": "#F8E6BC"},
+    "candy": {"ground": "#FFC6E0", "edge": "#E58FB8", "accent": "#B5EAEA", "island": "#FFE3F1"},
+    "snow": {"ground": "#EAF6FF", "edge": "#A9C8DD", "accent": "#9AD0EC", "island": "#FFFFFF"},
+}
+
+WIDTH = 2.6  # the walkway, as the first levels have it
+
+
+class Level:
+    """A level scene: the walkway and props along +z from the start to the finish."""
+
+    def __init__(self, file, name, world, objective, finish_z):
+        self.file, self.name, self.world, self.objective = file, name, world, objective
+        self.finish_z = finish_z
+        self.look = WORLD_LOOK[world]
+        self.children = [obj("Start", [0, 0, 1]),
+                         obj("Camera Start", [4, 5, finish_z - 2.5], rotation=[25, -130, 0])]
+        self.finish = True
+        self.level_fields = {}
+        self.pieces = 0
+
+    def ground(self, z0, z1, width=WIDTH, y=0.0, x=0.0, color=None, name="Walkway"):
+        """A piece of walkway from z0 to z1 with its top at y."""
+        i = self.pieces
+        self.pieces += 1
+        length = z1 - z0
+        self.children.append(obj(f"{name} {i}", [x, y - 0.5, (z0 + z1) / 2], scale=[width, 1.0, length],
+                                 layer="Water",
+                                 components=[mesh("box", color or self.look["ground"]), box_collider()]))
+        self.children.append(visual(f"Edge {i}", [x, y - 1.35, (z0 + z1) / 2], [width + 0.2, 0.8, length],
+                                    self.look["edge"]))
+
+    def gap_marks(self, z):
+        self.children.append(visual(f"Gap Mark {len(self.children)}", [0, 0.006, z], [WIDTH, 0.012, 0.12],
+                                    "#FFFFFF"))
+
+    def place(self, template, name, position, rotation=None, tweak=None, **fields):
+        """A prop from its template; with tweak (a function changing a copy of the template) or
+        fields (object fields), the template is written out inline with its changes."""
+        if tweak is None:
+            o = {"name": name, "template": "props/" + template, "position": [round(v, 4) for v in position]}
+            if rotation is not None:
+                o["rotation"] = rotation
+            o.update(fields)
+        else:
+            o = json.loads(json.dumps(templates()[template]))
+            tweak(o)
+            o["name"] = name
+            if rotation is not None:
+                o["rotation"] = rotation
+            base = o.get("position", [0, 0, 0])
+            o["position"] = [round(a + b, 4) for a, b in zip(base, position)]
+            o.update(fields)
+        self.children.append(o)
+        return o
+
+    def add(self, o):
+        self.children.append(o)
+        return o
+
+    def footprints(self, z0, count, step=0.9):
+        for i in range(count):
+            right = i % 2 == 1
+            self.children.append(obj(f"Footprint {len(self.children)}", [0.25 if right else -0.25, 0.02, z0 + i * step],
+                                     rotation=[90, 0, 0], components=[
+                {"type": "SpriteRenderer", "texture": "footprint", "size": [0.35, 0.6], "color": "#FFFFFFB0"},
+                {"type": "FootstepView", "isFootR": right}]))
+
+    def decorate_unused(self, seed):
+        """Islands with the world's trees, rocks or sweets along both sides."""
+        rnd = random.Random(seed)
+        z = 2.0
+        i = 0
+        while z < self.finish_z + 2:
+            side = -1 if i % 2 else 1
+            x = side * rnd.uniform(4.2, 5.4)
+            self.children.append(visual(f"Island {i}", [x, -2.75, z], [rnd.uniform(2.2, 3.0), 0.5, rnd.uniform(2.2, 3.0)],
+                                        self.look["island"], "sphere"))
+            self.children.extend(self.decoration(f"{i}", x, z, rnd))
+            z += rnd.uniform(4.5, 6.5)
+            i += 1
+
+    def decoration(self, tag, x, z, rnd):
+        w = self.world
+        if w == "beach":
+            return [visual(f"Palm {tag}", [x, -1.6, z], [0.25, 2.4, 0.25], "#B8875A", "cylinder"),
+                    visual(f"Frond {tag}", [x, -0.35, z], [1.6, 0.25, 1.6], "#4CBF6B", "sphere")]
+        if w == "candy":
+            return [visual(f"Lolly Stick {tag}", [x, -1.7, z], [0.12, 2.0, 0.12], "#FFFFFF", "cylinder"),
+                    visual(f"Lolly {tag}", [x, -0.5, z], [1.0, 1.0, 0.3], rnd.choice(["#FF70A6", "#70D6FF", "#FFD670", "#E9FF70"]),
+                           "sphere", glossiness=0.6)]
+        if w == "snow":
+            return [visual(f"Pine {tag}", [x, -1.4, z], [1.3, 1.8, 1.3], "#2D6A4F", "cone"),
+                    visual(f"Snowcap {tag}", [x, -0.65, z], [0.7, 0.5, 0.7], "#FFFFFF", "cone")]
+        return [visual(f"Trunk {tag}", [x, -1.9, z], [0.3, 1.4, 0.3], "#8B5A2B", "cylinder"),
+                visual(f"Leaves {tag}", [x, -0.9, z], [1.4, 1.4, 1.4], "#4CAF50", "sphere")]
+
+    def document(self):
+        level = comp("LevelController", objectiveText=self.objective, showTutorialTap=False,
+                     showTutorialHold=False, startPosition="Level/Start", finishView="Level/Finish",
+                     interstitialsEnabled=True, **self.level_fields)
+        finish_components = [comp("FinishView", graphic="Level/Finish/Arch", trigger="Level/Finish"),
+                             box_collider([2.6, 3, 0.6], isTrigger=True)]
+        finish = obj("Finish", [0, 0, self.finish_z], components=finish_components,
+                     children=[obj("Arch", template="finish_arch"), obj("Frame", template="finish_frame")])
+        if not self.finish:
+            finish["position"] = [0, -30, self.finish_z]  # hidden and out of reach
+        return {"name": self.name, "objects": [
+            obj("Scene Context", components=[comp("SceneContext", installers=["LevelInstaller"])]),
+            obj("Level", components=[level], children=self.children[:2] + [finish] + self.children[2:]),
+        ]}
+
+
+def coin(level, z, x=0.0, y=0.0):
+    level.add({"name": f"Coin {len(level.children)}", "template": "coin", "position": [x, y, z]})
+
+
+def water(level):
+    level.add(obj("Water", [0, -3, level.finish_z / 2], scale=[80, 1, level.finish_z + 110],
+                  components=[mesh("plane", "#4FB3E8")]))
+
+
+def set_field(component_type, **fields):
+    """A tweak that changes fields of the first component of a type, wherever it sits."""
+    def tweak(o):
+        def visit(node):
+            for c in node.get("components", []):
+                if c["type"] == component_type:
+                    c.update(fields)
+                    return True
+            return any(visit(ch) for ch in node.get("children", []))
+        if not visit(o):
+            raise ValueError(f"no {component_type} to tweak")
+    return tweak
+
+
+def course(file, name, world, objective, length, gaps=()):
+    """A level with walkway from 0 to `length` (the finish), open water around and below, and
+    gaps (z0, z1) cut out of the walkway."""
+    level = Level(file, name, world, objective, length)
+    water(level)
+    z = -1.0
+    for g0, g1 in sorted(gaps):
+        level.ground(z, g0)
+        level.gap_marks(g0 - 0.1)
+        level.gap_marks(g1 + 0.1)
+        z = g1
+    level.ground(z, length + 2.5)
+    return level
+
+
+def levels():
+    out = []
+
+    # ---- beach: balls, wind and the first hand ----
+    lv = course("beach_balls", "Beach Balls", "beach", "Slip between the flying balls", 26)
+    lv.place("ball_shooter", "Shooter 0", [-3.2, 0.7, 9])
+    lv.place("ball_shooter", "Shooter 1", [-3.2, 0.7, 17], tweak=set_field("BallShooter", shootForce=8))
+    lv.add(solid("Pedestal 0", [2.3, -0.5, 9.6], [0.8, 1.0, 0.8], "#E9C88C"))
+    lv.place("vase", "Vase 0", [2.3, 0.36, 9.6])
+    lv.add(solid("Pedestal 1", [2.3, -0.5, 17.6], [0.8, 1.0, 0.8], "#E9C88C"))
+    lv.place("vase", "Vase 1", [2.3, 0.36, 17.6])
+    lv.place("crate_stack", "Crates", [2.1, 0, 21])
+    lv.place("beacon", "Beacon", [-2.0, 0.6, 24.5])
+    for z in (5, 13, 21.5):
+        coin(lv, z)
+    coin(lv, 9, x=0.6)
+    out.append(lv)
+
+    lv = course("windy_pier", "Windy Pier", "beach", "Cross while the wind rests", 28)
+    def gusty(o):
+        o["components"].append(body(isKinematic=True))
+        o["components"].append(comp("MovingObject", destination=[0, 8, 0], forwardMoveTime=0.3,
+                                    backMoveTime=0.3, startWaitTime=2.5, endWaitTime=2.0,
+                                    **{"return": True}))
+    lv.place("wind_zone", "Wind 0", [-0.2, 0, 11], tweak=gusty)
+    lv.add(visual("Fan 0", [-2.4, 1.2, 11], [0.9, 0.9, 0.3], OBSTACLE_ORANGE, "cylinder", rotation=[0, 0, 90]))
+    lv.place("rocking_chair", "Rocking Chair", [2.0, 0, 5], rotation=[0, -30, 0])
+    lv.place("pebbles", "Pebbles", [1.8, 0, 20])
+    lv.place("balance_board", "Board", [0, 0.1, 17])
+    lv.place("physics_updater", "Physics Updater", [0, 0, 0])
+    lv.place("stone_ring", "Stone Ring", [0, -2.7, 30])
+    for z in (6, 15, 22):
+        coin(lv, z)
+    out.append(lv)
+
+    lv = course("stomping_hand", "Stomping Hand", "beach", "Wait for the hand to rise", 24)
+    lv.place("stomping_hand", "Hand", [0, 2.6, 12])
+    lv.footprints(8, 3)
+    for z in (6, 16, 20):
+        coin(lv, z)
+    out.append(lv)
+
+    # ---- candy: sticky, breakable, sweeping ----
+    lv = course("gum_drops", "Gum Drops", "candy", "Gum sticks, crates crumble", 24)
+    for i, (x, z) in enumerate(((0.3, 6), (-0.3, 9.5), (0.2, 14), (-0.2, 18))):
+        lv.place("gum", f"Gum {i}", [x, 0.15, z])
+    for i, z in enumerate((11.5, 20)):
+        lv.place("candy_crate", f"Crate {i}", [0, 0.35, z])
+    for z in (5, 12.5, 16):
+        coin(lv, z)
+    out.append(lv)
+
+    lv = course("sweet_rain", "Sweet Rain", "candy", "Walk through the falling treats", 26)
+    lv.place("vegetable_rain", "Rain", [0, 6, 12])
+    for i, x in enumerate((-3.4, 3.4)):
+        lv.add(solid(f"Trampoline Stand {i}", [x, -0.7, 12], [2.2, 0.6, 2.2], "#FFFFFF"))
+        lv.place("trampoline", f"Trampoline {i}", [x, -0.2, 12])
+    lv.place("carrot", "Sweet", [0.8, 0.3, 4]).update({"components": [mesh("capsule", "#FF8C1A"),
+             {"type": "CapsuleCollider", "radius": 0.5, "height": 1.0}, body(mass=0.4), comp("Vegetable")]})
+    for z in (7, 12, 18):
+        coin(lv, z)
+    out.append(lv)
+
+    lv = course("bat_swing", "Bat Swing", "candy", "Pass behind the swinging bat", 24)
+    lv.place("carpet", "Carpet", [0, 0.06, 4.5])
+    lv.place("baseball_bat", "Bat", [-1.9, 0, 13])
+    for z in (7, 17, 20):
+        coin(lv, z)
+    coin(lv, 13, x=0.7)
+    out.append(lv)
+
+    lv = course("windmill", "Windmill", "candy", "Pass while the sails point away", 24)
+    lv.place("windmill", "Windmill", [0, 2.7, 12])
+    lv.add(visual("Mill Tower", [2.2, 1.0, 12.3], [1.2, 4.0, 1.2], "#FFFFFF", "cylinder"))
+    lv.add(visual("Mill Arm", [1.1, 2.7, 12.2], [2.2, 0.25, 0.25], STEEL))
+    for z in (6, 17, 20):
+        coin(lv, z)
+    out.append(lv)
+
+    lv = course("glass_shop", "Glass Shop", "candy", "Break through the glass", 28, gaps=[(22.0, 24.4)])
+    lv.place("glass_pane", "Pane 0", [0, 0, 8])
+    lv.place("glass_door", "Door", [0, 0, 14])
+    lv.place("glass_pane", "Pane 1", [0, 0, 19])
+    lv.place("top_glass", "Glass Floor", [0, 0, 23.2])
+    for i, z in enumerate((5, 11, 17)):
+        lv.add(solid(f"Shelf {i}", [-2.2, -0.4, z], [0.9, 0.8, 0.9], "#FFFFFF"))
+        lv.place("vase", f"Vase {i}", [-2.2, 0.36, z])
+    for z in (4, 11, 16.5, 26):
+        coin(lv, z)
+    out.append(lv)
+
+    lv = course("ball_pit", "Ball Pit", "candy", "Wade through the ball pit", 28, gaps=[(21.0, 22.6)])
+    lv.place("ball_pit_door", "Pit Door", [0.6, 0, 9])
+    for side, x in (("L", -1.45), ("R", 1.45)):
+        lv.add(solid(f"Pit Wall {side}", [x, 0.25, 14.5], [0.3, 0.5, 7], "#B5EAEA"))
+    rnd = random.Random(4)
+    for i in range(24):
+        lv.place("beach_ball", f"Pit Ball {i}", [rnd.uniform(-1.0, 1.0), 0.3 + (i % 3) * 0.35,
+                                                  rnd.uniform(12, 17)],
+                 tweak=lambda o: o.update(scale=0.4))
+    lv.place("lift_platform", "Lift", [0, -0.2, 21.8])
+    for z in (6, 14.5, 25):
+        coin(lv, z)
+    out.append(lv)
+
+    lv = course("vending_machine", "Vending Machine", "candy", "Knock the vending machine over", 22)
+    lv.finish = False
+    lv.level_fields = {"finishLineEnabled": False, "finishLineTriggerEnabled": False}
+    lv.place("slippery_ramp", "Ice Ramp", [0, 0.25, 9])
+    lv.place("vending_machine", "Vending Machine", [0, 0, 18.5])
+    for z in (5, 14):
+        coin(lv, z)
+    out.append(lv)
+
+    # ---- snow: heaps, avalanche, axes, the ambulance and the grave ----
+    lv = course("snow_heaps", "Snow Heaps", "snow", "Push through the snow heaps", 24)
+    for i, (x, z) in enumerate(((1.8, 7), (-1.8, 12), (1.6, 17))):
+        lv.place("snow_heap", f"Heap {i}", [x, 0, z])
+    for z in (5, 10, 15, 20):
+        coin(lv, z)
+    out.append(lv)
+
+    lv = course("avalanche", "Avalanche", "snow", "Keep ahead of the sliding wall", 24)
+    lv.place("pusher_wall", "Avalanche Wall", [0, 0, -1.5])
+    for z in (6, 12, 18):
+        coin(lv, z)
+    out.append(lv)
+
+    lv = course("axe_pass", "Axe Pass", "snow", "Slip past the swinging axe", 24)
+    lv.place("axe", "Axe", [0, 3.5, 12])
+    lv.add(visual("Axe Beam", [0, 3.6, 12], [3.4, 0.3, 0.3], STEEL))
+    for x in (-1.6, 1.6):
+        lv.add(visual(f"Axe Post {x}", [x, 1.8, 12], [0.25, 3.6, 0.25], STEEL))
+    for z in (6, 17, 20):
+        coin(lv, z)
+    out.append(lv)
+
+    lv = Level("ambulance", "Ambulance", "snow", "Reach the pavement before the ambulance", 26)
+    water(lv)
+    lv.ground(-12, 10, name="Road", color="#6C757D")
+    lv.ground(10, 28.5, y=0.3)
+    lv.place("ambulance", "Ambulance", [0, 0, -9])
+    lv.children[0]["position"] = [0, 0, 1]
+    for z in (6, 14, 20):
+        coin(lv, z, y=0.3 if z > 10 else 0)
+    out.append(lv)
+
+    lv = course("double_hand", "Double Hand", "snow", "Two hands, two rhythms", 28)
+    lv.place("stomping_hand", "Hand 0", [0, 2.6, 10])
+    lv.place("stomping_hand", "Hand 1", [0, 2.6, 18], tweak=set_field("StompingHand", rotTime=1.5))
+    for z in (6, 14, 22):
+        coin(lv, z)
+    out.append(lv)
+
+    lv = course("gauntlet", "Gauntlet", "snow", "A bat, then an axe", 30)
+    lv.place("baseball_bat", "Bat", [-1.9, 0, 8])
+    lv.place("axe", "Axe", [0, 3.5, 20])
+    lv.add(visual("Axe Beam", [0, 3.6, 20], [3.4, 0.3, 0.3], STEEL))
+    for z in (5, 12, 18.5, 26):
+        coin(lv, z)
+    out.append(lv)
+
+    lv = course("last_rest", "Last Rest", "snow", "Find your way into the grave", 20)
+    lv.finish = False
+    lv.level_fields = {"finishLineEnabled": False, "finishLineTriggerEnabled": False}
+    # The walkway stops at the grave's edge.
+    lv.children = [c for c in lv.children if not c["name"].startswith(("Walkway", "Edge"))]
+    lv.ground(-1, 20)
+    lv.place("grave", "Grave", [0, 0, 21.3])
+    lv.ground(22.6, 26)
+    for z in (6, 12, 17):
+        coin(lv, z)
+    out.append(lv)
+    return out
+
+
+def write_levels():
+    order_path = os.path.join(ROOT, "settings", "level_management.json")
+    with open(order_path) as f:
+        order = json.load(f)
+    known = {e["scenePath"] for e in order["orderedLevels"]}
+    for level in levels():
+        write_json(os.path.join(ROOT, "scenes", "levels", level.file + ".json"), level.document())
+        path = f"scenes/levels/{level.file}.json"
+        if path not in known:
+            order["orderedLevels"].append({"scenePath": path, "sceneName": level.name})
+    with open(order_path, "w") as f:
+        json.dump(order, f, indent=2)
+        f.write("\n")
+
+
 if __name__ == "__main__":
     write_templates()
+    write_levels()
