@@ -623,7 +623,7 @@ def levels():
     for side, x in (("L", -1.45), ("R", 1.45)):
         lv.add(solid(f"Pit Wall {side}", [x, 0.25, 14.5], [0.3, 0.5, 7], "#B5EAEA"))
     rnd = random.Random(4)
-    for i in range(24):
+    for i in range(8):
         lv.place("beach_ball", f"Pit Ball {i}", [rnd.uniform(-1.0, 1.0), 0.3 + (i % 3) * 0.35,
                                                   rnd.uniform(12, 17)],
                  tweak=lambda o: o.update(scale=0.4))
