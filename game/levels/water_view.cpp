@@ -3,6 +3,7 @@
 #include "game/player/player_controller.h"
 #include "game/sound/sound_controller.h"
 #include "library/camera/abstract_follow_camera_controller.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
 #include "platform/physics/rigidbody.h"
@@ -62,6 +63,8 @@ void WaterView::Splash(platform::Vec3 at) {
     particles->particleShape = platform::ParticleSystem::ParticleShape::Circle;
     particles->Play();
     if (auto* sound = SoundController::Find()) sound->Play("Splash");
+    platform::Log::Info(*this, fmt::format("Splash at ({:.1f}, {:.1f}) on frame {}", at.x, at.z,
+                                           world().time().frameCount));
 }
 
 void WaterView::OnDestroy() {
