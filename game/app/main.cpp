@@ -56,6 +56,7 @@ std::string JsonLine(const stumbrix::LevelFinishedInfo& info) {
     j["steps"] = info.steps;
     j["coins"] = info.coins;
     j["world"] = info.world;
+    j["skin"] = info.skin;
     return j.dump();
 }
 

@@ -11,12 +11,21 @@ namespace {
 constexpr int kFinger = 0;
 // Screens animate in and out; a person waits for them before pressing again.
 constexpr double kPressCooldown = 0.4;
-// Buttons in the order a player moving through the flow would press them.
-constexpr const char* kFlowButtons[] = {"Next", "Play"};
+// Buttons in the order a player moving through the flow would press them: a skin offer is
+// taken when it can be (bought, or its video or missing coins watched), else let go.
+constexpr const char* kFlowButtons[] = {
+    "SkinBuy", "SkinVideo", "SkinMissingCoins", "SkinNext", "SkinLoseIt", "Next", "Play"};
+constexpr const char* kRejectingFlowButtons[] = {"SkinLoseIt", "SkinNext", "Next", "Play"};
 }  // namespace
 
-std::optional<AutoplayStrategy> AutoplayStrategy::Parse(const std::string& text) {
+std::optional<AutoplayStrategy> AutoplayStrategy::Parse(const std::string& full) {
     AutoplayStrategy s;
+    std::string text = full;
+    const std::string reject = ",reject";
+    if (text.size() > reject.size() && text.ends_with(reject)) {
+        s.rejectSkins = true;
+        text.resize(text.size() - reject.size());
+    }
     if (text == "hold") return s;
     if (text == "idle") {
         s.kind = Kind::Idle;
@@ -133,13 +142,20 @@ void Autoplayer::Step() {
         return;
     }
     if (now < nextPressTime_) return;
-    for (const char* role : kFlowButtons) {
-        platform::ScreenRect rect;
-        if (session_.FindButtonRect(role, rect)) {
-            PressButton(rect);
-            return;
+    auto pressFirst = [&](const auto& roles) {
+        for (const char* role : roles) {
+            platform::ScreenRect rect;
+            if (session_.FindButtonRect(role, rect)) {
+                PressButton(rect);
+                return true;
+            }
         }
-    }
+        return false;
+    };
+    if (strategy_.rejectSkins)
+        pressFirst(kRejectingFlowButtons);
+    else
+        pressFirst(kFlowButtons);
 }
 
 }  // namespace stumbrix

@@ -24,7 +24,9 @@ struct AutoplayStrategy {
     double tapInterval = 0.5;
     // How a rewarded video is answered: watched to its reward, or skipped.
     enum class RewardedAnswer { Watch, Decline } rewarded = RewardedAnswer::Watch;
-    // "hold", "idle" or "tap:SECONDS"; nothing for anything else.
+    bool rejectSkins = false;  // every skin offer is let go instead of taken
+    // "hold", "idle" or "tap:SECONDS", optionally followed by ",reject"; nothing for anything
+    // else.
     static std::optional<AutoplayStrategy> Parse(const std::string& text);
 };
 

@@ -1,5 +1,7 @@
 #include "game/flow/command_line.h"
 
+#include "game/autoplay/autoplayer.h"
+
 #include <fmt/format.h>
 #include <charconv>
 
@@ -13,11 +15,9 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// One parser for the flag and the player itself.
 bool ValidAutoplay(const std::string& s) {
-    if (s == "hold" || s == "idle") return true;
-    if (s.rfind("tap:", 0) != 0) return false;
-    double seconds = 0;
-    return ParseNumber(s.substr(4), seconds) && seconds > 0;
+    return AutoplayStrategy::Parse(s).has_value();
 }
 }  // namespace
 
@@ -38,7 +38,8 @@ std::string Usage() {
                          7680x4320 in all)
   --screenshot FILE.png  render --frames N frames in a window and save the last one
   --bench NAME           run a benchmark and print its ratios: physics, render or game
-  --autoplay STRATEGY    play by itself: hold, tap:SECONDS or idle
+  --autoplay STRATEGY    play by itself: hold, tap:SECONDS or idle; ",reject" after it
+                         lets every skin offer go instead of taking it
   --levels N             stop after N levels have finished
   --max-seconds S        stop after S seconds of game time
   --record FILE          write the run's touches with their frame numbers
@@ -106,7 +107,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 r.error = "--bench takes physics, render or game";
         } else if (a == "--autoplay") {
             if (!value(o.autoplay)) return r;
-            if (!ValidAutoplay(o.autoplay)) r.error = "--autoplay takes hold, tap:SECONDS or idle";
+            if (!ValidAutoplay(o.autoplay))
+                r.error = "--autoplay takes hold, tap:SECONDS or idle, optionally with ,reject";
         } else if (a == "--levels") {
             if (!value(v)) return r;
             if (!ParseNumber(v, o.levels) || o.levels < 0)

@@ -20,7 +20,8 @@
 #include "game/player/player_components.h"
 #include "game/props/collider_relay.h"
 #include "game/props/prop_components.h"
-#include "game/skins/skin_managers.h"
+#include "game/skins/classic_skin_progression_sub_screen.h"
+#include "game/skins/skin_components.h"
 #include "game/ui/ad_load_screen.h"
 #include "game/ui/ad_views.h"
 #include "game/ui/screens.h"
@@ -35,6 +36,7 @@
 #include "library/screens/animators/scale_screen_element_animator.h"
 #include "library/views/shared_views.h"
 #include "monetisation/hyper_link_opener.h"
+#include "monetisation/pellow_mixel_mediator.h"
 #include "platform/core/fatal_error.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -61,6 +63,12 @@ namespace stumbrix {
 using platform::FieldReader;
 namespace cs = corvane::screens;
 
+void ReadScreenBase(cs::ScreenController& s, const FieldReader& f) {
+    s.hideInReverseOrder = f.Bool("hideInReverseOrder", true);
+    s.blockInputWhileAnimating = f.Bool("blockInputWhileAnimating", true);
+    s.SetIsActive(f.Bool("isActive", true));
+}
+
 namespace {
 
 platform::Ease ReadEase(const FieldReader& f, std::string_view key, platform::Ease fallback) {
@@ -68,12 +76,6 @@ platform::Ease ReadEase(const FieldReader& f, std::string_view key, platform::Ea
     if (name.empty()) return fallback;
     if (auto ease = platform::EaseFromName(name)) return *ease;
     f.Fail("unknown ease \"" + name + "\"");
-}
-
-void ReadScreenBase(cs::ScreenController& s, const FieldReader& f) {
-    s.hideInReverseOrder = f.Bool("hideInReverseOrder", true);
-    s.blockInputWhileAnimating = f.Bool("blockInputWhileAnimating", true);
-    s.SetIsActive(f.Bool("isActive", true));
 }
 
 template <class T>
@@ -224,8 +226,7 @@ void RegisterGameComponents() {
         [](WorldProgressScreenController& s, const FieldReader& f) {
             f.ComponentRef("worldProgressView", s.worldProgressView);
         });
-    RegisterScreen<ClassicSkinProgressionSubScreenController>(
-        "ClassicSkinProgressionSubScreenController");
+    RegisterSkinComponents();
     r.Register<RvSkipView>("RvSkipView");
     RegisterScreen<AdLoadScreenController>("AdLoadScreenController",
                                            [](AdLoadScreenController& s, const FieldReader& f) {
@@ -380,6 +381,11 @@ public:
         return level && !level->IsDestroyed() ? level->LevelName : std::string();
     }
     bool FindButtonRect(const std::string& role, platform::ScreenRect& rect) const override {
+        // Over a skin's progress the win screen's next button is the sub-screen's.
+        if (role == "Next" && FindButtonRectOf(role, rect)) return true;
+        return FindButtonRectOf(role == "Next" ? "SkinNext" : role, rect);
+    }
+    bool FindButtonRectOf(const std::string& role, platform::ScreenRect& rect) const {
         auto* c = GameContainer();
         if (!c) return false;
         platform::Button* button = nullptr;
@@ -397,6 +403,8 @@ public:
         } else if (role == "Home") {
             if (auto* s = c->TryResolve<GameplayScreenController>())
                 button = s->homeButton, screen = s;
+        } else if (role.rfind("Skin", 0) == 0) {
+            SkinButton(*c, role, button, screen);
         }
         if (!button || !screen || !screen->IsShowing() || screen->IsAnimating() ||
             !screen->IsInteractable())
@@ -416,6 +424,21 @@ public:
     }
     void ReportStoredFinishes() override {
         if (auto* g = Controller()) g->ReportStoredFinishes();
+    }
+    // The skin offer's buttons; those behind a video only while one can be shown.
+    static void SkinButton(platform::di::Container& c, const std::string& role,
+                           platform::Button*& button, cs::ScreenController*& screen) {
+        auto* s = c.TryResolve<ClassicSkinProgressionSubScreenController>();
+        if (!s) return;
+        screen = s;
+        auto* mediator = c.TryResolve<PellowMixelMediator>();
+        bool video = mediator && mediator->IsRvAvailable();
+        if (role == "SkinBuy") button = s->buyButton;
+        if (role == "SkinNotNow") button = s->notNowButton;
+        if (role == "SkinLoseIt") button = s->loseRvButton;
+        if (role == "SkinNext") button = s->nextButton;
+        if (role == "SkinVideo" && video) button = s->buyRvButton;
+        if (role == "SkinMissingCoins" && video) button = s->missingCoinsButton;
     }
     void SetLevelFinishedCallback(std::function<void(const LevelFinishedInfo&)> cb) override {
         callback_ = std::move(cb);

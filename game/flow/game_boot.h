@@ -20,6 +20,13 @@ class Container;
 }
 }  // namespace platform
 
+namespace platform {
+class FieldReader;
+}
+namespace corvane::screens {
+class ScreenController;
+}
+
 namespace stumbrix {
 
 struct GameOptions {
@@ -59,6 +66,8 @@ public:
 
 // Registers every game component type with the scene loader (idempotent).
 void RegisterGameComponents();
+// The authored fields every screen shares, for the registration of each screen kind.
+void ReadScreenBase(corvane::screens::ScreenController& screen, const platform::FieldReader& f);
 // The scenes by build index: bootstrap, game scene, then the levels in play order.
 std::vector<std::string> GameSceneBuildList(const std::string& contentRoot);
 // Boots the game; tick the world afterwards. The session lives as long as the returned object.

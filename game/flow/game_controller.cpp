@@ -11,6 +11,7 @@
 #include "game/levels/level_controller.h"
 #include "game/levels/level_intro_controller.h"
 #include "game/levels/level_skin_controller.h"
+#include "game/skins/classic_skin_progression_sub_screen.h"
 #include "game/skins/skin_managers.h"
 #include "game/ui/screens.h"
 #include "game/world/world_controller.h"
@@ -122,8 +123,13 @@ void GameController::OnStart() {
 
     // 3. The start-up chain.
     platform::Ref<GameController> self(this);
+    // A family whose archive fails stays empty; the game goes on in the built-in look.
+    auto keepGoing = [this](const std::exception_ptr& e) {
+        platform::Log::Error(*this, platform::ErrorMessage(e));
+    };
     s.classicSkinManager->Load()
-        .Then([this] { return services_->ultimateSkinManager->Load(); })
+        .Catch(keepGoing)
+        .Then([this, keepGoing] { return services_->ultimateSkinManager->Load().Catch(keepGoing); })
         .Then([this] {
             return LoadCurrentLevel(true, [this](float p) {
                 if (services_->loadingScreen && !services_->loadingScreen->IsDestroyed())
@@ -268,6 +274,8 @@ void GameController::OnLevelFinished(LevelController* level, bool success) {
         info.levelName = level->LevelName;
         info.levelProgression = level->LevelProgression;
         info.steps = level->StepCount();
+        if (auto* skin = level->GetLevelSkinController(); skin && skin->CurrentSkinModel())
+            info.skin = skin->CurrentSkinModel()->name;
     }
     info.success = success;
     info.seconds = world().time().time - levelStartTime_;

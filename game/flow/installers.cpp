@@ -12,12 +12,13 @@
 #include "game/levels/level_controller.h"
 #include "game/levels/level_intro_controller.h"
 #include "game/levels/level_skin_controller.h"
-#include "library/input/i_input_controller.h"
 #include "game/player/input/input_controller.h"
 #include "game/player/input/input_filter_controller.h"
 #include "game/player/player_controller.h"
 #include "game/player/player_installer.h"
 #include "game/player/player_signals.h"
+#include "game/skins/classic_skin_progression_sub_screen.h"
+#include "game/skins/skin_factory.h"
 #include "game/skins/skin_managers.h"
 #include "game/sound/sound_controller.h"
 #include "game/ui/ad_load_screen.h"
@@ -26,11 +27,13 @@
 #include "game/world/world_styling_controller.h"
 #include "library/curves/timer.h"
 #include "library/feedback/feedback_controller.h"
+#include "library/input/i_input_controller.h"
 #include "library/levelmanagement/default_level_management_controller.h"
 #include "library/levelmanagement/level_signals.h"
 #include "library/persistence/data_clear_event.h"
 #include "library/persistence/data_model.h"
 #include "library/persistence/persistence_types.h"
+#include "library/persistence/skin_data_models.h"
 #include "library/utilities/iphone_compatibility.h"
 #include "monetisation/pellow_mixel_mediator.h"
 #include "monetisation/rating_controller.h"
@@ -49,17 +52,53 @@ void SettingsInstaller::InstallBindings(Container& container) {
     container.Bind<Settings>().FromValue(settings).AsSingle();
 }
 
+namespace {
+
+// The family's authored settings record, a content name from the game settings.
+DefaultSkinSettings FamilySettings(Container& container, const std::string& name) {
+    std::string root = container.GetWorld().scenes().ContentRoot();
+    return DefaultSkinSettings::Load(root + "/" + name + ".json");
+}
+
+}  // namespace
+
 void ClassicSkinInstaller::InstallBindings(Container& container) {
-    container.Bind<ISkinManager, IClassicSkinManager>()
+    container.Bind<ClassicSkinManager, IClassicSkinManager, IDefaultSkinManager, ISkinManager>()
         .To<ClassicSkinManager>()
-        .FromNew()
+        .FromNewComponentOnNewObject()
+        .UnderGroup("Skin")
+        .AsSingle();
+    container.Bind<corvane::skins::DefaultSkinAssetProvider>()
+        .To<ClassicSkinAssetProvider>()
+        .FromNewComponentOnNewObject()
+        .UnderGroup("Skin")
+        .AsSingle();
+    container.Bind<DefaultSkinSettings>()
+        .FromValue(FamilySettings(container, container.Resolve<Settings>().skinSettings))
+        .AsSingle();
+    container.Bind<corvane::SkinDefaultDataModel, corvane::IDefaultSkinDataModel>()
+        .To<corvane::SkinDefaultDataModel>()
+        .UnderGroup("Skin")
         .AsSingle();
 }
 
 void UltimateSkinInstaller::InstallBindings(Container& container) {
     container.Bind<UltimateSkinManager, IUltimateSkinManager>()
         .To<UltimateSkinManager>()
-        .FromNew()
+        .FromNewComponentOnNewObject()
+        .UnderGroup("Skin")
+        .AsSingle();
+    container.Bind<corvane::skins::DefaultSkinAssetProvider>()
+        .To<UltimateSkinAssetProvider>()
+        .FromNewComponentOnNewObject()
+        .UnderGroup("Skin")
+        .AsSingle();
+    container.Bind<DefaultSkinSettings>()
+        .FromValue(FamilySettings(container, container.Resolve<Settings>().ultimateSkinSettings))
+        .AsSingle();
+    container.Bind<corvane::SkinUltimateDataModel, corvane::IDefaultSkinDataModel>()
+        .To<corvane::SkinUltimateDataModel>()
+        .UnderGroup("Skin")
         .AsSingle();
 }
 

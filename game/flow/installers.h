@@ -18,8 +18,8 @@ public:
     Settings settings;
 };
 
-// The two skin families install into sub-containers of their own; until the skin module lands
-// these install the placeholders of game/skins/.
+// The two skin families install into sub-containers of their own: manager, archive provider,
+// authored settings and stored progress.
 class ClassicSkinInstaller {
 public:
     void InstallBindings(platform::di::Container& container);

@@ -77,6 +77,12 @@ platform::Color CharacterBodyView::PaintColour(Paint paint) const {
     return platform::Color::White();
 }
 
+void CharacterBodyView::SetVisible(bool visible) {
+    visible_ = visible;
+    for (platform::GameObject* part : parts_)
+        if (part && !part->IsDestroyed()) part->SetActive(visible);
+}
+
 void CharacterBodyView::ApplyColours() {
     for (int i = 0; i < static_cast<int>(Paint::Count); ++i)
         if (materials_[i]) materials_[i]->SetColor(PaintColour(static_cast<Paint>(i)));
@@ -203,6 +209,7 @@ bool CharacterBodyView::Attach() {
                     {s.size.x * 1.4f, h, s.size.z * 1.18f}, Paint::Shoe);
         }
     }
+    if (!visible_) SetVisible(false);
     return true;
 }
 

@@ -42,6 +42,9 @@ public:
     bool Attached() const { return !parts_.empty(); }
     // Pushes the colour fields into the body's materials (after a skin changes them).
     void ApplyColours();
+    // Shows or hides the built-in body (a worn skin replaces it); kept for a later Attach.
+    void SetVisible(bool visible);
+    bool Visible() const { return visible_; }
     // Every visual object made by Attach.
     const std::vector<platform::GameObject*>& Parts() const { return parts_; }
 
@@ -54,6 +57,7 @@ private:
     platform::Color PaintColour(Paint paint) const;
 
     std::vector<platform::GameObject*> parts_;
+    bool visible_ = true;
     std::shared_ptr<platform::Material> materials_[static_cast<int>(Paint::Count)];
 };
 

@@ -29,4 +29,20 @@ bool LoadImageRGBA(const std::string& path, ImagePixels& out, std::string& error
     return true;
 }
 
+bool DecodeImageRGBA(const std::string& bytes, ImagePixels& out, std::string& error) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    if (!data) {
+        error = stbi_failure_reason();
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    return true;
+}
+
 }  // namespace platform

@@ -15,5 +15,7 @@ struct ImagePixels {
 
 // False with the reason in error when the file is missing or not an image.
 bool LoadImageRGBA(const std::string& path, ImagePixels& out, std::string& error);
+// The same for an image file's bytes already in memory.
+bool DecodeImageRGBA(const std::string& bytes, ImagePixels& out, std::string& error);
 
 }  // namespace platform

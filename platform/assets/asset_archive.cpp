@@ -1,0 +1,133 @@
+#include "platform/assets/asset_archive.h"
+
+#include "platform/core/content_folder.h"
+
+#include <physfs.h>
+
+#include <filesystem>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+bool EnsurePhysFs(std::string& error) {
+    if (PHYSFS_isInit()) return true;
+    if (PHYSFS_init(nullptr)) return true;
+    error = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+    return false;
+}
+
+std::string LastError() {
+    const char* e = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+    return e ? e : "unknown error";
+}
+
+void ListFiles(const std::string& dir, const std::string& prefix, std::vector<std::string>& out) {
+    char** list = PHYSFS_enumerateFiles(dir.c_str());
+    if (!list) return;
+    for (char** i = list; *i; ++i) {
+        std::string full = dir + "/" + *i;
+        std::string relative = prefix.empty() ? std::string(*i) : prefix + "/" + *i;
+        PHYSFS_Stat st;
+        if (!PHYSFS_stat(full.c_str(), &st)) continue;
+        if (st.filetype == PHYSFS_FILETYPE_DIRECTORY)
+            ListFiles(full, relative, out);
+        else
+            out.push_back(relative);
+    }
+    PHYSFS_freeList(list);
+}
+
+std::string& FolderOverride() {
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+std::shared_ptr<AssetArchive> AssetArchive::Open(const std::string& path, std::string& error) {
+    if (!EnsurePhysFs(error)) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "no such file";
+        return nullptr;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    std::shared_ptr<AssetArchive> archive(new AssetArchive());
+    archive->path_ = path;
+    archive->bytes_ = std::move(buffer).str();
+    static int counter = 0;
+    ++counter;
+    // Unique names: PhysicsFS refuses a second mount of an archive name it already holds.
+    archive->id_ = "archive" + std::to_string(counter) + ".zip";
+    archive->mountPoint_ = "/a" + std::to_string(counter);
+    if (!PHYSFS_mountMemory(archive->bytes_.data(), archive->bytes_.size(), nullptr,
+                            archive->id_.c_str(), archive->mountPoint_.c_str(), 1)) {
+        error = LastError();
+        archive->id_.clear();
+        return nullptr;
+    }
+    ListFiles(archive->mountPoint_, "", archive->names_);
+    std::sort(archive->names_.begin(), archive->names_.end());
+    return archive;
+}
+
+AssetArchive::~AssetArchive() {
+    if (!id_.empty()) PHYSFS_unmount(id_.c_str());
+}
+
+bool AssetArchive::Has(const std::string& name) const {
+    return std::binary_search(names_.begin(), names_.end(), name);
+}
+
+std::optional<std::string> AssetArchive::Read(const std::string& name) const {
+    if (!Has(name)) return std::nullopt;
+    std::string full = mountPoint_ + "/" + name;
+    PHYSFS_File* file = PHYSFS_openRead(full.c_str());
+    if (!file) return std::nullopt;
+    std::string out;
+    PHYSFS_sint64 length = PHYSFS_fileLength(file);
+    if (length > 0) {
+        out.resize(static_cast<size_t>(length));
+        PHYSFS_sint64 got = PHYSFS_readBytes(file, out.data(), static_cast<PHYSFS_uint64>(length));
+        if (got != length) {
+            PHYSFS_close(file);
+            return std::nullopt;
+        }
+    }
+    PHYSFS_close(file);
+    return out;
+}
+
+bool ArchiveRequest::IsDone() {
+    if (!done_) {
+        done_ = true;
+        archive_ = AssetArchive::Open(path_, error_);
+    }
+    return true;
+}
+
+std::shared_ptr<ArchiveRequest> OpenArchiveAsync(const std::string& path) {
+    return std::make_shared<ArchiveRequest>(path);
+}
+
+std::string ShippedFilesFolder() {
+    if (!FolderOverride().empty()) return FolderOverride();
+    if (const char* dir = std::getenv("STX_ASSETS_DIR"); dir && *dir) return dir;
+    const std::string& content = ContentFolder();
+    if (content.empty()) return "assets";
+    return (std::filesystem::path(content).parent_path() / "assets").string();
+}
+
+void SetShippedFilesFolder(std::string folder) {
+    FolderOverride() = std::move(folder);
+}
+
+}  // namespace platform
