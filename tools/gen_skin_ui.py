@@ -82,6 +82,106 @@ def progression():
     }
 
 
+def text(name, pos, size, key=None, font_size=48, color="#FFFFFF", extra=None, value=""):
+    comps = [rect(pos, size), {"type": "Text", "text": value, "fontSize": font_size, "color": color,
+                               "font": "Comfortaa-Bold"}]
+    if key:
+        comps.append({"type": "LocalizedText", "key": key})
+    return {"name": name, "components": comps + (extra or [])}
+
+
+def image(name, pos, size, color, sprite="rounded", children=None, **extra):
+    img = {"type": "Image", "color": color, "raycastTarget": False}
+    if sprite:
+        img["sprite"] = sprite
+    img.update(extra)
+    o = {"name": name, "components": [rect(pos, size), img]}
+    if children:
+        o["children"] = children
+    return o
+
+
+def attention_icon():
+    return {"name": "Attention Icon", "components": [
+        rect((0, 0), (76, 76)),
+        {"type": "Image", "sprite": "circle", "color": "#FF3B5C", "raycastTarget": False},
+        {"type": "AttentionIconView"}],
+        "children": [text("Mark", (0, 2), (76, 76), font_size=52, value="!")]}
+
+
+def list_item():
+    return {
+        "name": "Skin Item",
+        "components": [
+            rect((0, 0), (440, 500)),
+            {"type": "Image", "sprite": "rounded", "color": "#FFFFFF"},
+            {"type": "Button", "pressScale": 0.95},
+            {"type": "ClassicSkinListItemView", "background": ".", "selected": "Selected",
+             "locked": "Lock", "outfit": "Outfit", "counter": "Counter", "name": "Name Plate/Name",
+             "nameBackground": "Name Plate", "button": ".", "attentionPosition": "Badge Spot",
+             "backgroundLockedColor": "#5A5F80", "counterLockedColor": "#C8CCE0",
+             "nameTextLockedColor": "#C8CCE0", "nameBackgroundLockedColor": "#3C4060"},
+        ],
+        "children": [
+            image("Selected", (0, 0), (460, 520), "#FFC940"),
+            image("Card", (0, 0), (440, 500), "#FFFFFF00", sprite=None),
+            image("Outfit", (0, 30), (400, 400), "#FFFFFF", sprite=None, preserveAspect=True),
+            image("Name Plate", (0, -200), (400, 84), "#6C63FF",
+                  children=[text("Name", (0, 0), (390, 84), font_size=40)]),
+            text("Counter", (-178, 212), (70, 50), font_size=36, color="#9A9FC8"),
+            image("Lock", (0, 40), (150, 150), "#FFFFFF00", sprite=None, children=[
+                image("Shackle", (0, 30), (96, 110), "#2B2F5C", sprite="rounded:48"),
+                image("Hole", (0, 30), (52, 70), "#5A5F80", sprite="rounded:26"),
+                image("Body", (0, -28), (130, 96), "#2B2F5C", sprite="rounded:20"),
+                image("Keyhole", (0, -22), (22, 40), "#FFC940", sprite="rounded:11")]),
+            {"name": "Badge Spot", "components": [rect((178, 218), (0, 0))]},
+        ],
+    }
+
+
+def selection():
+    page = {
+        "name": "Classic",
+        "components": [
+            rect(stretch=True),
+            {"type": "RectMask"},
+            {"type": "Image", "color": "#FFFFFF00"},
+            {"type": "ScrollRect", "content": "Panel/Pages/Classic/Content", "vertical": True},
+            {"type": "ClassicSkinSelectionPanelView", "content": "Panel/Pages/Classic/Content",
+             "scrollRect": "Panel/Pages/Classic"},
+        ],
+        "children": [{"name": "Content", "components": [
+            rect(anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 1], sizeDelta=[0, 0]),
+            {"type": "GridLayoutGroup", "cellSize": [440, 500], "spacing": [30, 30],
+             "constraint": "FixedColumnCount", "constraintCount": 2, "padding": [25, 25, 20, 20]},
+            {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}]}],
+    }
+    open_button = button("Open Button", (0, -800), (480, 130), "#6C63FF", "MainScreen/Characters", 52)
+    open_button["children"].append({"name": "Badge", "components": [rect((215, 50), (0, 0))],
+                                    "children": [attention_icon()]})
+    return {
+        "name": "Skin Selection",
+        "components": [
+            rect(stretch=True),
+            {"type": "SkinSelectionController", "openButton": "Open Button",
+             "confirmButton": "Panel/Done Button", "panel": "Panel", "progressText": "Panel/Progress",
+             "panels": ["Panel/Pages/Classic"]},
+        ],
+        "children": [
+            open_button,
+            {"name": "Panel", "components": [
+                rect((0, 30), (1010, 1580)),
+                {"type": "Image", "sprite": "rounded", "color": "#F4F1FF"}],
+             "children": [
+                 text("Title", (0, 705), (900, 110), "SkinSelection/Title", 72, "#3B3F6B"),
+                 text("Progress", (0, 615), (600, 80), None, 52, "#7A7FB0"),
+                 {"name": "Pages", "components": [rect((0, -20), (960, 1160))], "children": [page]},
+                 button("Done Button", (0, -690), (440, 130), "#FF8A3D", "SkinSelection/Done", 56,
+                        animated=False)]},
+        ],
+    }
+
+
 def write(path, doc):
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)
@@ -90,3 +190,6 @@ def write(path, doc):
 
 if __name__ == "__main__":
     write("content/templates/ui/skin_progression.json", progression())
+    write("content/templates/ui/skin_selection.json", selection())
+    write("content/templates/ui/skin_list_item.json", list_item())
+    write("content/templates/ui/attention_icon.json", attention_icon())

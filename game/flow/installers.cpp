@@ -17,9 +17,11 @@
 #include "game/player/player_controller.h"
 #include "game/player/player_installer.h"
 #include "game/player/player_signals.h"
+#include "game/skins/attention_icon.h"
 #include "game/skins/classic_skin_progression_sub_screen.h"
 #include "game/skins/skin_factory.h"
 #include "game/skins/skin_managers.h"
+#include "game/skins/skin_selection.h"
 #include "game/sound/sound_controller.h"
 #include "game/ui/ad_load_screen.h"
 #include "game/ui/screens.h"
@@ -217,6 +219,8 @@ void DefaultInstaller::InstallBindings(Container& container) {
     container.Bind<CurrencyScreenController>().FromComponentInScene().AsSingle();
     container.Bind<SettingsScreenController>().FromComponentInScene().AsSingle();
     container.Bind<ClassicSkinProgressionSubScreenController>().FromComponentInScene().AsSingle();
+    container.Bind<SkinSelectionController>().FromComponentInScene().AsSingle();
+    container.Bind<AttentionIconController>().FromNewComponentOnNewObject().AsSingle();
     container.Bind<RvSkipView>().FromComponentInScene().AsSingle();
     container.Bind<AdLoadScreenController>().FromComponentInScene().AsSingle();
     // The touch filter of the game scene, which the input sub-container asks for by id.
@@ -246,6 +250,8 @@ void DefaultInstaller::InstallBindings(Container& container) {
     hub.Declare<PlayerFinishSignal>(true);
     hub.Declare<SkinPanelCloseSignal>(true);
     hub.Declare<SkinPresentedSignal>(true);
+    hub.Declare<ClosePanelSignal>(true);
+    hub.Declare<TabClickSignal>(true);
     hub.Declare<CurrencyAwardSignal>(true);
     hub.Declare<corvane::LevelStartSignal>(true);
     hub.Declare<corvane::SaveDataSignal>();

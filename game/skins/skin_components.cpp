@@ -1,13 +1,17 @@
 #include "game/skins/skin_components.h"
 
 #include "game/flow/game_boot.h"
+#include "game/skins/attention_icon.h"
 #include "game/skins/classic_skin_progression_sub_screen.h"
 #include "game/skins/skin_factory.h"
+#include "game/skins/skin_selection.h"
 #include "library/screens/screen_element_controller.h"
 #include "platform/core/scene.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 
 namespace stumbrix {
@@ -17,6 +21,53 @@ using platform::FieldReader;
 void RegisterSkinComponents() {
     auto& r = platform::ComponentRegistry::Instance();
     r.Register<SkinFollowController>("SkinFollowController");
+    r.Register<AttentionIconView>(
+        "AttentionIconView",
+        [](AttentionIconView& v, const FieldReader& f) { v.show = f.Bool("show", true); });
+    r.Register<ClassicSkinListItemView>(
+        "ClassicSkinListItemView", [](ClassicSkinListItemView& v, const FieldReader& f) {
+            f.ComponentRef("background", v.BackgroundImage);
+            f.ComponentRef("selected", v.SelectedImage);
+            f.ComponentRef("locked", v.LockedImage);
+            f.ComponentRef("outfit", v.OutfitImage);
+            f.ComponentRef("counter", v.counterText);
+            f.ComponentRef("name", v.nameText);
+            f.ComponentRef("nameBackground", v.nameBackground);
+            f.ComponentRef("button", v.button);
+            f.ObjectRef("attentionPosition", [&v](platform::GameObject* go) {
+                v.attentionIconPosition = go ? &go->transform() : nullptr;
+            });
+            v.backgroundLockedColor = f.Colour("backgroundLockedColor", v.backgroundLockedColor);
+            v.counterLockedColor = f.Colour("counterLockedColor", v.counterLockedColor);
+            v.nameTextLockedColor = f.Colour("nameTextLockedColor", v.nameTextLockedColor);
+            v.nameBackgroundLockedColor =
+                f.Colour("nameBackgroundLockedColor", v.nameBackgroundLockedColor);
+        });
+    r.Register<ClassicSkinSelectionPanelView>(
+        "ClassicSkinSelectionPanelView",
+        [](ClassicSkinSelectionPanelView& v, const FieldReader& f) {
+            f.ComponentRef("content", v.Content);
+            f.ComponentRef("scrollRect", v.scrollRect);
+        });
+    r.Register<SkinSelectionController>("SkinSelectionController", [](SkinSelectionController& s,
+                                                                      const FieldReader& f) {
+        f.ComponentRef("openButton", s.openButton);
+        f.ComponentRef("confirmButton", s.confirmButton);
+        f.ComponentRef("progressText", s.progressText);
+        f.ObjectRef("panel", [&s](platform::GameObject* go) { s.panel = go; });
+        if (f.Has("panels") && f.Json()["panels"].is_array()) {
+            const auto& list = f.Json()["panels"];
+            s.panels.assign(list.size(), nullptr);
+            for (size_t i = 0; i < list.size(); ++i) {
+                auto holder = std::make_shared<nlohmann::json>(nlohmann::json{{"p", list[i]}});
+                FieldReader one(*holder, f.Where() + ".panels");
+                one.pending = f.pending;
+                one.ObjectRef("p", [&s, i, holder](platform::GameObject* go) {
+                    s.panels[i] = go ? go->GetComponent<AbstractSkinSelectionPanelView>() : nullptr;
+                });
+            }
+        }
+    });
     // Every field names an object of the screen; a button's element is the object holding it.
     r.Register<ClassicSkinProgressionSubScreenController>(
         "ClassicSkinProgressionSubScreenController",
