@@ -14,7 +14,7 @@ void RatingController::Inject(platform::di::Container& container) {
 void RatingController::Start() {
     container_->Signals().Subscribe<UnlockSkinSignal>(
         *this, [this](const UnlockSkinSignal& signal) {
-            if (signal.skinModel.isUltimate) return;
+            if (!signal.skinModel || signal.skinModel->IsUltimate()) return;
             auto* classic = container_->TryResolve<IClassicSkinManager>();
             // The count already holds the skin just unlocked.
             if (!classic || classic->UnlockedSkinsCount() % 2 == 0) return;

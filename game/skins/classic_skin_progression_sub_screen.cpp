@@ -262,7 +262,7 @@ void ClassicSkinProgressionSubScreenController::OnBuyRv() {
     auto watched = std::make_shared<bool>(true);
     ToggleInteractable(false);
     auto* mediator = container_->TryResolve<PellowMixelMediator>();
-    Promise<> video = mediator ? mediator->ShowRewardedVideo("Common Outfit RV")
+    Promise<> video = mediator ? mediator->ShowRv("Common Outfit RV")
                                : Promise<>::Rejected("No rewarded video available");
     platform::Ref<ClassicSkinProgressionSubScreenController> self(this);
     video
@@ -291,7 +291,7 @@ void ClassicSkinProgressionSubScreenController::OnMissingCoins() {
     if (!mediator || !currency) return;
     ToggleInteractable(false);
     platform::Ref<ClassicSkinProgressionSubScreenController> self(this);
-    mediator->ShowRewardedVideo("Get Missing Gems For Skin")
+    mediator->ShowRv("Get Missing Gems For Skin")
         .Then([self, currency] {
             if (!self) return;
             int missing = self->SkinManager().SkinCost() - currency->Currency();

@@ -387,7 +387,7 @@ bool UltimateSkinManager::UnlockNewCharacter() const {
 Promise<> UltimateSkinManager::PlayRv() {
     auto* mediator = container_ ? container_->TryResolve<PellowMixelMediator>() : nullptr;
     if (!mediator) return Promise<>::Rejected("No rewarded video available");
-    return mediator->ShowRewardedVideo("Unlock Ultimate Character");
+    return mediator->ShowRv("Unlock Ultimate Character");
 }
 
 bool UltimateSkinManager::CanPlayRv() const {

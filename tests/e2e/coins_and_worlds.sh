@@ -14,7 +14,8 @@ echo "after one level: Level Progression=$(get "$work/one" 'Level Progression')"
   "Level Index=$(get "$work/one" 'Level Index')"
 [ "$(get "$work/one" 'Level Progression')" = 2 ] && [ "$(get "$work/one" 'Level Index')" = 1 ]
 
-"$bin" --headless --data-dir "$work/nine" --autoplay hold --levels 9 --max-seconds 1200 \
+# Skin offers are let go, so no coins are spent and the balance is the start plus the pickups.
+"$bin" --headless --data-dir "$work/nine" --autoplay hold,reject --levels 9 --max-seconds 1200 \
   >"$work/nine.out" 2>"$work/nine.err" || { tail -20 "$work/nine.err"; exit 1; }
 grep '"event":"level_finished"' "$work/nine.out"
 lines=$(grep -c '"event":"level_finished"' "$work/nine.out" || true)

@@ -336,24 +336,23 @@ TEST_F(AdsTest, ThePrivacyButtonOpensThePrivacySettings) {
 }
 
 // A classic family whose unlocked count the test sets.
-class CountedSkins : public stumbrix::IClassicSkinManager {
+class CountedSkins : public stumbrix::ClassicSkinManager {
 public:
     int unlocked = 1;
-    platform::Promise<> Load() override { return platform::Promise<>::Resolved(); }
-    stumbrix::SkinModel GetCurrentSkin() const override { return {}; }
-    void ActivateSkin(const stumbrix::SkinModel&) override {}
-    void UnloadLoadedSkins() override {}
     int UnlockedSkinsCount() const override { return unlocked; }
-    int SkinCount() const override { return 12; }
-    void ResetUnlockableSkinIndex() override {}
-    void IncrementUnlockProgress() override {}
-    bool IsSkinUnlockingEnabledForLevel(int) const override { return true; }
 };
+
+template <class Record>
+stumbrix::SkinRecord Skin(const std::string& name) {
+    auto record = std::make_shared<Record>();
+    record->name = name;
+    return record;
+}
 
 TEST(RatingControllerTest, TheFirstThirdAndFifthClassicUnlockOfferTheRatingPrompt) {
     platform::World world;
     platform::di::Container container(world);
-    CountedSkins skins;
+    CountedSkins& skins = *world.CreateObject("Skins")->AddComponent<CountedSkins>();
     container.Bind<stumbrix::IClassicSkinManager>().FromInstance(skins);
     container.Signals().Declare<stumbrix::UnlockSkinSignal>(true);
     container.Bind<stumbrix::RatingController>().AsSingle().NonLazy();
@@ -364,14 +363,16 @@ TEST(RatingControllerTest, TheFirstThirdAndFifthClassicUnlockOfferTheRatingPromp
     for (int count = 1; count <= 6; ++count) {
         skins.unlocked = count;
         log.Clear();
-        container.Signals().TryFire(stumbrix::UnlockSkinSignal{{"Skin " + std::to_string(count)}});
+        container.Signals().TryFire(stumbrix::UnlockSkinSignal{
+            Skin<stumbrix::ClassicSkinModel>("Skin " + std::to_string(count))});
         if (log.Contains("[RatingController] Try showing app rater")) offeredAt.push_back(count);
     }
     EXPECT_EQ(offeredAt, (std::vector<int>{1, 3, 5}));
     // Ultimate skins never ask.
     skins.unlocked = 7;
     log.Clear();
-    container.Signals().TryFire(stumbrix::UnlockSkinSignal{{"Hero", true}});
+    container.Signals().TryFire(
+        stumbrix::UnlockSkinSignal{Skin<stumbrix::UltimateSkinModel>("Hero")});
     EXPECT_FALSE(log.Contains("Try showing app rater"));
     container.Resolve<stumbrix::RatingController>().ForceShow();
     world.Tick(1.0f / 60);
