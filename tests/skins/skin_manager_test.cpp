@@ -150,7 +150,7 @@ TEST_F(SkinManagerTest, WithEverySkinUnlockedTheScanEndsWithoutALockedSkin) {
     EXPECT_EQ(Entry("S2"), 2);
 }
 
-TEST_F(SkinManagerTest, TheCurrentSkinIsFoundByNameIgnoringCaseAndAMissingNameFailsUntilFixed) {
+TEST_F(SkinManagerTest, TheCurrentSkinIsFoundByNameIgnoringCase) {
     Build({"Male_Police Skin", "S1"});
     model_->SetCurrentSkinName("male_police skin");
     SkinRecord current;
@@ -158,8 +158,11 @@ TEST_F(SkinManagerTest, TheCurrentSkinIsFoundByNameIgnoringCaseAndAMissingNameFa
     Frames(1);
     ASSERT_TRUE(current);
     EXPECT_EQ(current->name, "Male_Police Skin");
+}
 
+TEST_F(SkinManagerTest, ACurrentNameMissingFromTheCatalogueFailsUntilFixed) {
     Build({"S0", "S1"});
+    SkinRecord current;
     model_->SetCurrentSkinName("Gone Skin");
     bool failed = false;
     manager_->GetCurrentSkin().Catch([&](const std::exception_ptr&) { failed = true; }).Done();
