@@ -57,6 +57,7 @@ std::string JsonLine(const stumbrix::LevelFinishedInfo& info) {
     j["coins"] = info.coins;
     j["world"] = info.world;
     j["skin"] = info.skin;
+    if (info.skipped) j["skipped"] = true;
     return j.dump();
 }
 

@@ -20,19 +20,31 @@ constexpr const char* kRejectingFlowButtons[] = {"SkinLoseIt", "SkinNext", "Next
 
 std::optional<AutoplayStrategy> AutoplayStrategy::Parse(const std::string& full) {
     AutoplayStrategy s;
-    std::string text = full;
-    const std::string reject = ",reject";
-    if (text.size() > reject.size() && text.ends_with(reject)) {
-        s.rejectSkins = true;
-        text.resize(text.size() - reject.size());
+    const std::string& text = full;
+    std::string kind = text.substr(0, text.find(','));
+    for (size_t at = text.find(','); at != std::string::npos;) {
+        size_t end = text.find(',', at + 1);
+        std::string option = text.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+        if (option == "rv:watch") {
+            s.rewarded = RewardedAnswer::Watch;
+            s.takeRewardedOffers = true;
+        } else if (option == "reject") {
+            s.rejectSkins = true;
+        } else if (option == "rv:decline") {
+            s.rewarded = RewardedAnswer::Decline;
+            s.takeRewardedOffers = false;
+        } else {
+            return std::nullopt;
+        }
+        at = end;
     }
-    if (text == "hold") return s;
-    if (text == "idle") {
-        s.kind = Kind::Idle;
+    if (kind == "hold") return s;
+    if (kind == "idle" || kind == "fall") {
+        s.kind = kind == "idle" ? Kind::Idle : Kind::Fall;
         return s;
     }
-    if (text.rfind("tap:", 0) == 0) {
-        std::string number = text.substr(4);
+    if (kind.rfind("tap:", 0) == 0) {
+        std::string number = kind.substr(4);
         double seconds = 0;
         auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), seconds);
         if (ec != std::errc() || ptr != number.data() + number.size() || seconds <= 0)
@@ -62,7 +74,8 @@ void Autoplayer::PressButton(const platform::ScreenRect& rect) {
 void Autoplayer::Walk(bool playing) {
     auto& input = world_.GetSystem<platform::Input>();
     bool wantDown = false;
-    if (playing && strategy_.kind == AutoplayStrategy::Kind::Hold) {
+    if (playing && (strategy_.kind == AutoplayStrategy::Kind::Hold ||
+                    strategy_.kind == AutoplayStrategy::Kind::Fall)) {
         wantDown = true;
     } else if (playing && strategy_.kind == AutoplayStrategy::Kind::Tap && !walking_) {
         // A tap is down for one frame and up on the next.
@@ -120,6 +133,31 @@ bool Autoplayer::AnswerSdk() {
     return true;
 }
 
+// The skip offer: its small button is pressed while the level plays when offers are taken, and
+// its confirmation screen is answered either way. A player giving up presses Retry instead.
+bool Autoplayer::AnswerSkipOffer(bool playing) {
+    platform::ScreenRect rect;
+    const char* answer = strategy_.rewarded == AutoplayStrategy::RewardedAnswer::Watch &&
+                                 strategy_.takeRewardedOffers
+                             ? "SkipWatch"
+                             : "SkipReject";
+    const char* press = nullptr;
+    if (session_.FindButtonRect(answer, rect))
+        press = answer;
+    else if (playing && strategy_.takeRewardedOffers && session_.FindButtonRect("Skip", rect))
+        press = "Skip";
+    else if (playing && strategy_.kind == AutoplayStrategy::Kind::Fall &&
+             session_.FindButtonRect("Retry", rect))
+        press = "Retry";
+    if (!press) return false;
+    if (walking_) {
+        Walk(false);
+        return true;
+    }
+    if (world_.time().unscaledTime >= nextPressTime_) PressButton(rect);
+    return true;
+}
+
 void Autoplayer::Step() {
     auto& input = world_.GetSystem<platform::Input>();
     double now = world_.time().unscaledTime;
@@ -133,6 +171,7 @@ void Autoplayer::Step() {
     bool playing = session_.IsLevelPlaying();
     if (playing && !wasPlaying_) nextTapTime_ = world_.time().time;
     wasPlaying_ = playing;
+    if (AnswerSkipOffer(playing)) return;
     if (playing) {
         Walk(true);
         return;

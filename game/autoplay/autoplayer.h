@@ -3,7 +3,10 @@
 // the flow needs through pointer events at their screen positions, and touches the course to
 // walk. Ads and dialogs of the publisher SDK are closed by their buttons once they can be.
 // Strategies differ only in walking: "hold" keeps the finger down while a level plays,
-// "tap:S" taps once every S seconds, "idle" never touches the course.
+// "tap:S" taps once every S seconds, "idle" never touches the course, "fall" gives every level
+// up with Retry as soon as it can (walking only where there is no Retry, the tutorials).
+// A suffix decides the rewarded offers: ",rv:watch" takes them and watches the video,
+// ",rv:decline" turns them down.
 
 #include <optional>
 #include <string>
@@ -20,13 +23,15 @@ class Input;
 namespace stumbrix {
 
 struct AutoplayStrategy {
-    enum class Kind { Hold, Tap, Idle } kind = Kind::Hold;
+    enum class Kind { Hold, Tap, Idle, Fall } kind = Kind::Hold;
     double tapInterval = 0.5;
     // How a rewarded video is answered: watched to its reward, or skipped.
     enum class RewardedAnswer { Watch, Decline } rewarded = RewardedAnswer::Watch;
     bool rejectSkins = false;  // every skin offer is let go instead of taken
-    // "hold", "idle" or "tap:SECONDS", optionally followed by ",reject"; nothing for anything
-    // else.
+    // Whether offers that cost a video (the level skip) are taken at all.
+    bool takeRewardedOffers = false;
+    // "hold", "idle", "fall" or "tap:SECONDS", then any of ",rv:watch", ",rv:decline",
+    // ",reject"; nothing for anything else.
     static std::optional<AutoplayStrategy> Parse(const std::string& text);
 };
 
@@ -42,6 +47,7 @@ public:
 
 private:
     bool AnswerSdk();
+    bool AnswerSkipOffer(bool playing);
     void PressButton(const platform::ScreenRect& rect);
     void Walk(bool playing);
     platform::Vec2 WalkPoint() const;

@@ -38,8 +38,9 @@ std::string Usage() {
                          7680x4320 in all)
   --screenshot FILE.png  render --frames N frames in a window and save the last one
   --bench NAME           run a benchmark and print its ratios: physics, render or game
-  --autoplay STRATEGY    play by itself: hold, tap:SECONDS or idle; ",reject" after it
-                         lets every skin offer go instead of taking it
+  --autoplay STRATEGY    play by itself: hold, tap:SECONDS, idle or fall, then optionally
+                         ,rv:watch or ,rv:decline for the rewarded offers and ,reject
+                         to let every skin offer go instead of taking it
   --levels N             stop after N levels have finished
   --max-seconds S        stop after S seconds of game time
   --record FILE          write the run's touches with their frame numbers
@@ -108,7 +109,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--autoplay") {
             if (!value(o.autoplay)) return r;
             if (!ValidAutoplay(o.autoplay))
-                r.error = "--autoplay takes hold, tap:SECONDS or idle, optionally with ,reject";
+                r.error =
+                    "--autoplay takes hold, tap:SECONDS, idle or fall, optionally with "
+                    ",rv:watch, ,rv:decline or ,reject";
         } else if (a == "--levels") {
             if (!value(v)) return r;
             if (!ParseNumber(v, o.levels) || o.levels < 0)

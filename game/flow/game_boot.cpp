@@ -24,6 +24,7 @@
 #include "game/skins/skin_components.h"
 #include "game/ui/ad_load_screen.h"
 #include "game/ui/ad_views.h"
+#include "game/ui/rv_skip_views.h"
 #include "game/ui/screens.h"
 #include "game/ui/views.h"
 #include "game/world/world_progress_view.h"
@@ -227,7 +228,21 @@ void RegisterGameComponents() {
             f.ComponentRef("worldProgressView", s.worldProgressView);
         });
     RegisterSkinComponents();
-    r.Register<RvSkipView>("RvSkipView");
+    r.Register<RvSkipView>("RvSkipView", [](RvSkipView& v, const FieldReader& f) {
+        ReadElement(v, f);
+        f.ComponentRef("button", v.button);
+        f.ComponentRef("extendedButton", v.extendedButton);
+        f.ComponentRef("poseAnimator", v.animator);
+    });
+    r.Register<RvSkipAnimator>("RvSkipAnimator", [](RvSkipAnimator& a, const FieldReader& f) {
+        f.ObjectRef("minimized", [&a](platform::GameObject* go) { a.minimizedObject = go; });
+        f.ObjectRef("extended", [&a](platform::GameObject* go) { a.extendedObject = go; });
+    });
+    RegisterScreen<RvSkipScreenController>("RvSkipScreenController",
+                                           [](RvSkipScreenController& s, const FieldReader& f) {
+                                               f.ComponentRef("rvButton", s.rvButton);
+                                               f.ComponentRef("rejectButton", s.rejectButton);
+                                           });
     RegisterScreen<AdLoadScreenController>("AdLoadScreenController",
                                            [](AdLoadScreenController& s, const FieldReader& f) {
                                                f.ComponentRef("message", s.message);
@@ -400,6 +415,13 @@ public:
         } else if (role == "Retry") {
             if (auto* s = c->TryResolve<GameplayScreenController>())
                 button = s->retryButton, screen = s;
+        } else if (role == "Skip") {
+            if (auto* v = c->TryResolve<RvSkipView>(); v && !v->IsAnimating())
+                if (auto* s = c->TryResolve<GameplayScreenController>())
+                    button = v->ShownButton(), screen = s;
+        } else if (role == "SkipWatch" || role == "SkipReject") {
+            if (auto* s = c->TryResolve<RvSkipScreenController>())
+                button = role == "SkipWatch" ? s->rvButton : s->rejectButton, screen = s;
         } else if (role == "Home") {
             if (auto* s = c->TryResolve<GameplayScreenController>())
                 button = s->homeButton, screen = s;

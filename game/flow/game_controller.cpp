@@ -5,6 +5,7 @@
 #include "game/flow/ab_test_controller.h"
 #include "game/flow/loading_screen_controller.h"
 #include "game/flow/rv_skip_controller.h"
+#include "game/ui/rv_skip_views.h"
 #include "game/flow/screen_ids.h"
 #include "game/flow/settings.h"
 #include "game/flow/signals.h"
@@ -280,6 +281,8 @@ void GameController::OnLevelFinished(LevelController* level, bool success) {
     info.success = success;
     info.seconds = world().time().time - levelStartTime_;
     info.world = services_->worldController->WorldIndex();
+    // Only a win can be a skip; a stale mark never outlives the level it was made for.
+    info.skipped = services_->rvSkipController->TakeSkippedFinish() && success;
     unstoredFinish_ = info;
 
     corvane::screens::WaitUntil(

@@ -36,6 +36,7 @@ struct LevelFinishedInfo {
     int coins = 0;       // coins collected since the last finished level was stored
     int world = 0;       // 0-based world the level belongs to
     std::string skin;    // the skin worn in the level; empty for the built-in look
+    bool skipped = false;  // won by watching the skip video
 };
 
 // An empty base with an overridable start, kept for the library's game controllers.

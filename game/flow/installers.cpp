@@ -7,6 +7,7 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/loading_screen_controller.h"
 #include "game/flow/rv_skip_controller.h"
+#include "game/ui/rv_skip_views.h"
 #include "game/flow/screen_ids.h"
 #include "game/flow/signals.h"
 #include "game/levels/level_controller.h"
@@ -222,6 +223,7 @@ void DefaultInstaller::InstallBindings(Container& container) {
     container.Bind<SkinSelectionController>().FromComponentInScene().AsSingle();
     container.Bind<AttentionIconController>().FromNewComponentOnNewObject().AsSingle();
     container.Bind<RvSkipView>().FromComponentInScene().AsSingle();
+    container.Bind<RvSkipScreenController>().FromComponentInScene().AsSingle();
     container.Bind<AdLoadScreenController>().FromComponentInScene().AsSingle();
     // The touch filter of the game scene, which the input sub-container asks for by id.
     container.Bind<corvane::input::InputFilterController>()
