@@ -411,7 +411,9 @@ public:
             if (auto* s = c->TryResolve<MainScreenController>())
                 button = s->settingsButton, screen = s;
         } else if (role == "Next") {
-            if (auto* s = c->TryResolve<WinScreenController>()) button = s->nextButton, screen = s;
+            // A player watches the world-completed celebration before moving on.
+            if (auto* s = c->TryResolve<WinScreenController>(); s && !s->IsCelebratingWorld())
+                button = s->nextButton, screen = s;
         } else if (role == "Retry") {
             if (auto* s = c->TryResolve<GameplayScreenController>())
                 button = s->retryButton, screen = s;

@@ -19,6 +19,7 @@
 #include "platform/localization/localization.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/localized_text.h"
 #include "platform/ui/text.h"
 
 namespace stumbrix {
@@ -303,9 +304,15 @@ Promise<> WinScreenController::OnPreToggle(bool toggle, bool instantly) {
                 Localized(world(), "WinScreen/Title", {std::to_string(lm.LevelProgression() - 1)}));
         if (worldCompletedScreenElement) worldCompletedScreenElement->SetIsActive(false);
         if (nextButton)
-            if (auto* label = nextButton->gameObject().GetComponentInChildren<platform::Text>(true))
-                label->SetText(Localized(
-                    world(), cachedIsLastLevel_ ? "WinScreen/NextWorld" : "WinScreen/NextLevel"));
+            if (auto* label =
+                    nextButton->gameObject().GetComponentInChildren<platform::Text>(true)) {
+                const char* key =
+                    cachedIsLastLevel_ ? "WinScreen/NextWorld" : "WinScreen/NextLevel";
+                // A static label would put its own key back when the button shows.
+                if (auto* localized = label->gameObject().GetComponent<platform::LocalizedText>())
+                    localized->key = key;
+                label->SetText(Localized(world(), key));
+            }
         if (worldProgressionSubScreenController)
             worldProgressionSubScreenController->Toggle(false, true, 1).Done();
     } else {
@@ -346,6 +353,7 @@ WorldProgressView* WinScreenController::WorldProgress() const {
 
 Promise<> WinScreenController::WorldUnlockedSequence() {
     platform::Ref<WinScreenController> self(this);
+    celebrating_ = true;
     SetText(worldCompletedText,
             Localized(world(), "WinScreen/WorldCompleted", {cachedWorldTitle_}));
     auto play = [](const char* sound) {
@@ -384,6 +392,9 @@ Promise<> WinScreenController::WorldUnlockedSequence() {
         .Then([self] {
             if (!self || !self->nextScreenElement) return Promise<>::Resolved();
             return self->nextScreenElement->Toggle(true, false, 1);
+        })
+        .Finally([self] {
+            if (self) self.Get()->celebrating_ = false;
         });
 }
 

@@ -123,6 +123,8 @@ public:
     bool ShouldShowUltimateCharacterScreen() const;
     void GoToNext();
     bool CachedIsLastLevel() const { return cachedIsLastLevel_; }
+    // True from the start of the world-completed sequence until its next button is in.
+    bool IsCelebratingWorld() const { return celebrating_; }
 
     // Authored.
     platform::Button* nextButton = nullptr;
@@ -146,6 +148,7 @@ private:
     platform::Promise<> UltimateProgression(bool instantly);
     platform::di::Container* container_ = nullptr;
     bool cachedIsLastLevel_ = false;
+    bool celebrating_ = false;
     std::string cachedWorldTitle_;
 };
 

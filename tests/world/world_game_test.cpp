@@ -21,6 +21,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "world/game_session.h"
@@ -124,6 +125,8 @@ TEST_F(GameSessionTest, TheLastLevelOfAWorldPlaysTheWorldCompletedSequenceStepBy
         << "the next world's icon bursts for two seconds between the two";
     EXPECT_NEAR(barAtFanfare, 1.0f, 0.01f);
     EXPECT_TRUE(win.worldCompletedScreenElement->gameObject().ActiveSelf());
+    auto* next = win.nextButton->gameObject().GetComponentInChildren<platform::Text>(true);
+    EXPECT_EQ(next->GetText(), "Next world");
     EXPECT_NE(win.worldCompletedText->GetText().find("Sunny Meadow"), std::string::npos);
 
     // Stored once it was won: the next world, its count from zero.
