@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
+#include "platform/core/checked_number.h"
 #include "platform/core/log.h"
 
 namespace stx_fuzz {
@@ -47,6 +49,16 @@ inline std::filesystem::path WriteInput(const uint8_t* data, size_t size, const 
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
+}
+
+// The input as a content file is read: JSON with the number checks; nothing when malformed.
+inline std::optional<nlohmann::json> ParseJson(const uint8_t* data, size_t size, const char* name) {
+    try {
+        return platform::ParseJsonChecked(std::string(reinterpret_cast<const char*>(data), size),
+                                          name);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace stx_fuzz

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "fuzz_input.h"
-#include "platform/core/checked_number.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/ui/ui_system.h"
@@ -16,20 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)registered;
-    nlohmann::json doc;
-    try {
-        doc = platform::ParseJsonChecked(std::string(reinterpret_cast<const char*>(data), size),
-                                         "fuzz.json");
-    } catch (const std::exception&) {
-        return 0;
-    }
+    auto doc = stx_fuzz::ParseJson(data, size, "fuzz.json");
+    if (!doc) return 0;
     platform::World world;
     try {
-        world.scenes().LoadSceneFromJson(doc, "Fuzz");
+        world.scenes().LoadSceneFromJson(*doc, "Fuzz");
     } catch (const std::exception&) {
     }
     try {
-        world.scenes().RegisterTemplate("Fuzz", doc);
+        world.scenes().RegisterTemplate("Fuzz", *doc);
         world.scenes().Instantiate("Fuzz");
     } catch (const std::exception&) {
     }
