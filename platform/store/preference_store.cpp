@@ -69,15 +69,18 @@ std::string UtcStamp() {
     return buffer;
 }
 
-std::unique_ptr<PreferenceStore>& DefaultStore() {
-    static std::unique_ptr<PreferenceStore> store;
-    return store;
-}
-
 // Every open store, so a frame's end can commit them all and a ticket can be checked on all.
 std::vector<PreferenceStore*>& LiveStores() {
     static std::vector<PreferenceStore*> stores;
     return stores;
+}
+
+std::unique_ptr<PreferenceStore>& DefaultStore() {
+    // The default store leaves the live list when it closes at exit, so the list is made first
+    // and outlives it (statics die in the reverse order of their making).
+    LiveStores();
+    static std::unique_ptr<PreferenceStore> store;
+    return store;
 }
 uint64_t g_lastWrite = 0;
 int g_batching = 0;
