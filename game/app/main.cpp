@@ -21,6 +21,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
+#include "platform/notifications/local_notifications.h"
 #include "platform/sdk/sdk_config.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/preference_store.h"
@@ -120,6 +121,12 @@ int Run(const stumbrix::CommandLine& cl) {
     world.random().Seed(seed);
     // Headless runs are tests and servers: the sound bank keeps its books but opens no device.
     world.GetSystem<platform::SoundBank>().useAudioDevice = !headless || !cl.screenshot.empty();
+
+    // Tests and servers must not leave real timers on the machine unless asked to.
+    std::string reminders = cl.reminders.empty() ? (headless ? "file" : "desktop") : cl.reminders;
+    if (reminders == "desktop")
+        platform::LocalNotifications::Of(world).SetScheduler(
+            std::make_unique<platform::DesktopNotificationScheduler>());
 
     GameOptions options;
     options.dataFolder = dataFolder;

@@ -49,6 +49,9 @@ std::string Usage() {
   --check-content        read every scene, template and settings file, list each problem
                          with its file and place, and exit (status 1 if there is any)
   --sdk FILE             how the simulated publisher SDK behaves (JSON; see the README)
+  --reminders desktop|file
+                         where the reminder left on leaving goes: a desktop notification
+                         (windowed default) or only reminders.json (headless default)
 )";
 }
 
@@ -132,6 +135,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.checkContent = true;
         } else if (a == "--sdk") {
             if (!value(o.sdkConfig)) return r;
+        } else if (a == "--reminders") {
+            if (!value(o.reminders)) return r;
+            if (o.reminders != "desktop" && o.reminders != "file")
+                r.error = "--reminders takes desktop or file";
         } else {
             r.error = fmt::format("unknown option {}", a);
         }

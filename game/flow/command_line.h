@@ -25,6 +25,7 @@ struct CommandLine {
     std::string record;
     std::string replay;
     std::string sdkConfig;  // the publisher SDK's behaviour file
+    std::string reminders;  // "desktop", "file" or empty (desktop only with a window)
     bool help = false;
     bool checkContent = false;
     int startLevel = 0;  // 1-based position in the level order to start at (0: as stored)

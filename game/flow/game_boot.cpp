@@ -45,6 +45,7 @@
 #include "platform/di/container.h"
 #include "platform/di/scene_context.h"
 #include "platform/localization/localization.h"
+#include "platform/notifications/local_notifications.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -512,6 +513,9 @@ std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions&
     sdk.SetStorageFolder(options.dataFolder.empty() ? platform::DataFolder().string()
                                                     : options.dataFolder);
     sdk.Initialize();
+    platform::LocalNotifications::Of(world).SetStorageFolder(
+        options.dataFolder.empty() ? platform::DataFolder()
+                                   : std::filesystem::path(options.dataFolder));
     platform::di::InstallSceneWiring(world);
 
     auto session = std::make_unique<Session>(world);

@@ -38,6 +38,7 @@
 #include "library/persistence/persistence_types.h"
 #include "library/persistence/skin_data_models.h"
 #include "library/utilities/iphone_compatibility.h"
+#include "monetisation/notification_manager.h"
 #include "monetisation/pellow_mixel_mediator.h"
 #include "monetisation/rating_controller.h"
 #include "platform/core/log.h"
@@ -144,6 +145,12 @@ void DefaultInstaller::InstallBindings(Container& container) {
     });
 
     // 5. Bindings, in table order (placeholders stand in for subsystems still to come).
+    container.Bind<NotificationManager, INotificationManager>()
+        .To<NotificationManager>()
+        .FromNewComponentOnNewObject()
+        .UnderGroup("Integration Controllers")
+        .AsSingle()
+        .NonLazy();
     container.Bind<RatingController>().UnderGroup("Integration Controllers").AsSingle().NonLazy();
     container.Bind<SoundController>().UnderGroup("Game Controllers").AsSingle().NonLazy();
     container.Bind<UpgradeController>().FromNew().AsSingle().NonLazy();
