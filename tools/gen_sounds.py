@@ -129,14 +129,34 @@ def hurt():
     return mix(voice, thud)
 
 
+def brass(freq, seconds, amp=1.0, decay=None):
+    # Rich odd and even partials with a slow attack and a little vibrato read as a horn.
+    return tone(freq, seconds, amp, attack=0.025, decay=decay or seconds * 0.8, vibrato=0.005,
+                vibrato_rate=5.5,
+                harmonics=((1, 1.0), (2, 0.7), (3, 0.5), (4, 0.32), (5, 0.2), (6, 0.12), (7, 0.06)))
+
+
+def drum(seconds=0.22, amp=1.0, seed=31):
+    skin = tone(150, seconds, amp, attack=0.001, decay=0.06, freq_end=70)
+    snap = noise(seconds * 0.5, amp * 0.5, cutoff=3500, decay=0.025, seed=seed)
+    return mix(skin, snap)
+
+
 def jingle():
-    # A bright rising arpeggio ending on a held chord.
-    notes = [523.25, 659.25, 783.99, 1046.5]
-    parts = [bell(f, 0.5, 0.8) for f in notes]
-    chord = mix(bell(523.25, 1.0, 0.5), bell(659.25, 1.0, 0.45), bell(783.99, 1.0, 0.45),
-                bell(1046.5, 1.0, 0.5))
-    sparkle = mix(*[bell(f, 0.3, 0.25) for f in (1568, 2093, 2637)], offsets=[0.0, 0.07, 0.14])
-    return mix(*parts, chord, sparkle, offsets=[0.0, 0.1, 0.2, 0.3, 0.42, 0.5])
+    # A short victory fanfare: three pickup notes on a drum, then a held major chord with a
+    # cymbal crash, two claps and a sparkle running up over it.
+    g4, c5, e5, g5, c6 = 392.0, 523.25, 659.25, 783.99, 1046.5
+    pickups = [brass(g4, 0.13, 0.7, decay=0.1) for _ in range(3)]
+    chord = mix(brass(c5, 1.3, 0.6), brass(e5, 1.3, 0.5), brass(g5, 1.3, 0.5),
+                brass(c6, 1.3, 0.35), brass(c5 / 2, 1.3, 0.4))
+    drums = [drum(seed=31 + i) for i in range(4)]
+    crash = noise(1.2, 0.45, cutoff=7000, attack=0.001, decay=0.35, seed=41)
+    claps = [noise(0.08, 0.5, cutoff=2500, decay=0.015, seed=50 + i) for i in range(2)]
+    sparkle = mix(*[bell(f, 0.35, 0.3) for f in (1568, 2093, 2637, 3136)],
+                  offsets=[0.0, 0.06, 0.12, 0.18])
+    beats = [0.0, 0.15, 0.3]
+    return mix(*pickups, chord, *drums, crash, *claps, sparkle,
+               offsets=beats + [0.45] + beats + [0.45] + [0.45] + [0.75, 0.9] + [0.6])
 
 
 def click():

@@ -1,5 +1,8 @@
 #include "game/flow/game_boot.h"
 
+#include "game/debug/debug_options.h"
+#include "platform/debug/debug_options.h"
+
 #include <filesystem>
 
 #include "game/currency/currency_installer.h"
@@ -365,6 +368,7 @@ public:
     explicit Session(platform::World& world) : world_(world) {}
     ~Session() override {
         if (auto* watchdog = world_.FindSystem<StartWatchdog>()) watchdog->isStarted = nullptr;
+        DebugOptions::Current().Unregister();
     }
 
     platform::di::Container* GameContainer() const override {
@@ -529,6 +533,7 @@ std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions&
         if (previous) previous(scene);
         if (scene.Name() == "Main Scene") raw->Hook();
     };
+    DebugOptions::Current().Register(world, platform::DebugOptionsRegistry::Instance());
     auto op = world.scenes().LoadSceneAsync(0, platform::LoadSceneMode::Additive);
     op->OnCompleted([&world](platform::AsyncOperation& o) {
         if (o.Failed())
