@@ -11,6 +11,8 @@
 #include "library/persistence/data_clear_event.h"
 #include "library/persistence/data_model.h"
 #include "library/persistence/skin_data_models.h"
+#include "monetisation/pellow_mixel_mediator.h"
+#include "monetisation/rating_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/debug/debug_options.h"
@@ -40,6 +42,14 @@ Model& FindModel(platform::World& world) {
 platform::di::Container* GameContainer(platform::World& world) {
     auto* main = world.scenes().GetSceneByName("Main Scene");
     return main ? platform::di::ContainerOfScene(main) : nullptr;
+}
+
+template <class T>
+T& FromGame(platform::World& world, const char* what) {
+    auto* c = GameContainer(world);
+    auto* t = c ? c->TryResolve<T>() : nullptr;
+    if (!t) throw std::runtime_error(std::string("no ") + what + " is loaded");
+    return *t;
 }
 
 // One option per variable, each going through the live model: a write fires the model's change
@@ -146,6 +156,14 @@ void DebugOptions::Register(platform::World& world, platform::DebugOptionsRegist
             OnPropertyChanged("NotificationTimeIntervalInMinutes");
         },
         this);
+
+    r.AddAction(
+        "AB testing", "OpenMenu",
+        [this] { FromGame<PellowMixelMediator>(World(), "mediator").ShowAbTestDebugWindow(); },
+        this);
+    r.AddAction(
+        "App Rater", "ForceShowAppRater",
+        [this] { FromGame<RatingController>(World(), "rating controller").ForceShow(); }, this);
 }
 
 void DebugOptions::Unregister() {

@@ -45,9 +45,10 @@ protected:
 };
 
 TEST_F(DebugOptionsTest, ListsEveryCategoryOnceTheGameBoots) {
-    EXPECT_EQ(Registry().Categories(),
-              (std::vector<std::string>{"Data", "Levels", "SkinDefaultDataModel",
-                                        "SkinUltimateDataModel", "DataModel", "Notifications"}));
+    EXPECT_EQ(
+        Registry().Categories(),
+        (std::vector<std::string>{"Data", "Levels", "SkinDefaultDataModel", "SkinUltimateDataModel",
+                                  "DataModel", "Notifications", "AB testing", "App Rater"}));
     // One option per stored variable, named by the model's key prefix and the variable.
     EXPECT_NO_THROW(Option("DataModel", "_LevelsStartedSinceAttentionIcon"));
     EXPECT_NO_THROW(Option("SkinDefaultDataModel", "_UnlockSkinProgression"));
@@ -61,13 +62,13 @@ TEST_F(DebugOptionsTest, ValuesOfEveryKindReachTheLiveModelAndTheStore) {
 
     Option("DataModel", "_Currency").setInt(321);
     Option("DataModel", "_HasNewSkins").setBool(true);
-    Option("SkinDefaultDataModel", "_CurrentSkinName").setString("Male_Chef Skin");
+    Option("SkinDefaultDataModel", "_CurrentSkinName").setString("Male_Diver Skin");
     Option("SkinUltimateDataModel", "Ultimate_UnlockedSkinsAmount").setInt(2);
     stumbrix::DebugOptions::Current().PropertyChanged.Remove(id);
 
     EXPECT_EQ(Live<corvane::DataModel>().Currency(), 321);
     EXPECT_TRUE(Live<corvane::DataModel>().HasNewSkins());
-    EXPECT_EQ(Live<corvane::SkinDefaultDataModel>().CurrentSkinName(), "Male_Chef Skin");
+    EXPECT_EQ(Live<corvane::SkinDefaultDataModel>().CurrentSkinName(), "Male_Diver Skin");
     EXPECT_EQ(Live<corvane::SkinUltimateDataModel>().UnlockedSkinsAmount(), 2);
     EXPECT_EQ(Option("DataModel", "_Currency").getInt(), 321);
     EXPECT_EQ(changed, (std::vector<std::string>{"_Currency", "_HasNewSkins", "_CurrentSkinName",
@@ -76,7 +77,7 @@ TEST_F(DebugOptionsTest, ValuesOfEveryKindReachTheLiveModelAndTheStore) {
     auto store = Stored();
     EXPECT_EQ(store.GetInt("Currency"), 321);
     EXPECT_EQ(store.GetInt("HasNewSkins"), 1);
-    EXPECT_EQ(store.GetString("CurrentSkinName"), "Male_Chef Skin");
+    EXPECT_EQ(store.GetString("CurrentSkinName"), "Male_Diver Skin");
     EXPECT_EQ(store.GetInt("UltimateUnlockedSkinsAmount"), 2);
 }
 
