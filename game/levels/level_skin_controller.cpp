@@ -29,7 +29,10 @@ void LevelSkinController::Wear(const SkinRecord& skin) {
     currentSkinModel_ = skin;
     auto* factory = container_->TryResolve<SkinFactory>();
     SkinFollowController* made = factory && skin ? factory->Create(skin, &transform()) : nullptr;
-    if (made) currentSkin_ = platform::Ref<platform::GameObject>(&made->gameObject());
+    if (made) {
+        currentSkin_ = platform::Ref<platform::GameObject>(&made->gameObject());
+        platform::Log::Info(*this, "Wearing " + skin->name);
+    }
     if (auto* player = container_->TryResolve<PlayerController>())
         if (auto* body = player->GetComponent<CharacterBodyView>()) body->SetVisible(!made);
     if (auto* data = container_->TryResolve<corvane::DataModel>())

@@ -101,6 +101,7 @@ void AbstractSkinListItemView::SetSkinModel(const SkinRecord& skin,
     if (!captured_) {
         if (counterText) counterDefaultColor = counterText->GetColor();
         if (SelectedImage) SelectedColor = SelectedImage->GetColor();
+        if (LockedImage) lockedColor_ = LockedImage->GetColor();
         if (nameText) nameTextUnlockedColor = nameText->GetColor();
         if (nameBackground) nameBackgroundUnlockedColor = nameBackground->GetColor();
         captured_ = true;
@@ -157,7 +158,7 @@ void AbstractSkinListItemView::SetSelected(bool selected, bool instantly) {
 }
 
 void AbstractSkinListItemView::SetLocked(bool locked, bool instantly) {
-    FadeActive(*this, LockedImage, locked, Color::White(), instantly);
+    FadeActive(*this, LockedImage, locked, lockedColor_, instantly);
     Color background = locked ? backgroundLockedColor : Color::White();
     Color outfit = locked ? Color{0, 0, 0, 1} : Color::White();
     if (instantly) {

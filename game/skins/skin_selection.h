@@ -83,6 +83,7 @@ protected:
     AbstractSkinSelectionPanelView* page_ = nullptr;
     platform::Color counterDefaultColor = platform::Color::White();
     platform::Color SelectedColor = platform::Color::White();
+    platform::Color lockedColor_ = platform::Color::White();
     platform::Color nameTextUnlockedColor = platform::Color::White();
     platform::Color nameBackgroundUnlockedColor = platform::Color::White();
     bool captured_ = false;
