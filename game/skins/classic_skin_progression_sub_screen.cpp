@@ -7,8 +7,10 @@
 #include "game/currency/currency_controller.h"
 #include "game/sound/sound_controller.h"
 #include "library/curves/timer.h"
+#include "library/levelmanagement/abstract_level_management_controller.h"
 #include "library/screens/screen_element_controller.h"
 #include "library/screens/screen_waits.h"
+#include "monetisation/notification_manager.h"
 #include "monetisation/pellow_mixel_mediator.h"
 #include "platform/core/log.h"
 #include "platform/di/container.h"
@@ -96,6 +98,10 @@ Promise<> ClassicSkinProgressionSubScreenController::OnPreToggle(bool toggle, bo
     if (!toggle) {
         if (titleText)
             world().GetSystem<platform::TweenEngine>().KillTarget(&titleText->transform(), true);
+        // The player has just seen a reward: the moment to ask for reminders.
+        auto* notifications = container_->TryResolve<INotificationManager>();
+        auto* levels = container_->TryResolve<corvane::AbstractLevelManagementController>();
+        if (notifications && levels) notifications->TryRequestAuthorization(levels->LevelIndex());
         return ScreenController::OnPreToggle(toggle, instantly);
     }
     if (titleText) titleText->SetText(Text("WinScreen/NewCharacter"));

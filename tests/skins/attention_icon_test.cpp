@@ -82,7 +82,9 @@ TEST_F(AttentionIconTest, OnlyASkinGotAndNotWornIsMarked) {
         icon_->SetHasNewSkins(false);
         Present(c.skin, c.activated, c.unlocked);
         EXPECT_EQ(icon_->Show(), c.marked) << c.skin->name;
-        if (c.marked) EXPECT_EQ(data_->LastNewSkin(), c.skin->name);
+        if (c.marked) {
+            EXPECT_EQ(data_->LastNewSkin(), c.skin->name);
+        }
     }
     EXPECT_EQ(data_->LastNewSkinType(), 0);
     Present(Ultimate("Declined"), false, false);
