@@ -41,7 +41,7 @@ def tone(freq, seconds, amp=1.0, attack=0.005, decay=None, harmonics=((1, 1.0),)
         env *= math.exp(-t / decay)
         s = sum(a * math.sin(phase * h) for h, a in harmonics)
         out.append(amp * env * s)
-    return out
+    return release(out)
 
 
 def noise(seconds, amp=1.0, cutoff=2000.0, attack=0.002, decay=0.05, seed=1, cutoff_end=None):
@@ -58,7 +58,16 @@ def noise(seconds, amp=1.0, cutoff=2000.0, attack=0.002, decay=0.05, seed=1, cut
         env = min(1.0, t / attack) if attack > 0 else 1.0
         env *= math.exp(-t / decay)
         out.append(amp * env * y)
-    return out
+    return release(out)
+
+
+def release(samples, seconds=0.006):
+    # Every part ends at silence, so a part that stops inside a mix never clicks.
+    n = len(samples)
+    k = min(n, int(seconds * RATE))
+    for i in range(k):
+        samples[n - 1 - i] *= i / k
+    return samples
 
 
 def mix(*tracks, offsets=None):
@@ -171,10 +180,15 @@ def skip_reveal():
 
 
 def character_unlocked():
+    # A new character: bells climbing to a chord, a soft horn "ta-da" under it and a shimmer
+    # of high noise rising through the ring.
     rise = [bell(f, 0.45, 0.7) for f in (392.0, 523.25, 659.25)]
     chord = mix(bell(523.25, 1.1, 0.5), bell(659.25, 1.1, 0.45), bell(783.99, 1.1, 0.45),
                 bell(1046.5, 1.1, 0.35))
-    return mix(*rise, chord, offsets=[0.0, 0.09, 0.18, 0.3])
+    tada = mix(brass(261.63, 0.12, 0.35, decay=0.1), brass(392.0, 0.9, 0.3),
+               brass(523.25, 0.9, 0.25), offsets=[0.0, 0.13, 0.13])
+    shimmer = noise(0.9, 0.25, cutoff=3000, cutoff_end=9000, attack=0.2, decay=0.35, seed=111)
+    return mix(*rise, chord, tada, shimmer, offsets=[0.0, 0.09, 0.18, 0.3, 0.17, 0.3])
 
 
 def preview_fill():
@@ -195,16 +209,37 @@ def world_reveal():
 
 
 def world_unlocked():
-    chord = mix(bell(392.0, 1.3, 0.5), bell(493.88, 1.3, 0.45), bell(587.33, 1.3, 0.45),
-                bell(783.99, 1.3, 0.4))
-    boom = tone(98, 0.5, 0.6, attack=0.005, decay=0.15)
-    return mix(boom, chord, offsets=[0.0, 0.02])
+    # The world-completed fanfare: a horn call climbing the G major triad over a timpani roll,
+    # a held chord with a crash, and bells ringing down over the tail. Bigger than the level's
+    # jingle: a whole world is done.
+    g3, b3, d4, g4, b4, d5, g5 = 196.0, 246.94, 293.66, 392.0, 493.88, 587.33, 783.99
+    call = [brass(f, 0.2, 0.65, decay=0.16) for f in (d4, g4, b4)]
+    chord = mix(brass(g4, 1.5, 0.55), brass(b4, 1.5, 0.45), brass(d5, 1.5, 0.45),
+                brass(g5, 1.5, 0.3), brass(g3, 1.5, 0.45), brass(d4, 1.5, 0.3))
+    roll = mix(*[tone(82 + 3 * (i % 2), 0.12, 0.35 + 0.05 * i, attack=0.001, decay=0.05,
+                      freq_end=70) for i in range(8)],
+               offsets=[0.03 * i for i in range(8)])
+    hit = mix(tone(98, 0.7, 1.0, attack=0.001, decay=0.18, freq_end=80),
+              noise(0.15, 0.5, cutoff=2500, decay=0.03, seed=81))
+    crash = noise(1.4, 0.4, cutoff=8000, attack=0.001, decay=0.45, seed=82)
+    bells = mix(*[bell(f, 0.6, 0.25) for f in (3136.0, 2637.0, 2349.3, 1975.5)],
+                offsets=[0.0, 0.1, 0.2, 0.3])
+    return mix(roll, *call, chord, hit, crash, bells,
+               offsets=[0.0, 0.0, 0.16, 0.32, 0.5, 0.5, 0.5, 0.9])
 
 
 def skin_locked():
-    return mix(tone(220, 0.12, 1.0, attack=0.002, decay=0.04, harmonics=((1, 1.0), (2.5, 0.3))),
-               tone(180, 0.16, 1.0, attack=0.002, decay=0.05, harmonics=((1, 1.0), (2.5, 0.3))),
-               offsets=[0.0, 0.1])
+    # A padlock rattled twice and holding: short metallic clanks (inharmonic partials) over
+    # a low "nope" thud.
+    def clank(freq, seed):
+        metal = tone(freq, 0.09, 1.0, attack=0.001, decay=0.025,
+                     harmonics=((1, 1.0), (2.76, 0.6), (5.4, 0.35)))
+        tick = noise(0.03, 0.5, cutoff=6000, decay=0.006, seed=seed)
+        return mix(metal, tick)
+
+    thud = tone(140, 0.22, 0.6, attack=0.002, decay=0.06, freq_end=110,
+                harmonics=((1, 1.0), (2, 0.3)))
+    return mix(clank(1050, 91), clank(930, 92), thud, offsets=[0.0, 0.11, 0.11])
 
 
 def legendary_pad():
@@ -225,6 +260,19 @@ def legendary_pad():
     return out
 
 
+def crate_break():
+    # A candy crate bursting: a hollow knock, the crunch of the boards and small pieces
+    # pattering down after.
+    knock = tone(160, 0.25, 1.0, attack=0.001, decay=0.05, freq_end=90,
+                 harmonics=((1, 1.0), (1.7, 0.5), (2.9, 0.25)))
+    crunch = mix(*[noise(0.07, 0.8 - 0.12 * i, cutoff=2200 + 500 * i, decay=0.018, seed=101 + i)
+                   for i in range(5)], offsets=[0.0, 0.03, 0.055, 0.09, 0.12])
+    patter = mix(*[tone(700 + 230 * (i % 3), 0.05, 0.25, attack=0.001, decay=0.012,
+                        harmonics=((1, 1.0), (2.3, 0.4)))
+                   for i in range(6)], offsets=[0.18, 0.23, 0.3, 0.34, 0.42, 0.5])
+    return mix(knock, crunch, patter)
+
+
 def coin():
     return mix(bell(1975.5, 0.12, 0.6), bell(2637.0, 0.35, 0.7), offsets=[0.0, 0.07])
 
@@ -236,10 +284,6 @@ def splash():
     bubbles = mix(*[tone(520 + 90 * i, 0.07, 0.25, attack=0.004, decay=0.02, freq_end=900 + 90 * i)
                     for i in range(4)], offsets=[0.16, 0.24, 0.31, 0.40])
     return mix(plop, spray, bubbles)
-
-
-def whoosh():
-    return noise(0.35, 0.8, cutoff=400, cutoff_end=3000, attack=0.12, decay=0.15, seed=61)
 
 
 def main():
@@ -283,11 +327,11 @@ def main():
     write(os.path.join(out_dir, "ui_legendary_pad.wav"), legendary_pad(), 0.4, loop=True)
     add("UILegendaryPresented", ["ui_legendary_pad.wav"], 0.5, loop=True)
     write(os.path.join(out_dir, "coin.wav"), coin(), 0.5)
-    add("CoinPickup", ["coin.wav"], 0.7, [0.97, 1.0, 1.03])
+    add("CoinArrived", ["coin.wav"], 0.6, [0.97, 1.0, 1.03])
     write(os.path.join(out_dir, "splash.wav"), splash(), 0.65)
     add("Splash", ["splash.wav"], 0.85, [0.95, 1.05])
-    write(os.path.join(out_dir, "whoosh.wav"), whoosh(), 0.5)
-    add("Whoosh", ["whoosh.wav"], 0.7)
+    write(os.path.join(out_dir, "crate_break.wav"), crate_break(), 0.65)
+    add("CrateBreak", ["crate_break.wav"], 0.85, [0.95, 1.05])
 
     with open(os.path.join(out_dir, "sounds.json"), "w") as f:
         json.dump({"sounds": manifest}, f, indent=2, sort_keys=True)

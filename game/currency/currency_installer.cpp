@@ -41,6 +41,7 @@ CurrencySettings LoadCurrencySettings(const std::string& path) {
         s.rotateOutDuration = c.Float("rotateOutDuration", s.rotateOutDuration);
         s.scaleDuration = c.Float("scaleDuration", s.scaleDuration);
         s.moveDuration = c.Float("moveDuration", s.moveDuration);
+        s.arrivalSound = c.String("arrivalSound", s.arrivalSound);
     } catch (const std::exception& e) {
         platform::Log::Error("CurrencyInstaller", std::string(e.what()) + "; default coins.");
         return CurrencySettings{};

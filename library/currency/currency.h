@@ -53,6 +53,7 @@ struct CurrencySettings {
     float rotateOutDuration = 0.5f;
     float scaleDuration = 0.3f;
     float moveDuration = 0.5f;
+    std::string arrivalSound;  // played as each flying coin reaches the counter; empty = none
 };
 
 class ICurrencyEarnView {

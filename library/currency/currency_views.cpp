@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "library/feedback/feedback_controller.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -59,7 +60,7 @@ ICoinTarget* UiCoinModel::Target() const {
 
 void UiCoinModel::PlayAsMultiple() {
     platform::GameObject* image = image_.Get();
-    if (!image) return Arrive();
+    if (!image) return Arrive(true);
     auto& random = image->world().random();
     platform::Transform& t = image->transform();
     Vec3 start = t.Position();
@@ -75,7 +76,7 @@ void UiCoinModel::PlayAsMultiple() {
 
 void UiCoinModel::PlayAsSingle() {
     platform::GameObject* image = image_.Get();
-    if (!image) return Arrive();
+    if (!image) return Arrive(true);
     AppendFlight(Tweens(image->world()).Sequence());
 }
 
@@ -94,18 +95,23 @@ void UiCoinModel::AppendFlight(const platform::SequencePtr& sequence) {
     sequence->Append(engine.Move(t, end, settings_.moveDuration)->SetEase(platform::Ease::OutExpo));
     // The sequence keeps the coin alive; a coin whose image dies on the way still delivers.
     std::shared_ptr<UiCoinModel> self = shared_from_this();
-    sequence->AppendCallback([self] { self->Arrive(); });
-    sequence->OnKill([self] { self->Arrive(); });
+    sequence->AppendCallback([self] { self->Arrive(true); });
+    // Killed on the way (the scene going away): the coin still counts, unheard.
+    sequence->OnKill([self] { self->Arrive(false); });
     sequence->SetUpdate(true);
 }
 
-void UiCoinModel::Arrive() {
+void UiCoinModel::Arrive(bool heard) {
     if (!Finish) return;
     // Cleared first: destroying the image may kill the flight, which calls back here.
     auto finish = std::move(Finish);
     Finish = nullptr;
-    if (auto* receiver = Target() ? coinTarget_->CurrencyReceiver() : nullptr)
+    if (auto* receiver = Target() ? coinTarget_->CurrencyReceiver() : nullptr) {
         receiver->Receive(*this);
+        if (heard && !settings_.arrivalSound.empty())
+            if (platform::GameObject* image = image_.Get())
+                image->world().GetSystem<platform::SoundBank>().Play(settings_.arrivalSound);
+    }
     if (platform::GameObject* image = image_.Get()) image->world().Destroy(image);
     finish();
 }

@@ -45,7 +45,7 @@ public:
 
 private:
     void AppendFlight(const platform::SequencePtr& sequence);
-    void Arrive();
+    void Arrive(bool heard);
     // Null once the target's object is gone.
     ICoinTarget* Target() const;
 

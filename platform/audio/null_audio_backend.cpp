@@ -24,4 +24,10 @@ int NullAudioBackend::Play(int clip, float volume, bool loop) {
     return voice;
 }
 
+int RecordingAudioBackend::Play(int clip, float volume, bool loop) {
+    int voice = NullAudioBackend::Play(clip, volume, loop);
+    if (voice >= 0) starts_.push_back({clip, volume, loop});
+    return voice;
+}
+
 }  // namespace platform

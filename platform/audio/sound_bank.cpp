@@ -159,6 +159,12 @@ std::vector<std::string> SoundBank::Names() const {
     return out;
 }
 
+std::string SoundBank::SoundOfClip(int clip) const {
+    for (auto& [name, s] : sounds_)
+        if (std::find(s.clips.begin(), s.clips.end(), clip) != s.clips.end()) return name;
+    return {};
+}
+
 bool SoundBank::WarnUnknown(const std::string& name) {
     if (warned_.insert(name).second) Log::Warning(*this, "No sound named \"" + name + "\"");
     return false;

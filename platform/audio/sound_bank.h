@@ -69,6 +69,23 @@ private:
     std::unordered_set<int> playing_;
 };
 
+// Plays nothing and writes down every voice it starts, for tests that check what was heard;
+// SoundBank::SoundOfClip names each one.
+class RecordingAudioBackend : public NullAudioBackend {
+public:
+    struct Start {
+        int clip = -1;
+        float volume = 0;
+        bool loop = false;
+    };
+    int Play(int clip, float volume, bool loop) override;
+    const std::vector<Start>& Starts() const { return starts_; }
+    void ClearStarts() { starts_.clear(); }
+
+private:
+    std::vector<Start> starts_;
+};
+
 class SoundBank;
 
 // A grabbed sound: play, stop and volume. Valid until released to the bank.
@@ -114,6 +131,8 @@ public:
 
     bool Has(const std::string& name) const { return sounds_.contains(name); }
     std::vector<std::string> Names() const;
+    // The sound a clip of the backend was loaded for; empty for a clip the bank does not hold.
+    std::string SoundOfClip(int clip) const;
     // Fire and forget. Off: nothing. Unknown name: a warning (once per name), nothing.
     void Play(const std::string& name);
     // A handle for a held or looping sound; none while off or for an unknown name.

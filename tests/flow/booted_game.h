@@ -1,36 +1,52 @@
 #pragma once
 // The real game booted headless into a World with a fresh store in a temporary folder, for
-// tests that drive its controllers directly.
+// tests that drive its controllers directly or press its buttons as a finger would. A test
+// that needs a stored past or another audio backend overrides BeforeBoot.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "game/autoplay/autoplayer.h"
 #include "game/flow/game_boot.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
 #include "platform/input/input.h"
+#include "platform/ui/draw_list.h"
 
 namespace stumbrix::testing {
 
 class BootedGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("stumbrix_booted_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // Suite and name (a parameterised name holds a '/'): parallel tests never share a store.
+        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder_ = std::filesystem::temp_directory_path() / ("stumbrix_booted_" + name);
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         world_ = std::make_unique<platform::World>();
+        BeforeBoot();
         GameOptions options;
         options.dataFolder = folder_.string();
         options.fastLoading = true;
         session_ = BootGame(*world_, options);
-        ASSERT_TRUE(RunUntil([&] { return session_->IsLevelPlaying(); }, 20));
+        // A first launch goes straight into the first level; a returning player meets the menu.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return session_->IsLevelPlaying() || session_->CurrentScreen() == FlowScreen::Main;
+            },
+            20));
     }
+    // Runs with the folder and the world made, before the game boots.
+    virtual void BeforeBoot() {}
     void TearDown() override {
+        walker_.reset();
         session_.reset();
         world_.reset();
         std::filesystem::remove_all(folder_);
@@ -40,9 +56,32 @@ protected:
         return condition();
     }
     void Frame() {
+        if (walker_) walker_->Step();
         world_->Tick(1.0f / 60.0f);
         world_->GetSystem<platform::Input>().EndFrame();
     }
+    // A press as a mouse makes it: down on one frame, up on the next.
+    void PressAt(const platform::ScreenRect& rect) {
+        platform::Vec2 centre{rect.x + rect.width / 2, rect.y + rect.height / 2};
+        auto& input = world_->GetSystem<platform::Input>();
+        input.FingerDown(0, centre);
+        Frame();
+        input.FingerUp(0, centre);
+        Frame();
+    }
+    // Waits for a button by its role (GameSession::FindButtonRect) and presses it.
+    void Press(const std::string& role, double seconds = 10) {
+        platform::ScreenRect rect;
+        ASSERT_TRUE(RunUntil([&] { return session_->FindButtonRect(role, rect); }, seconds))
+            << role << " never showed";
+        PressAt(rect);
+    }
+    // From now on the autoplayer plays along each frame ("hold", "fall", ...).
+    void Walk(const std::string& strategy = "hold") {
+        walker_ =
+            std::make_unique<Autoplayer>(*world_, *session_, *AutoplayStrategy::Parse(strategy));
+    }
+    void StopWalking() { walker_.reset(); }
     template <class T>
     T& Resolve() {
         return session_->GameContainer()->Resolve<T>();
@@ -51,6 +90,7 @@ protected:
     std::filesystem::path folder_;
     std::unique_ptr<platform::World> world_;
     std::unique_ptr<GameSession> session_;
+    std::unique_ptr<Autoplayer> walker_;
 };
 
 }  // namespace stumbrix::testing

@@ -7,6 +7,7 @@
 #include "game/props/collider_relay.h"
 #include "game/props/prop_views.h"
 #include "library/camera/abstract_camera_controller.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/physics/cloth.h"
 #include "platform/physics/collision.h"
 #include "platform/render/material.h"
@@ -64,10 +65,11 @@ protected:
 }  // namespace
 
 TEST_F(PropViewsTest, AmbulanceStaysParkedUntilTheLevelStartsThenRunsTheCharacterDown) {
-    auto* ambulance = View<stumbrix::AmbulanceView>("Ambulance", {0, 0.6f, -1.9f}, [](GameObject& go) {
-        go.AddComponent<BoxCollider>()->SetSize({1.6f, 1.2f, 2.0f});
-        go.AddComponent<Rigidbody>()->SetMass(50);
-    });
+    auto* ambulance =
+        View<stumbrix::AmbulanceView>("Ambulance", {0, 0.6f, -1.9f}, [](GameObject& go) {
+            go.AddComponent<BoxCollider>()->SetSize({1.6f, 1.2f, 2.0f});
+            go.AddComponent<Rigidbody>()->SetMass(50);
+        });
     ambulance->force = 1500;
     course.Settle(2);
     EXPECT_FALSE(ambulance->Driving());
@@ -140,8 +142,16 @@ TEST_F(PropViewsTest, BreakableBreaksForTheCharacterOnly) {
         go.AddComponent<Rigidbody>();
         pieces = course.world.CreateObject("Pieces", &go.transform());
         pieces->SetActive(false);
-        go.AddComponent<stumbrix::Breakable>()->pieces = pieces;
+        auto* breakable = go.AddComponent<stumbrix::Breakable>();
+        breakable->pieces = pieces;
+        breakable->breakSound = "CrateBreak";
     });
+    auto& bank = course.world.GetSystem<SoundBank>();
+    auto recorder = std::make_unique<RecordingAudioBackend>();
+    auto* speaker = recorder.get();
+    bank.SetBackend(std::move(recorder));
+    bank.LoadManifest(STX_SOURCE_DIR "/content/sounds/sounds.json");
+    bank.Initialize();
     GameObject& crate = view->gameObject();
     view->OnCollisionEnter(TouchedBy(Stranger()));
     EXPECT_FALSE(view->IsBroken());
@@ -154,6 +164,10 @@ TEST_F(PropViewsTest, BreakableBreaksForTheCharacterOnly) {
     EXPECT_TRUE(crate.GetComponent<Rigidbody>()->IsKinematic());
     EXPECT_TRUE(pieces->ActiveInHierarchy());
     EXPECT_NE(pieces->transform().Parent(), &crate.transform());
+    // Heard once: a second hit on the broken crate is silent.
+    view->OnCollisionEnter(TouchedBy(HeadCollider()));
+    ASSERT_EQ(speaker->Starts().size(), 1u);
+    EXPECT_EQ(bank.SoundOfClip(speaker->Starts()[0].clip), "CrateBreak");
 }
 
 TEST_F(PropViewsTest, StickyObjectRidesWithTheFirstBodyPartThatTouchesIt) {

@@ -4,6 +4,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/core/world.h"
 #include "platform/debug/debug_options.h"
 #include "platform/input/input.h"
@@ -112,6 +115,38 @@ TEST_F(WindowEventsTest, KeysByNameFocusAndClose) {
     Push(quit);
     EXPECT_FALSE(host->Step()) << "closing ends the loop";
     EXPECT_TRUE(world.QuitRequested());
+}
+
+// A touch screen has no F1: a third finger down toggles the panel, and fewer never do.
+TEST_F(WindowEventsTest, AThreeFingerTouchTogglesTheDebugPanel) {
+    ASSERT_NE(host->debugPanel(), nullptr);
+    auto finger = [&](Uint32 type, SDL_FingerID id) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = 0.2f + 0.2f * static_cast<float>(id);
+        e.tfinger.y = 0.5f;
+        e.tfinger.pressure = 1;
+        Push(e);
+    };
+    struct Step {
+        const char* what;
+        std::vector<std::pair<Uint32, SDL_FingerID>> events;
+        bool visibleAfter;
+    };
+    const Step steps[] = {
+        {"two fingers", {{SDL_FINGERDOWN, 1}, {SDL_FINGERDOWN, 2}}, false},
+        {"a third finger", {{SDL_FINGERDOWN, 3}}, true},
+        {"all lifted", {{SDL_FINGERUP, 1}, {SDL_FINGERUP, 2}, {SDL_FINGERUP, 3}}, true},
+        {"one tap", {{SDL_FINGERDOWN, 4}, {SDL_FINGERUP, 4}}, true},
+        {"three again", {{SDL_FINGERDOWN, 5}, {SDL_FINGERDOWN, 6}, {SDL_FINGERDOWN, 7}}, false},
+    };
+    for (const Step& step : steps) {
+        for (auto [type, id] : step.events) finger(type, id);
+        host->Step();
+        EXPECT_EQ(host->debugPanel()->Visible(), step.visibleAfter) << step.what;
+    }
 }
 
 TEST_F(WindowEventsTest, F1TogglesTheDebugPanelWhichDrawsOverTheFrame) {

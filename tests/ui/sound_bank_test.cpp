@@ -90,13 +90,28 @@ TEST_F(SoundBankRules, VariantsPickAmongFilesAndPitches) {
     EXPECT_EQ(pitches.size(), 3u);
 }
 
+// Every name the game plays, its files all loaded: the character's, the screens', and the
+// props' and coins' named in content.
 TEST_F(SoundBankRules, EveryGameSoundIsInTheBank) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
-    for (const char* name :
-         {"FootStep", "CharacterFall", "CharacterHurt", "FinishCelebration", "UIButtonPress",
-          "UISkipLevelButtonReveal", "UICharacterUnlocked", "UICharacterPreviewFill",
-          "UIWorldReveal", "UIWorldUnlocked", "UISkinLocked", "UILegendaryPresented"})
-        EXPECT_TRUE(bank.Has(name)) << name;
+    std::vector<std::string> played = {"FootStep",
+                                       "CharacterFall",
+                                       "CharacterHurt",
+                                       "FinishCelebration",
+                                       "UIButtonPress",
+                                       "UISkipLevelButtonReveal",
+                                       "UICharacterUnlocked",
+                                       "UICharacterPreviewFill",
+                                       "UIWorldReveal",
+                                       "UIWorldUnlocked",
+                                       "UISkinLocked",
+                                       "UILegendaryPresented",
+                                       "CoinArrived",
+                                       "CrateBreak",
+                                       "Splash"};
+    std::sort(played.begin(), played.end());
+    // Nothing missing, and nothing in the bank that no one plays.
+    EXPECT_EQ(bank.Names(), played);
 }
 
 TEST(SoundBankManifest, BrokenOrUnsafeEntriesAreReportedAndLeftOut) {
