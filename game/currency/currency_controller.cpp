@@ -1,6 +1,7 @@
 #include "game/currency/currency_controller.h"
 
 #include "game/flow/signals.h"
+#include "library/currency/currency_views.h"
 #include "library/persistence/data_model.h"
 #include "platform/di/container.h"
 
@@ -9,6 +10,17 @@ namespace stumbrix {
 void CurrencyController::Inject(platform::di::Container& container) {
     AbstractCurrencyController::Inject(container);
     dataModel_ = &container.Resolve<corvane::DataModel>();
+    subscribedTo_ = dataModel_;
+    changeSubscription_ = dataModel_->CurrencyChange.Add([this](int value) {
+        if (settingOwn_) return;
+        if (auto* view = View()) view->SetAmount(value);
+    });
+}
+
+void CurrencyController::OnDestroy() {
+    if (auto* model = subscribedTo_.Get()) model->CurrencyChange.Remove(changeSubscription_);
+    subscribedTo_ = {};
+    dataModel_ = nullptr;
 }
 
 int CurrencyController::Currency() const {
@@ -16,7 +28,10 @@ int CurrencyController::Currency() const {
 }
 
 void CurrencyController::SetCurrency(int value) {
-    if (dataModel_) dataModel_->SetCurrency(value);
+    if (!dataModel_) return;
+    settingOwn_ = true;
+    dataModel_->SetCurrency(value);
+    settingOwn_ = false;
 }
 
 void CurrencyController::AwardBonusCurrency(platform::Vec3 position) {

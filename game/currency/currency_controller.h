@@ -1,7 +1,11 @@
 #pragma once
-// The coin balance, kept in the data model's "Currency", and the pickups that add to it.
+// The coin balance, kept in the data model's "Currency", and the pickups that add to it. A
+// balance set from outside (the debug panel, cleared data) shows on the counter at once; the
+// controller's own changes reach it as their coins arrive.
 
 #include "library/currency/currency.h"
+#include "library/events/event.h"
+#include "platform/core/object.h"
 
 namespace corvane {
 class DataModel;
@@ -15,6 +19,7 @@ using corvane::currency::ICurrencyController;
 class CurrencyController : public AbstractCurrencyController {
 public:
     void Inject(platform::di::Container& container) override;
+    void OnDestroy() override;
     int Currency() const override;
     // Tells the flow a coin came, so the win sequence leaves time for its flight.
     void AwardBonusCurrency(platform::Vec3 position) override;
@@ -24,6 +29,9 @@ protected:
 
 private:
     corvane::DataModel* dataModel_ = nullptr;
+    platform::Ref<corvane::DataModel> subscribedTo_;  // may go first when the scene closes
+    corvane::Event<int>::Id changeSubscription_{};
+    bool settingOwn_ = false;
 };
 
 }  // namespace stumbrix

@@ -12,6 +12,7 @@
 #include "game/flow/game_boot.h"
 #include "game/flow/game_controller.h"
 #include "game/levels/level_controller.h"
+#include "library/currency/currency_views.h"
 #include "library/levelmanagement/abstract_level_management_controller.h"
 #include "library/persistence/data_model.h"
 #include "library/persistence/skin_data_models.h"
@@ -20,6 +21,7 @@
 #include "platform/debug/debug_options.h"
 #include "platform/input/input.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/text.h"
 
 namespace {
 
@@ -41,6 +43,11 @@ protected:
     template <class T>
     T& Live() {
         return *world_->FindObjectOfType<T>(true);
+    }
+    // What the coin counter reads.
+    std::string Counter() {
+        auto* label = Resolve<corvane::currency::CurrencyView>().text;
+        return label ? label->GetText() : "(no label)";
     }
 };
 
@@ -67,6 +74,7 @@ TEST_F(DebugOptionsTest, ValuesOfEveryKindReachTheLiveModelAndTheStore) {
     stumbrix::DebugOptions::Current().PropertyChanged.Remove(id);
 
     EXPECT_EQ(Live<corvane::DataModel>().Currency(), 321);
+    EXPECT_EQ(Counter(), "321") << "the coin counter shows the new balance at once";
     EXPECT_TRUE(Live<corvane::DataModel>().HasNewSkins());
     EXPECT_EQ(Live<corvane::SkinDefaultDataModel>().CurrentSkinName(), "Male_Diver Skin");
     EXPECT_EQ(Live<corvane::SkinUltimateDataModel>().UnlockedSkinsAmount(), 2);
@@ -130,6 +138,7 @@ TEST_F(DebugOptionsTest, ClearAllDataLeavesDefaultsEverywhere) {
     EXPECT_TRUE(log.Contains("[DebugOptions] All data cleared."));
     auto& data = Live<corvane::DataModel>();
     EXPECT_EQ(data.Currency(), data.CurrencyDefaultValue());
+    EXPECT_EQ(Counter(), std::to_string(data.CurrencyDefaultValue()));
     EXPECT_TRUE(data.IsHapticEnabled());  // the default, unlike a fresh install
     EXPECT_EQ(Live<corvane::SkinDefaultDataModel>().UnlockedSkinsAmount(), 1);
     EXPECT_EQ(Live<corvane::AbstractLevelManagementController>().LevelIndex(), 0);
