@@ -20,6 +20,7 @@
 #include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/core/wall_clock.h"
 #include "platform/core/world.h"
 #include "platform/notifications/local_notifications.h"
 #include "platform/sdk/sdk_config.h"
@@ -127,6 +128,11 @@ int Run(const stumbrix::CommandLine& cl) {
     if (reminders == "desktop")
         platform::LocalNotifications::Of(world).SetScheduler(
             std::make_unique<platform::DesktopNotificationScheduler>());
+
+    // A set clock runs on from the given moment in game time, so a headless run sees the days
+    // it simulates.
+    if (!cl.clock.empty())
+        platform::WallClock::Of(world).Set(*platform::WallClock::ParseUtc(cl.clock));
 
     GameOptions options;
     options.dataFolder = dataFolder;

@@ -2,8 +2,10 @@
 
 #include <charconv>
 
+#include "game/player/input/input_filter_controller.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/ui/ui_system.h"
 
 namespace stumbrix {
 
@@ -65,6 +67,11 @@ platform::Vec2 Autoplayer::WalkPoint() const {
     return {size.x * 0.5f, size.y * 0.35f};
 }
 
+bool Autoplayer::TouchesCourse() const {
+    auto hit = world_.GetSystem<platform::UiSystem>().Raycast(WalkPoint());
+    return hit.object && hit.object->GetComponent<corvane::input::InputFilterController>();
+}
+
 void Autoplayer::PressButton(const platform::ScreenRect& rect) {
     platform::Vec2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
     world_.GetSystem<platform::Input>().FingerDown(kFinger, centre);
@@ -85,6 +92,9 @@ void Autoplayer::Walk(bool playing) {
             wantDown = true;
         }
     }
+    // A finger put down on a cover that is still fading out (after a video) never reaches the
+    // course, and a held one would never walk: wait until the course is what it touches.
+    if (wantDown && !walking_ && !TouchesCourse()) return;
     if (wantDown && !walking_) {
         input.FingerDown(kFinger, WalkPoint());
         walking_ = true;
@@ -133,6 +143,23 @@ bool Autoplayer::AnswerSdk() {
     return true;
 }
 
+// The ad-free offer's popup covers the game: it is answered as soon as it shows, taken only
+// when offers are taken.
+bool Autoplayer::AnswerAdFreeOffer() {
+    platform::ScreenRect rect;
+    const char* answer = strategy_.rewarded == AutoplayStrategy::RewardedAnswer::Watch &&
+                                 strategy_.takeRewardedOffers
+                             ? "AftWatch"
+                             : "AftDecline";
+    if (!session_.FindButtonRect(answer, rect)) return false;
+    if (walking_) {
+        Walk(false);
+        return true;
+    }
+    if (world_.time().unscaledTime >= nextPressTime_) PressButton(rect);
+    return true;
+}
+
 // The skip offer: its small button is pressed while the level plays when offers are taken, and
 // its confirmation screen is answered either way. A player giving up presses Retry instead.
 bool Autoplayer::AnswerSkipOffer(bool playing) {
@@ -168,6 +195,7 @@ void Autoplayer::Step() {
         return;
     }
     if (AnswerSdk()) return;
+    if (AnswerAdFreeOffer()) return;
     bool playing = session_.IsLevelPlaying();
     if (playing && !wasPlaying_) nextTapTime_ = world_.time().time;
     wasPlaying_ = playing;

@@ -5,8 +5,8 @@
 // Strategies differ only in walking: "hold" keeps the finger down while a level plays,
 // "tap:S" taps once every S seconds, "idle" never touches the course, "fall" gives every level
 // up with Retry as soon as it can (walking only where there is no Retry, the tutorials).
-// A suffix decides the rewarded offers: ",rv:watch" takes them and watches the video,
-// ",rv:decline" turns them down.
+// A suffix decides the rewarded offers (the level skip, ad-free time): ",rv:watch" takes them
+// and watches the video, ",rv:decline" turns them down, and without one they are turned down.
 
 #include <optional>
 #include <string>
@@ -47,10 +47,12 @@ public:
 
 private:
     bool AnswerSdk();
+    bool AnswerAdFreeOffer();
     bool AnswerSkipOffer(bool playing);
     void PressButton(const platform::ScreenRect& rect);
     void Walk(bool playing);
     platform::Vec2 WalkPoint() const;
+    bool TouchesCourse() const;
 
     platform::World& world_;
     GameSession& session_;

@@ -1,5 +1,7 @@
 #include "game/flow/command_line.h"
 
+#include "platform/core/wall_clock.h"
+
 #include "game/autoplay/autoplayer.h"
 
 #include <fmt/format.h>
@@ -52,6 +54,8 @@ std::string Usage() {
   --reminders desktop|file
                          where the reminder left on leaving goes: a desktop notification
                          (windowed default) or only reminders.json (headless default)
+  --clock UTC            start the game's clock at this date and time
+                         (YYYY-MM-DDTHH:MM:SSZ), from where it runs with the game
 )";
 }
 
@@ -135,6 +139,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.checkContent = true;
         } else if (a == "--sdk") {
             if (!value(o.sdkConfig)) return r;
+        } else if (a == "--clock") {
+            if (!value(o.clock)) return r;
+            if (!platform::WallClock::ParseUtc(o.clock))
+                r.error = "--clock needs a UTC date and time such as 2030-06-01T12:00:00Z";
         } else if (a == "--reminders") {
             if (!value(o.reminders)) return r;
             if (o.reminders != "desktop" && o.reminders != "file")

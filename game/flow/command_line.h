@@ -26,6 +26,7 @@ struct CommandLine {
     std::string replay;
     std::string sdkConfig;  // the publisher SDK's behaviour file
     std::string reminders;  // "desktop", "file" or empty (desktop only with a window)
+    std::string clock;      // the wall clock's start, UTC; empty: the system clock
     bool help = false;
     bool checkContent = false;
     int startLevel = 0;  // 1-based position in the level order to start at (0: as stored)

@@ -39,6 +39,9 @@
 #include "library/screens/animators/move_screen_element_animators.h"
 #include "library/screens/animators/scale_screen_element_animator.h"
 #include "library/views/shared_views.h"
+#include "monetisation/aft/aft_components.h"
+#include "monetisation/aft/aft_controller.h"
+#include "monetisation/aft/aft_views.h"
 #include "monetisation/hyper_link_opener.h"
 #include "monetisation/pellow_mixel_mediator.h"
 #include "platform/core/fatal_error.h"
@@ -268,6 +271,7 @@ void RegisterGameComponents() {
         f.ComponentRef("anchor", v.anchor);
     });
     r.Register<HyperLinkOpener>("HyperLinkOpener");
+    aft::RegisterAftComponents();
     r.Register<SettingsView>("SettingsView", [](SettingsView& v, const FieldReader& f) {
         f.ComponentRef("privacyButton", v.privacyButton);
     });
@@ -434,22 +438,44 @@ public:
                 button = s->homeButton, screen = s;
         } else if (role.rfind("Skin", 0) == 0) {
             SkinButton(*c, role, button, screen);
+        } else if (role.rfind("Aft", 0) == 0) {
+            // Ad-free time's popup and banner are views of their own canvas, not screens.
+            button = AftButton(*c, role);
+            if (!button) return false;
+            return ReachableRect(*button, rect);
         }
         if (!button || !screen || !screen->IsShowing() || screen->IsAnimating() ||
             !screen->IsInteractable())
             return false;
-        if (!button->gameObject().ActiveInHierarchy() || !button->IsInteractable()) return false;
-        auto* rt = button->gameObject().GetComponent<platform::RectTransform>();
+        return ReachableRect(*button, rect);
+    }
+    // A button's rectangle when a finger could press it: shown, interactable, and with nothing
+    // (a fading cover, a popup) lying on top.
+    bool ReachableRect(platform::Button& button, platform::ScreenRect& rect) const {
+        if (!button.gameObject().ActiveInHierarchy() || !button.IsInteractable()) return false;
+        auto* rt = button.gameObject().GetComponent<platform::RectTransform>();
         if (!rt) return false;
         rect = rt->ScreenRectangle();
         if (rect.width <= 1 || rect.height <= 1) return false;
-        // Only what a finger would reach: nothing (a fading cover, a popup) lies on top.
         platform::Vec2 centre{rect.x + rect.width / 2, rect.y + rect.height / 2};
         auto hit = world_.GetSystem<platform::UiSystem>().Raycast(centre);
         for (platform::Transform* t = hit.object ? &hit.object->transform() : nullptr; t;
              t = t->Parent())
-            if (&t->gameObject() == &button->gameObject()) return true;
+            if (&t->gameObject() == &button.gameObject()) return true;
         return false;
+    }
+    // "AftWatch" and "AftDecline" answer the ad-free offer; "AftExtend" is the banner's button.
+    static platform::Button* AftButton(platform::di::Container& c, const std::string& role) {
+        auto* aft = c.TryResolve<aft::AFTController>();
+        if (!aft) return nullptr;
+        aft::AFTButtonView* view = nullptr;
+        if (role == "AftExtend" && aft->banner && aft->banner->IsShown())
+            view = aft->banner->rvButton;
+        if (aft->popup && aft->popup->IsActive())
+            view = role == "AftWatch"     ? aft->popup->confirmButton
+                   : role == "AftDecline" ? aft->popup->declineButton
+                                          : view;
+        return view ? view->button : nullptr;
     }
     void ReportStoredFinishes() override {
         if (auto* g = Controller()) g->ReportStoredFinishes();

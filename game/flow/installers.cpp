@@ -7,7 +7,6 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/loading_screen_controller.h"
 #include "game/flow/rv_skip_controller.h"
-#include "game/ui/rv_skip_views.h"
 #include "game/flow/screen_ids.h"
 #include "game/flow/signals.h"
 #include "game/levels/level_controller.h"
@@ -25,6 +24,7 @@
 #include "game/skins/skin_selection.h"
 #include "game/sound/sound_controller.h"
 #include "game/ui/ad_load_screen.h"
+#include "game/ui/rv_skip_views.h"
 #include "game/ui/screens.h"
 #include "game/world/world_controller.h"
 #include "game/world/world_styling_controller.h"
@@ -38,6 +38,7 @@
 #include "library/persistence/persistence_types.h"
 #include "library/persistence/skin_data_models.h"
 #include "library/utilities/iphone_compatibility.h"
+#include "monetisation/aft/aft_controller.h"
 #include "monetisation/notification_manager.h"
 #include "monetisation/pellow_mixel_mediator.h"
 #include "monetisation/rating_controller.h"
@@ -219,6 +220,11 @@ void DefaultInstaller::InstallBindings(Container& container) {
         .AsSingle();
     container.Bind<corvane::DataModel>().UnderGroup("Data Models").AsSingle().NonLazy();
     container.Bind<DebugController>().UnderGroup("Default Controllers").AsSingle().NonLazy();
+    // Ad-free time lives in the game scene; the mediator asks it whether it runs.
+    container.Bind<aft::AFTController, IAdFreeTime>()
+        .To<aft::AFTController>()
+        .FromComponentInScene()
+        .AsSingle();
 
     // The screens of the game scene.
     container.Bind<GameplayScreenController>().FromComponentInScene().AsSingle();

@@ -167,7 +167,11 @@ void PublisherSdk::CloseInterstitial() {
 
 bool PublisherSdk::IsRewardedVideoAvailable(bool log) const {
     bool available = initialized_ && rvLoaded_ && rvPhase_ == RvPhase::None;
-    if (log) Log::Info(*this, fmt::format("Rewarded video available: {}", available));
+    // Asked every frame by views that follow it: only a changed answer is worth a line.
+    if (log && available != lastLoggedRvAnswer_) {
+        Log::Info(*this, fmt::format("Rewarded video available: {}", available));
+        lastLoggedRvAnswer_ = available;
+    }
     return available;
 }
 

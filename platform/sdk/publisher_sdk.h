@@ -172,6 +172,7 @@ private:
     double interstitialEndsAt_ = 0;
 
     bool rvLoaded_ = false;
+    mutable std::optional<bool> lastLoggedRvAnswer_;
     std::optional<double> rvLoadAt_;
     std::function<void(bool)> rvDone_;
     std::string rvPlacement_;

@@ -4,18 +4,22 @@
 // that needs a stored past or another audio backend overrides BeforeBoot.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/autoplay/autoplayer.h"
 #include "game/flow/game_boot.h"
+#include "game/flow/game_controller.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
 #include "platform/input/input.h"
+#include "platform/sdk/publisher_sdk.h"
 #include "platform/ui/draw_list.h"
 
 namespace stumbrix::testing {
@@ -27,14 +31,21 @@ protected:
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        folder_ = std::filesystem::temp_directory_path() / ("stumbrix_booted_" + name);
+        // The process id too: other checkouts may run the same tests at the same time.
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("stumbrix_booted_" + name + "_" + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
+        ASSERT_NO_FATAL_FAILURE(Boot());
+    }
+    // Boots the game on the test's folder and runs until a level plays or the menu shows.
+    void Boot() {
         world_ = std::make_unique<platform::World>();
         BeforeBoot();
         GameOptions options;
         options.dataFolder = folder_.string();
         options.fastLoading = true;
+        Configure(options, *world_);
         session_ = BootGame(*world_, options);
         // A first launch goes straight into the first level; a returning player meets the menu.
         ASSERT_TRUE(RunUntil(
@@ -45,6 +56,33 @@ protected:
     }
     // Runs with the folder and the world made, before the game boots.
     virtual void BeforeBoot() {}
+    // Quits as a player closing the game would (everything is stored), and starts it again on
+    // the same folder; `whileClosed` runs in between (the default store is still open).
+    void Restart(const std::function<void()>& whileClosed = {}) {
+        world_->Quit();
+        session_.reset();
+        world_.reset();
+        if (whileClosed) whileClosed();
+        ASSERT_NO_FATAL_FAILURE(Boot());
+    }
+    // Presses a button by its role once it is there; false when it never showed.
+    bool PressButton(const std::string& role, double within = 5) {
+        platform::ScreenRect rect;
+        if (!RunUntil([&] { return session_->FindButtonRect(role, rect); }, within)) return false;
+        PressAt(rect);
+        return true;
+    }
+    // Presses a button of the publisher SDK's ad or dialog once it is there.
+    bool PressSdk(const std::string& label, double within = 5) {
+        std::optional<platform::ScreenRect> rect;
+        auto& sdk = platform::PublisherSdk::Of(*world_);
+        if (!RunUntil([&] { return (rect = sdk.DialogButtonRect(label)).has_value(); }, within))
+            return false;
+        PressAt(*rect);
+        return true;
+    }
+    // A fixture's own options and world set-up, before each boot.
+    virtual void Configure(GameOptions& options, platform::World& world) {}
     void TearDown() override {
         walker_.reset();
         session_.reset();
