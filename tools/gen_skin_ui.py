@@ -82,6 +82,68 @@ def progression():
     }
 
 
+def confetti(name, colours, count, speed, spread, lifetime=2.6):
+    return {"name": name, "components": [
+        rect((0, -120), (0, 0)),
+        {"type": "ConfettiView", "count": count, "colours": colours, "speed": speed,
+         "spreadDegrees": spread, "lifetime": lifetime, "gravity": 1900, "drag": 0.9,
+         "pieceSize": [22, 34]}]}
+
+
+def ultimate():
+    """The legendary offer: a dark violet stage with a gold halo, the silhouette, a gold ribbon
+    that carries the name once revealed, and the two pairs of buttons in the same places."""
+    title = {"name": "Title", "components": [
+        rect((0, -330), (860, 150)),
+        {"type": "Image", "sprite": "rounded", "color": "#FFC940", "raycastTarget": False},
+        {"type": "ScreenElementController", "animationDuration": 0.45, "blockDuration": 0.45},
+        {"type": "UltimateTitleScreenElementAnimator", "fromScaleModifier": 2.4, "hideDuration": 0.2}],
+        "children": [text("Name", (0, 0), (840, 150), font_size=80, color="#3A1D6E")]}
+    return {
+        "name": "Ultimate Character Screen",
+        "active": False,
+        "components": [
+            rect(stretch=True),
+            {"type": "UltimateCharacterScreenController",
+             "buyButton": "Video Button", "loseButton": "Lose It Button",
+             "activateButton": "Wear Button", "keepButton": "Keep Button",
+             "title": "Title", "titleText": "Title/Name", "subtitleText": "Subtitle",
+             "outlineImage": "Preview/Outline", "fillImage": "Preview/Fill",
+             "confetti": "Confetti", "goldConfetti": "Gold Confetti"},
+        ],
+        "children": [
+            {"name": "Background", "components": [
+                rect(stretch=True), {"type": "Image", "color": "#160B36F2"},
+                {"type": "ScreenElementController", "animationDuration": 0.3, "blockDuration": 0.2},
+                {"type": "FadeScreenElementAnimator"}]},
+            {"name": "Header", "components": [
+                rect((0, 700), (1040, 150)),
+                {"type": "Text", "text": "", "fontSize": 84, "color": "#FFD54A", "font": "Comfortaa-Bold"},
+                {"type": "LocalizedText", "key": "UltimateCharacterScreen/NewCharacter"},
+                *element(0.35)]},
+            {"name": "Preview", "components": [rect((0, 140), (760, 760)), *element(0.45)], "children": [
+                image("Halo", (0, 0), (900, 900), "#FFC94A38", sprite="circle"),
+                image("Inner Halo", (0, 0), (640, 640), "#FFE48A40", sprite="circle"),
+                {"name": "Outline", "components": [
+                    rect(stretch=True),
+                    {"type": "Image", "color": "#FFD54A", "preserveAspect": True, "raycastTarget": False}]},
+                {"name": "Fill", "components": [
+                    rect(stretch=True),
+                    {"type": "Image", "color": "#FFFFFF", "preserveAspect": True, "raycastTarget": False}]}]},
+            text("Subtitle", (0, -330), (980, 130), "UltimateCharacterScreen/Subtitle", 50, "#E9E2FF"),
+            title,
+            button("Video Button", (0, -560), (700, 190), "#FF9F1C", "UltimateCharacterScreen/WatchVideo", 62),
+            button("Lose It Button", (0, -770), (420, 110), "#5B5480", "UltimateCharacterScreen/LoseIt", 44),
+            button("Wear Button", (0, -560), (700, 190), "#3FB37F", "UltimateCharacterScreen/Wear", 64),
+            button("Keep Button", (0, -770), (480, 110), "#5C6BC0", "UltimateCharacterScreen/Keep", 44),
+            confetti("Gold Confetti", ["#FFD54A", "#FFC107", "#FFE9A0", "#F5B300", "#FFFFFF"], 90,
+                     [1100, 2000], 50, 3.0),
+            confetti("Confetti", ["#FF5C8A", "#4FC3F7", "#FFD54A", "#7CE38B", "#B388FF", "#FF8A3D"], 110,
+                     [1000, 2100], 65),
+        ],
+    }
+
+
 def text(name, pos, size, key=None, font_size=48, color="#FFFFFF", extra=None, value=""):
     comps = [rect(pos, size), {"type": "Text", "text": value, "fontSize": font_size, "color": color,
                                "font": "Comfortaa-Bold"}]
@@ -193,3 +255,4 @@ if __name__ == "__main__":
     write("content/templates/ui/skin_selection.json", selection())
     write("content/templates/ui/skin_list_item.json", list_item())
     write("content/templates/ui/attention_icon.json", attention_icon())
+    write("content/templates/ui/ultimate_character.json", ultimate())

@@ -18,6 +18,9 @@ constexpr double kPressCooldown = 0.4;
 constexpr const char* kFlowButtons[] = {
     "SkinBuy", "SkinVideo", "SkinMissingCoins", "SkinNext", "SkinLoseIt", "Next", "Play"};
 constexpr const char* kRejectingFlowButtons[] = {"SkinLoseIt", "SkinNext", "Next", "Play"};
+// The legendary offer costs a video: taken only by a player who takes rewarded offers.
+constexpr const char* kTakingUltimateButtons[] = {"UltimateWatch", "UltimateWear"};
+constexpr const char* kLosingUltimateButtons[] = {"UltimateLoseIt", "UltimateKeep"};
 }  // namespace
 
 std::optional<AutoplayStrategy> AutoplayStrategy::Parse(const std::string& full) {
@@ -62,13 +65,19 @@ Autoplayer::Autoplayer(platform::World& world, GameSession& session, AutoplayStr
     : world_(world), session_(session), strategy_(strategy) {}
 
 platform::Vec2 Autoplayer::WalkPoint() const {
-    // The lower middle of the screen: on the course, clear of the corner buttons.
+    // The lower middle of the screen: on the course, clear of the corner buttons. Where a
+    // button lies there (the large skip offer, over the walk point while the banner is up), a
+    // finger held on it would never walk: a person touches the course higher up.
     platform::Vec2 size = world_.GetSystem<platform::Input>().ScreenSize();
+    for (float height : {0.35f, 0.5f, 0.65f}) {
+        platform::Vec2 point{size.x * 0.5f, size.y * height};
+        if (TouchesCourse(point)) return point;
+    }
     return {size.x * 0.5f, size.y * 0.35f};
 }
 
-bool Autoplayer::TouchesCourse() const {
-    auto hit = world_.GetSystem<platform::UiSystem>().Raycast(WalkPoint());
+bool Autoplayer::TouchesCourse(platform::Vec2 point) const {
+    auto hit = world_.GetSystem<platform::UiSystem>().Raycast(point);
     return hit.object && hit.object->GetComponent<corvane::input::InputFilterController>();
 }
 
@@ -94,12 +103,14 @@ void Autoplayer::Walk(bool playing) {
     }
     // A finger put down on a cover that is still fading out (after a video) never reaches the
     // course, and a held one would never walk: wait until the course is what it touches.
-    if (wantDown && !walking_ && !TouchesCourse()) return;
+    platform::Vec2 at = walking_ ? walkingAt_ : WalkPoint();
+    if (wantDown && !walking_ && !TouchesCourse(at)) return;
     if (wantDown && !walking_) {
-        input.FingerDown(kFinger, WalkPoint());
+        walkingAt_ = at;
+        input.FingerDown(kFinger, walkingAt_);
         walking_ = true;
     } else if (!wantDown && walking_) {
-        input.FingerUp(kFinger, WalkPoint());
+        input.FingerUp(kFinger, walkingAt_);
         walking_ = false;
     }
 }
@@ -219,6 +230,10 @@ void Autoplayer::Step() {
         }
         return false;
     };
+    bool takeUltimate = strategy_.takeRewardedOffers && !strategy_.rejectSkins &&
+                        strategy_.rewarded == AutoplayStrategy::RewardedAnswer::Watch;
+    if (takeUltimate ? pressFirst(kTakingUltimateButtons) : pressFirst(kLosingUltimateButtons))
+        return;
     if (strategy_.rejectSkins)
         pressFirst(kRejectingFlowButtons);
     else

@@ -5,8 +5,9 @@
 // Strategies differ only in walking: "hold" keeps the finger down while a level plays,
 // "tap:S" taps once every S seconds, "idle" never touches the course, "fall" gives every level
 // up with Retry as soon as it can (walking only where there is no Retry, the tutorials).
-// A suffix decides the rewarded offers (the level skip, ad-free time): ",rv:watch" takes them
-// and watches the video, ",rv:decline" turns them down, and without one they are turned down.
+// A suffix decides the rewarded offers (the level skip, ad-free time, the legendary character,
+// which it then wears): ",rv:watch" takes them and watches the video, ",rv:decline" turns them
+// down, and without one they are turned down.
 
 #include <optional>
 #include <string>
@@ -52,7 +53,7 @@ private:
     void PressButton(const platform::ScreenRect& rect);
     void Walk(bool playing);
     platform::Vec2 WalkPoint() const;
-    bool TouchesCourse() const;
+    bool TouchesCourse(platform::Vec2 point) const;
 
     platform::World& world_;
     GameSession& session_;
@@ -60,6 +61,7 @@ private:
     // Buttons are pressed with finger 0, like a mouse: down on one frame, up on the next.
     std::optional<platform::Vec2> buttonHeldAt_;
     bool walking_ = false;
+    platform::Vec2 walkingAt_;  // where the walking finger went down
     double nextPressTime_ = 0;
     double nextTapTime_ = 0;
     bool wasPlaying_ = false;

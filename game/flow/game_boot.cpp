@@ -25,6 +25,7 @@
 #include "game/props/prop_components.h"
 #include "game/skins/classic_skin_progression_sub_screen.h"
 #include "game/skins/skin_components.h"
+#include "game/skins/ultimate_character_screen.h"
 #include "game/ui/ad_load_screen.h"
 #include "game/ui/ad_views.h"
 #include "game/ui/rv_skip_views.h"
@@ -146,6 +147,19 @@ void RegisterGameComponents() {
         "ScaleScreenElementAnimator", [](auto& a, const FieldReader& f) {
             ReadAnimatorBase(a, f);
             a.fromScaleModifier = f.Float("fromScaleModifier", 0);
+            a.easeShow = ReadEase(f, "easeShow", platform::Ease::OutBack);
+            a.easeHide = ReadEase(f, "easeHide", platform::Ease::InBack);
+        });
+    cs::AnimatorType::Declare(
+        {"UltimateTitleScreenElementAnimator", UltimateTitleScreenElementAnimator::Title},
+        [](platform::GameObject& go) -> cs::AbstractScreenElementAnimator* {
+            return go.AddComponent<UltimateTitleScreenElementAnimator>();
+        });
+    r.Register<UltimateTitleScreenElementAnimator>(
+        "UltimateTitleScreenElementAnimator", [](auto& a, const FieldReader& f) {
+            ReadAnimatorBase(a, f);
+            a.fromScaleModifier = f.Float("fromScaleModifier", 2.5f);
+            a.hideDuration = f.Float("hideDuration", a.hideDuration);
             a.easeShow = ReadEase(f, "easeShow", platform::Ease::OutBack);
             a.easeHide = ReadEase(f, "easeHide", platform::Ease::InBack);
         });
@@ -443,6 +457,14 @@ public:
             button = AftButton(*c, role);
             if (!button) return false;
             return ReachableRect(*button, rect);
+        } else if (role.rfind("Ultimate", 0) == 0) {
+            if (auto* s = c->TryResolve<UltimateCharacterScreenController>()) {
+                screen = s;
+                if (role == "UltimateWatch") button = s->buyButton;
+                if (role == "UltimateLoseIt") button = s->rejectRvButton;
+                if (role == "UltimateWear") button = s->activateButton;
+                if (role == "UltimateKeep") button = s->rejectActivationButton;
+            }
         }
         if (!button || !screen || !screen->IsShowing() || screen->IsAnimating() ||
             !screen->IsInteractable())

@@ -22,6 +22,7 @@
 #include "game/skins/skin_factory.h"
 #include "game/skins/skin_managers.h"
 #include "game/skins/skin_selection.h"
+#include "game/skins/ultimate_character_screen.h"
 #include "game/sound/sound_controller.h"
 #include "game/ui/ad_load_screen.h"
 #include "game/ui/rv_skip_views.h"
@@ -233,6 +234,9 @@ void DefaultInstaller::InstallBindings(Container& container) {
     container.Bind<CurrencyScreenController>().FromComponentInScene().AsSingle();
     container.Bind<SettingsScreenController>().FromComponentInScene().AsSingle();
     container.Bind<ClassicSkinProgressionSubScreenController>().FromComponentInScene().AsSingle();
+    container.Bind<UltimateCharacterScreenController>().FromComponentInScene().AsSingle();
+    // The offer's fanfare, held by one controller for the whole run.
+    container.Bind<UltimateScreenSoundController>().FromNewComponentOnNewObject().AsSingle();
     container.Bind<SkinSelectionController>().FromComponentInScene().AsSingle();
     container.Bind<AttentionIconController>().FromNewComponentOnNewObject().AsSingle();
     container.Bind<RvSkipView>().FromComponentInScene().AsSingle();

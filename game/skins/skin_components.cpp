@@ -5,6 +5,8 @@
 #include "game/skins/classic_skin_progression_sub_screen.h"
 #include "game/skins/skin_factory.h"
 #include "game/skins/skin_selection.h"
+#include "game/skins/ultimate_character_screen.h"
+#include "game/ui/confetti_view.h"
 #include "library/screens/screen_element_controller.h"
 #include "platform/core/scene.h"
 #include "platform/render/particle_system.h"
@@ -91,6 +93,44 @@ void RegisterSkinComponents() {
             f.ComponentRef("missingCoinsButton", s.missingCoinsButton);
             f.ComponentRef("missingCoinsButton", s.missingCoinsScreenElement);
         });
+    r.Register<UltimateCharacterScreenController>(
+        "UltimateCharacterScreenController",
+        [](UltimateCharacterScreenController& s, const FieldReader& f) {
+            ReadScreenBase(s, f);
+            f.ComponentRef("buyButton", s.buyButton);
+            f.ComponentRef("buyButton", s.buyScreenElement);
+            f.ComponentRef("loseButton", s.rejectRvButton);
+            f.ComponentRef("loseButton", s.loseScreenElement);
+            f.ComponentRef("activateButton", s.activateButton);
+            f.ComponentRef("activateButton", s.activateScreenElement);
+            f.ComponentRef("keepButton", s.rejectActivationButton);
+            f.ComponentRef("keepButton", s.rejectActivationScreenElement);
+            f.ComponentRef("title", s.titleScreenElementController);
+            f.ComponentRef("titleText", s.titleText);
+            f.ComponentRef("subtitleText", s.subtitleText);
+            f.ComponentRef("outlineImage", s.outlineImage);
+            f.ComponentRef("fillImage", s.fillImage);
+            f.ComponentRef("confetti", s.confetti);
+            f.ComponentRef("goldConfetti", s.goldConfetti);
+        });
+    r.Register<ConfettiView>("ConfettiView", [](ConfettiView& v, const FieldReader& f) {
+        v.count = f.Int("count", v.count);
+        v.lifetime = f.Float("lifetime", v.lifetime);
+        v.speed = f.Vector2("speed", v.speed);
+        v.spreadDegrees = f.Float("spreadDegrees", v.spreadDegrees);
+        v.gravity = f.Float("gravity", v.gravity);
+        v.drag = f.Float("drag", v.drag);
+        v.pieceSize = f.Vector2("pieceSize", v.pieceSize);
+        if (f.Has("colours") && f.Json()["colours"].is_array()) {
+            v.colours.clear();
+            const auto& list = f.Json()["colours"];
+            for (size_t i = 0; i < list.size(); ++i) {
+                nlohmann::json one{{"c", list[i]}};
+                v.colours.push_back(
+                    FieldReader(one, f.Where() + ".colours").Colour("c", platform::Color::White()));
+            }
+        }
+    });
 }
 
 }  // namespace stumbrix

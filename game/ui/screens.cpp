@@ -5,6 +5,7 @@
 #include "game/flow/signals.h"
 #include "game/levels/level_controller.h"
 #include "game/skins/skin_managers.h"
+#include "game/skins/ultimate_character_screen.h"
 #include "game/sound/sound_controller.h"
 #include "game/ui/views.h"
 #include "game/world/world_controller.h"
@@ -418,15 +419,21 @@ Promise<> WinScreenController::UltimateProgression(bool instantly) {
     Promise<> screen = ultimateCharacterScreenController
                            ? ultimateCharacterScreenController->Toggle(true, instantly, 1)
                            : Promise<>::Resolved();
-    // No rewarded video exists yet, so the offer always counts as declined.
     return screen
         .Then([self] {
-            if (!self || !self->ultimateCharacterScreenController) return Promise<>::Resolved();
-            return self->ultimateCharacterScreenController->Toggle(false, false, 1);
-        })
-        .Then([self] {
-            if (!self || !self->nextScreenElement) return Promise<>::Resolved();
-            return self->nextScreenElement->Toggle(true, false, 1);
+            if (!self) return Promise<>::Resolved();
+            auto* ultimate = self->ultimateCharacterScreenController;
+            // Taken with a video: the game moves on, and hiding this screen hides the offer
+            // and applies the choice.
+            if (ultimate && ultimate->WasRvUsed()) {
+                self->GoToNext();
+                return Promise<>::Resolved();
+            }
+            Promise<> hidden = ultimate ? ultimate->Toggle(false, false, 1) : Promise<>::Resolved();
+            return hidden.Then([self] {
+                if (!self || !self->nextScreenElement) return Promise<>::Resolved();
+                return self->nextScreenElement->Toggle(true, false, 1);
+            });
         })
         .Then([self, instantly] {
             if (!self) return Promise<>();

@@ -20,6 +20,7 @@ namespace stumbrix {
 class SettingsScreenController;
 class TouchEventProvider;
 class WorldProgressView;
+class UltimateCharacterScreenController;
 
 class MainScreenController : public corvane::screens::AbstractMainScreenController {
 public:
@@ -135,7 +136,7 @@ public:
     corvane::screens::ScreenElementController* worldCompletedScreenElement = nullptr;
     corvane::screens::ScreenController* classicSkinProgressionSubScreenController = nullptr;
     corvane::screens::ScreenController* worldProgressionSubScreenController = nullptr;
-    corvane::screens::ScreenController* ultimateCharacterScreenController = nullptr;
+    UltimateCharacterScreenController* ultimateCharacterScreenController = nullptr;
 
 protected:
     platform::Promise<> OnPreToggle(bool toggle, bool instantly) override;
