@@ -10,16 +10,15 @@ namespace stumbrix {
 void CurrencyController::Inject(platform::di::Container& container) {
     AbstractCurrencyController::Inject(container);
     dataModel_ = &container.Resolve<corvane::DataModel>();
-    subscribedTo_ = dataModel_;
-    changeSubscription_ = dataModel_->CurrencyChange.Add([this](int value) {
-        if (settingOwn_) return;
-        if (auto* view = View()) view->SetAmount(value);
-    });
+    balanceChange_ =
+        corvane::EventSubscription<int>(*dataModel_, dataModel_->CurrencyChange, [this](int value) {
+            if (settingOwn_) return;
+            if (auto* view = View()) view->SetAmount(value);
+        });
 }
 
 void CurrencyController::OnDestroy() {
-    if (auto* model = subscribedTo_.Get()) model->CurrencyChange.Remove(changeSubscription_);
-    subscribedTo_ = {};
+    balanceChange_.Reset();
     dataModel_ = nullptr;
 }
 

@@ -4,8 +4,7 @@
 // controller's own changes reach it as their coins arrive.
 
 #include "library/currency/currency.h"
-#include "library/events/event.h"
-#include "platform/core/object.h"
+#include "library/events/event_subscription.h"
 
 namespace corvane {
 class DataModel;
@@ -29,8 +28,7 @@ protected:
 
 private:
     corvane::DataModel* dataModel_ = nullptr;
-    platform::Ref<corvane::DataModel> subscribedTo_;  // may go first when the scene closes
-    corvane::Event<int>::Id changeSubscription_{};
+    corvane::EventSubscription<int> balanceChange_;
     bool settingOwn_ = false;
 };
 

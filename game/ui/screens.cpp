@@ -1,5 +1,7 @@
 #include "game/ui/screens.h"
 
+#include <fmt/format.h>
+
 #include "game/currency/currency_controller.h"
 #include "game/flow/settings.h"
 #include "game/flow/signals.h"
@@ -12,6 +14,7 @@
 #include "game/world/world_progress_view.h"
 #include "library/levelmanagement/abstract_level_management_controller.h"
 #include "library/levelmanagement/level_signals.h"
+#include "library/persistence/data_model.h"
 #include "library/screens/screen_waits.h"
 #include "monetisation/pellow_mixel_mediator.h"
 #include "platform/core/log.h"
@@ -49,6 +52,16 @@ void SetText(platform::Text* text, const std::string& value) {
 void MainScreenController::Inject(platform::di::Container& container) {
     ScreenController::Inject(container);
     container_ = &container;
+    if (auto* data = container.TryResolve<corvane::DataModel>())
+        balanceChange_ = corvane::EventSubscription<int>(
+            *data, data->CurrencyChange,
+            [this](int coins) { ShowCoins(coins); });
+}
+
+void MainScreenController::ShowCoins(int coins) {
+    SetText(currencyText, std::to_string(coins));
+    // What the label reads, for a check from outside.
+    platform::Log::Info(*this, fmt::format("The counter shows {} coins", coins));
 }
 
 void MainScreenController::OnStart() {
@@ -97,7 +110,7 @@ Promise<> MainScreenController::OnPreToggle(bool toggle, bool instantly) {
         // what the player has to spend.
         if (currencyScreenElement) currencyScreenElement->SetIsActive(true);
         auto* currency = container_ ? container_->TryResolve<ICurrencyController>() : nullptr;
-        SetText(currencyText, std::to_string(currency ? currency->Currency() : 0));
+        ShowCoins(currency ? currency->Currency() : 0);
         return ScreenController::OnPreToggle(toggle, instantly);
     }
     if (auto* mediator = container_ ? container_->TryResolve<PellowMixelMediator>() : nullptr)

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "library/events/event_subscription.h"
 #include "library/screens/main_and_win_screen_bases.h"
 #include "library/screens/screen_controller.h"
 #include "library/screens/screen_element_controller.h"
@@ -48,8 +49,11 @@ protected:
 
 private:
     void OnSettingsClicked();
+    void ShowCoins(int coins);
     platform::di::Container* container_ = nullptr;
     int hideTitleSemaphore_ = 0;
+    // The count follows the balance: one set from the debug panel shows at once.
+    corvane::EventSubscription<int> balanceChange_;
 };
 
 class GameplayScreenController : public corvane::screens::ScreenController {

@@ -7,6 +7,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 
 #include "platform/core/log.h"
@@ -171,6 +172,25 @@ bool DebugOptionsPanel::ProcessEvent(const void* event) {
     }
 }
 
+void DebugOptionsPanel::SetVisible(bool v) {
+    if (v == visible_) return;
+    focusFilter_ = v;
+    visible_ = v;
+    Log::Info("DebugOptionsPanel", v ? "Debug options shown" : "Debug options hidden");
+}
+
+bool DebugOptionsPanel::Matches(const DebugOption& option, const std::string& filter) {
+    auto holds = [&](const std::string& text) {
+        auto it =
+            std::search(text.begin(), text.end(), filter.begin(), filter.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            });
+        return it != text.end();
+    };
+    return filter.empty() || holds(option.name) || holds(option.category);
+}
+
 void DebugOptionsPanel::BuildErrorScreen() {
     ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -204,14 +224,29 @@ void DebugOptionsPanel::BuildWidgets() {
     ImGui::SetNextWindowBgAlpha(0.92f);
     bool open = visible_;
     if (ImGui::Begin("Debug options", &open)) {
+        if (focusFilter_) {
+            ImGui::SetKeyboardFocusHere();
+            focusFilter_ = false;
+        }
+        ImGui::SetNextItemWidth(-1);
+        ImGui::InputTextWithHint("##filter", "Filter: name or category", &filter_);
+        // Fields leave room for the longest label, up to half the width: on a narrow phone
+        // screen a value and its name both stay readable.
+        float labels = 0;
+        for (const auto& o : registry_.Options())
+            if (o.kind != DebugOption::Kind::Action)
+                labels = std::max(labels, ImGui::CalcTextSize(o.name.c_str()).x);
+        labels = std::min(labels, ImGui::GetContentRegionAvail().x * 0.5f);
+        ImGui::PushItemWidth(-(labels + ImGui::GetStyle().ItemInnerSpacing.x + 4));
         for (const std::string& category : registry_.Categories()) {
-            if (!ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen))
-                continue;
-            ImGui::PushID(category.c_str());
             // Copy: a setter or action may change the registry while we draw.
             std::vector<DebugOption> options;
             for (const auto& o : registry_.Options())
-                if (o.category == category) options.push_back(o);
+                if (o.category == category && Matches(o, filter_)) options.push_back(o);
+            if (options.empty()) continue;
+            if (!ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen))
+                continue;
+            ImGui::PushID(category.c_str());
             for (const DebugOption& o : options) {
                 ImGui::PushID(o.name.c_str());
                 const std::string what = category + "/" + o.name;
@@ -258,11 +293,12 @@ void DebugOptionsPanel::BuildWidgets() {
             }
             ImGui::PopID();
         }
+        ImGui::PopItemWidth();
         if (registry_.Options().empty()) ImGui::TextUnformatted("No options registered.");
     }
     wantsPointer_ = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow);
     ImGui::End();
-    visible_ = open;
+    if (!open) SetVisible(false);
 }
 
 void DebugOptionsPanel::Draw() {

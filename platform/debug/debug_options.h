@@ -3,6 +3,8 @@
 // category, and a getter/setter for a bool, int, float or string, or an action run by a button)
 // in the registry; the panel lists them by category and reads every value through its getter
 // each time it draws, so it always shows the live value. F1 or a three-finger tap toggles it.
+// A filter line at the top (focused as the panel opens, so a tester with a keyboard can type at
+// once) keeps the options whose name or category holds its text.
 //
 //   auto& reg = platform::DebugOptionsRegistry::Instance();
 //   reg.AddInt("Levels", "LevelIndex", [&] { return lm.LevelIndex(); },
@@ -71,8 +73,13 @@ public:
     DebugOptionsPanel& operator=(const DebugOptionsPanel&) = delete;
 
     bool Visible() const { return visible_; }
-    void SetVisible(bool v) { visible_ = v; }
-    void Toggle() { visible_ = !visible_; }
+    // Logs "Debug options shown" or "... hidden" when it changes.
+    void SetVisible(bool v);
+    void Toggle() { SetVisible(!visible_); }
+    // Only options whose name or category holds this text (any case) are listed; empty: all.
+    const std::string& Filter() const { return filter_; }
+    void SetFilter(std::string filter) { filter_ = std::move(filter); }
+    static bool Matches(const DebugOption& option, const std::string& filter);
 
     // Window glue, called by the host: nativeWindow is an SDL_Window*, glContext an
     // SDL_GLContext; event an SDL_Event*.
@@ -95,6 +102,8 @@ private:
     bool visible_ = false;
     bool initialised_ = false;
     bool wantsPointer_ = false;
+    bool focusFilter_ = false;
+    std::string filter_;
     std::string errorScreen_;
 };
 

@@ -12,6 +12,7 @@
 #include "game/flow/game_boot.h"
 #include "game/flow/game_controller.h"
 #include "game/levels/level_controller.h"
+#include "game/ui/screens.h"
 #include "library/currency/currency_views.h"
 #include "library/levelmanagement/abstract_level_management_controller.h"
 #include "library/persistence/data_model.h"
@@ -44,10 +45,14 @@ protected:
     T& Live() {
         return *world_->FindObjectOfType<T>(true);
     }
-    // What the coin counter reads.
+    // What the coin counters read: the one of play and the main screen's, the same or both.
     std::string Counter() {
-        auto* label = Resolve<corvane::currency::CurrencyView>().text;
-        return label ? label->GetText() : "(no label)";
+        auto* play = Resolve<corvane::currency::CurrencyView>().text;
+        auto* menu = Resolve<stumbrix::MainScreenController>().currencyText;
+        if (!play || !menu) return "(no label)";
+        if (play->GetText() != menu->GetText())
+            return "play " + play->GetText() + ", main " + menu->GetText();
+        return play->GetText();
     }
 };
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <set>
 #include <stdexcept>
+#include <string>
 
 #include "platform/core/log.h"
 
@@ -48,6 +50,24 @@ TEST(DebugOptionsPanel, FailingOptionsAreLoggedNotThrown) {
     EXPECT_TRUE(log.Contains("Levels/FinishLevelFail failed: no level", LogLevel::Error));
 }
 
+// Draws the panel's widgets `frames` times in an ImGui context without a renderer.
+void BuildFrames(DebugOptionsPanel& panel, int frames) {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(540, 960);
+    io.IniFilename = nullptr;
+    unsigned char* pixels;
+    int w, h;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    for (int frame = 0; frame < frames; ++frame) {
+        io.DeltaTime = 1.0f / 60;
+        ImGui::NewFrame();
+        panel.BuildWidgets();
+        ImGui::Render();
+    }
+    ImGui::DestroyContext();
+}
+
 // The widgets build for every kind of entry, reading each value through its getter, with no
 // window: an ImGui context without a renderer is enough.
 TEST(DebugOptionsPanel, BuildsEveryKindAndReadsLiveValues) {
@@ -85,26 +105,47 @@ TEST(DebugOptionsPanel, BuildsEveryKindAndReadsLiveValues) {
     reg.AddInt(
         "C", "broken", []() -> int { throw std::runtime_error("gone"); }, [](int) {});
 
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(540, 960);
-    io.IniFilename = nullptr;
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     DebugOptionsPanel panel(reg);
     panel.SetVisible(true);
     LogCapture log;
-    for (int frame = 0; frame < 2; ++frame) {
-        io.DeltaTime = 1.0f / 60;
-        ImGui::NewFrame();
-        panel.BuildWidgets();
-        ImGui::Render();
-    }
-    ImGui::DestroyContext();
+    BuildFrames(panel, 2);
     EXPECT_EQ(reads, 8) << "each value is read on every draw";
     EXPECT_TRUE(log.Contains("C/broken failed: gone", LogLevel::Error));
     EXPECT_TRUE(panel.Visible());
+}
+
+// The filter keeps options by name or by category, in any case; what it hides is not even read.
+TEST(DebugOptionsPanel, TheFilterListsOnlyMatchingNamesAndCategories) {
+    struct Row {
+        const char* filter;
+        std::set<std::string> shown;
+    };
+    const Row rows[] = {
+        {"", {"ClearAllData", "_Currency", "LevelIndex"}},
+        {"currency", {"_Currency"}},
+        {"LEVEL", {"LevelIndex"}},
+        {"datamodel", {"_Currency"}},
+        {"data", {"ClearAllData", "_Currency"}},
+        {"no such option", {}},
+    };
+    for (const Row& row : rows) {
+        DebugOptionsRegistry reg;
+        std::set<std::string> read;
+        auto reader = [&](const char* name) {
+            return [&read, name] {
+                read.insert(name);
+                return 0;
+            };
+        };
+        reg.AddInt("Data", "ClearAllData", reader("ClearAllData"), [](int) {});
+        reg.AddInt("DataModel", "_Currency", reader("_Currency"), [](int) {});
+        reg.AddInt("Levels", "LevelIndex", reader("LevelIndex"), [](int) {});
+        DebugOptionsPanel panel(reg);
+        panel.SetVisible(true);
+        panel.SetFilter(row.filter);
+        BuildFrames(panel, 1);
+        EXPECT_EQ(read, row.shown) << "filter \"" << row.filter << "\"";
+    }
 }
 
 }  // namespace
