@@ -131,11 +131,15 @@ def fall():
 
 
 def hurt():
-    # A cartoon "oof": a falling hum with a wobble.
-    voice = tone(420, 0.32, 1.0, attack=0.01, decay=0.14, freq_end=210, vibrato=0.03,
-                 harmonics=((1, 1.0), (2, 0.45), (3, 0.2)))
+    # A cartoon "oof": a voiced grunt falling in pitch (many partials, the ones near an "o"
+    # vowel's formants strongest), a puff of breath on its start and a thud under it.
+    voice = tone(330, 0.34, 1.0, attack=0.012, decay=0.13, freq_end=175, vibrato=0.035,
+                 vibrato_rate=9.0,
+                 harmonics=((1, 1.0), (2, 0.85), (3, 0.55), (4, 0.3), (5, 0.18), (6, 0.1),
+                            (7, 0.06), (8, 0.04)))
+    breath = noise(0.12, 0.35, cutoff=1600, attack=0.004, decay=0.04, seed=121)
     thud = tone(90, 0.2, 0.8, attack=0.002, decay=0.05, freq_end=60)
-    return mix(voice, thud)
+    return mix(breath, voice, thud, offsets=[0.0, 0.01, 0.0])
 
 
 def brass(freq, seconds, amp=1.0, decay=None):

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "flow/booted_game.h"
+#include "game/flow/signals.h"
 #include "game/player/player_controller.h"
+#include "game/skins/skin_managers.h"
 #include "game/skins/skin_selection.h"
 #include "game/ui/screens.h"
 #include "game/ui/views.h"
 #include "library/persistence/data_model.h"
+#include "library/persistence/skin_data_models.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
@@ -187,6 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
                  t.RunUntil([&] { return t.HasHeard("UISkipLevelButtonReveal"); }, 10);
              },
              {"UIButtonPress", "UISkipLevelButtonReveal"}},
+        // Struck as a vehicle strikes: the hurt cry, then the limp body hitting the ground.
+        Case{"KnockedOver",
+             kThirdLevel,
+             [](SoundGame& t) {
+                 t.Press("Play");
+                 ASSERT_TRUE(t.RunUntil([&] { return t.session_->IsLevelPlaying(); }, 20));
+                 t.Find<stumbrix::PlayerController>()->TryDie();
+                 t.RunUntil([&] { return t.HasHeard("CharacterFall"); }, 5);
+             },
+             {"UIButtonPress", "CharacterHurt", "CharacterFall"}},
         Case{"CoinsArrive",
              kThirdLevel,
              [](SoundGame& t) {
@@ -194,6 +207,25 @@ INSTANTIATE_TEST_SUITE_P(
                  t.RunUntil([&] { return t.HasHeard("CoinArrived"); }, 60);
              },
              {"UIButtonPress", "FootStep", "CoinArrived"}},
+        // A won level brings the legendary offer: its chime, then its held loop.
+        Case{"LegendaryOffer",
+             {},
+             [](SoundGame& t) {
+                 auto& manager = t.Resolve<stumbrix::UltimateSkinManager>();
+                 ASSERT_TRUE(t.RunUntil([&] { return manager.CanPlayRv(); }, 5));
+                 // Classic half-way after its fifth presentation, the first legendary skin one
+                 // counted level short.
+                 auto* classic = t.Find<corvane::SkinDefaultDataModel>();
+                 auto* ultimate = t.Find<corvane::SkinUltimateDataModel>();
+                 classic->SetUnlockedSkinsAmount(6);
+                 classic->SetUnlockSkinProgression(2);
+                 t.Resolve<corvane::DataModel>().SetClassicSkinsPresented(5);
+                 ultimate->SetUnlockSkinProgression(manager.Settings().unlockSkinLevelAmount[0] -
+                                                    1);
+                 t.session_->GameContainer()->Signals().TryFire(stumbrix::PlayerFinishSignal{true});
+                 t.RunUntil([&] { return t.HasHeard("UILegendaryPresented"); }, 20);
+             },
+             {"FinishCelebration", "UICharacterUnlocked", "UILegendaryPresented"}},
         Case{"WorldCompleted",
              {{"IsFirstLaunch", 0}, {"WorldIndex", 0}, {"LevelsCompletedSinceNewWorld", 5}},
              [](SoundGame& t) {
