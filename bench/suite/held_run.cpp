@@ -9,11 +9,12 @@
 
 namespace bench {
 
-HeldRun::HeldRun(const std::string& name, bool fastLoading)
+HeldRun::HeldRun(const std::string& name, bool fastLoading, int startLevel)
     : data_(std::filesystem::temp_directory_path() /
             fmt::format("stumbrix-{}-{}", name, getpid())) {
     std::filesystem::remove_all(data_);
     std::filesystem::create_directories(data_);
+    if (startLevel > 0 && !stumbrix::StoreStartLevel(data_ / "prefs.sqlite3", startLevel)) return;
     world_ = std::make_unique<platform::World>();
     world_->random().Seed(20261222);  // the executable's default seed
     world_->GetSystem<platform::SoundBank>().useAudioDevice = false;

@@ -1,7 +1,7 @@
 #pragma once
 // The game booted from a fresh, empty store (removed afterwards) with the autoplayer holding
-// the finger, as `stumbrix --autoplay hold` plays: every run starts at the first level of the
-// game's own level list, as a new player does.
+// the finger, as `stumbrix --autoplay hold` plays: a run starts at the first level of the game's
+// own level list, as a new player does, or at a given one, as `--start-level` does.
 
 #include <filesystem>
 #include <memory>
@@ -16,7 +16,8 @@ namespace bench {
 class HeldRun {
 public:
     // fastLoading: skip the loading screen's minimum time (for benches that only want a level).
-    HeldRun(const std::string& name, bool fastLoading);
+    // startLevel: the 1-based place in the level order to start at (0: the first).
+    HeldRun(const std::string& name, bool fastLoading, int startLevel = 0);
     ~HeldRun();
     HeldRun(const HeldRun&) = delete;
     HeldRun& operator=(const HeldRun&) = delete;

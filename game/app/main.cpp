@@ -16,6 +16,7 @@
 #include "game/flow/command_line.h"
 #include "game/flow/content_check.h"
 #include "game/flow/game_boot.h"
+#include "game/levels/game_levels.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/core/content_folder.h"
 #include "platform/core/log.h"
@@ -25,7 +26,6 @@
 #include "platform/notifications/local_notifications.h"
 #include "platform/sdk/sdk_config.h"
 #include "platform/store/data_folder.h"
-#include "platform/store/preference_store.h"
 #include "platform/window/app_host.h"
 
 namespace {
@@ -87,11 +87,7 @@ int Run(const stumbrix::CommandLine& cl) {
     if (!cl.dataDir.empty()) platform::SetDataFolder(cl.dataDir);
     std::string dataFolder = platform::DataFolder().string();
     if (cl.startLevel > 0) {
-        // Solutions and tests start inside the order as a returning player would be there.
-        platform::PreferenceStore store(std::filesystem::path(dataFolder) / "prefs.sqlite3");
-        store.SetInt("Level Index", cl.startLevel - 1);
-        store.SetInt("Level Progression", cl.startLevel);
-        if (!store.Save()) {
+        if (!StoreStartLevel(std::filesystem::path(dataFolder) / "prefs.sqlite3", cl.startLevel)) {
             platform::Log::Error(Main{}, "Cannot store the start level in " + dataFolder);
             return 1;
         }

@@ -508,14 +508,16 @@ public:
         auto* s = c.TryResolve<ClassicSkinProgressionSubScreenController>();
         if (!s) return;
         screen = s;
-        auto* mediator = c.TryResolve<PellowMixelMediator>();
-        bool video = mediator && mediator->IsRvAvailable();
         if (role == "SkinBuy") button = s->buyButton;
         if (role == "SkinNotNow") button = s->notNowButton;
         if (role == "SkinLoseIt") button = s->loseRvButton;
         if (role == "SkinNext") button = s->nextButton;
-        if (role == "SkinVideo" && video) button = s->buyRvButton;
-        if (role == "SkinMissingCoins" && video) button = s->missingCoinsButton;
+        if ((role != "SkinVideo" && role != "SkinMissingCoins") || !s->IsShowing()) return;
+        // Asked only for these two, on show: the mediator logs every question, and the
+        // autoplayer looks for buttons every frame.
+        auto* mediator = c.TryResolve<PellowMixelMediator>();
+        if (!mediator || !mediator->IsRvAvailable()) return;
+        button = role == "SkinVideo" ? s->buyRvButton : s->missingCoinsButton;
     }
     void SetLevelFinishedCallback(std::function<void(const LevelFinishedInfo&)> cb) override {
         callback_ = std::move(cb);

@@ -10,10 +10,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 namespace platform {
 
 std::string TypeNameOf(const std::type_info& type) {
+    // Asked for on hot paths (container look-ups, signals, per-frame log lines): demangle each
+    // type once per thread.
+    thread_local std::unordered_map<std::type_index, std::string> names;
+    auto [it, added] = names.try_emplace(std::type_index(type));
+    if (!added) return it->second;
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
@@ -21,6 +28,7 @@ std::string TypeNameOf(const std::type_info& type) {
     // Drop template arguments, then namespaces: "a::b::Foo<int>" reads "Foo".
     if (auto lt = name.find('<'); lt != std::string::npos) name.erase(lt);
     if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
+    it->second = name;
     return name;
 }
 

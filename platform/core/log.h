@@ -19,7 +19,8 @@ enum class LogLevel { Info, Warning, Error };
 std::string TypeNameOf(const std::type_info& type);
 template <class T>
 std::string TypeName() {
-    return TypeNameOf(typeid(T));
+    static const std::string name = TypeNameOf(typeid(T));
+    return name;
 }
 
 class Log {

@@ -120,9 +120,24 @@ void Transform::LookAt(Vec3 worldPoint, Vec3 up) {
     SetRotation(Quat::LookRotation(d, up));
 }
 
+namespace ui_layout {
+namespace {
+uint64_t g_epoch = 1;
+}
+uint64_t Epoch() {
+    return g_epoch;
+}
+void Changed() {
+    ++g_epoch;
+}
+}  // namespace ui_layout
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this) return;
     if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+    if (owner_->laidOut_ || (parent && parent->owner_->laidOut_) ||
+        (parent_ && parent_->owner_->laidOut_))
+        ui_layout::Changed();
     Vec3 wp = Position();
     Quat wr = Rotation();
     Vec3 ws = LossyScale();
@@ -164,6 +179,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent_) return;
+    if (owner_->laidOut_) ui_layout::Changed();
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     index = std::clamp(index, 0, static_cast<int>(sib.size()));
@@ -242,6 +258,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (owner_->laidOut_) ui_layout::Changed();
     if (IsDestroyed() || !owner_->ActiveInHierarchy()) return;
     World& w = world();
     if (enabled) {
@@ -308,6 +325,8 @@ void GameObject::Attach(std::unique_ptr<Component> component, uint32_t callbacks
     Component* c = component.get();
     c->owner_ = this;
     c->callbacks_ = callbacks;
+    if (c->IsLayoutRect()) laidOut_ = true;
+    if (laidOut_) ui_layout::Changed();
     components_.push_back(std::move(component));
     world_->OnComponentAttached(*c);
 }
@@ -315,6 +334,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, uint32_t callbacks
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    if (laidOut_) ui_layout::Changed();
     Transform* parent = transform_.Parent();
     UpdateActiveInHierarchy(parent ? parent->gameObject().ActiveInHierarchy() : true);
 }
@@ -323,6 +343,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_ && !IsDestroyed();
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    if (laidOut_) ui_layout::Changed();
     // Index loops: callbacks may add components.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];

@@ -72,6 +72,14 @@ private:
     std::weak_ptr<bool> token_;
 };
 
+// Changes the UI layout depends on (the activity, parent, sibling order and components of
+// objects that carry a layout rectangle, the rectangles' sizes and anchors, texts): the UI lays
+// out again only after the count moved.
+namespace ui_layout {
+uint64_t Epoch();
+void Changed();
+}  // namespace ui_layout
+
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -204,6 +212,8 @@ public:
     virtual void OnApplicationQuit() {}
     // Called by the container when this component's scene or template is wired.
     virtual void Inject(di::Container&) {}
+    // True for the UI's layout rectangle: its object's changes then count for the layout.
+    virtual bool IsLayoutRect() const { return false; }
 
 private:
     friend class GameObject;
@@ -343,9 +353,12 @@ public:
     T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Whether the UI lays this object out (it has a layout rectangle).
+    bool IsLaidOut() const { return laidOut_; }
 
 private:
     friend class World;
+    friend class Component;
     friend class Transform;
     friend class SceneManager;
     void Attach(std::unique_ptr<Component> component, uint32_t callbacks);
@@ -359,6 +372,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
+    bool laidOut_ = false;  // has a layout rectangle
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -310,6 +310,7 @@ void World::MarkDestroyedRecursive(GameObject& go) {
     }
     go.MarkDestroyed();
     go.activeInHierarchy_ = false;
+    if (go.laidOut_) ui_layout::Changed();
     auto children = go.transform().Children();
     for (Transform* child : children) MarkDestroyedRecursive(child->gameObject());
 }
@@ -329,6 +330,7 @@ void World::Destroy(Component* c) {
     c->StopAllRoutines();
     c->MarkDestroyed();
     trackedDestroyed_ = true;
+    if (c->gameObject().laidOut_) ui_layout::Changed();
     if (c->awoken_) GuardedCall(*c, "OnDestroy", [c] { c->OnDestroy(); });
     destroyedComponents_.push_back(c);
     pendingRemoval_ = true;

@@ -1098,9 +1098,7 @@ void PhysicsWorld::Simulate(World& world, float dt) {
         w.world->getSolverInfo().m_numIterations = iterations;
     }
     auto start = std::chrono::steady_clock::now();
-    const double cpuStart = ThreadCpuSeconds();
     w.Simulate(dt);
-    simulationCpuSeconds_ += ThreadCpuSeconds() - cpuStart;
     simulationSeconds_ +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++steps_;

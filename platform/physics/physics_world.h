@@ -108,10 +108,10 @@ public:
     // not kept).
     int HeardPairCount() const;
     // Wall-clock seconds spent inside Bullet's own step so far, so a benchmark can set the
-    // whole frame against the simulation it pays for.
+    // whole frame against the simulation it pays for. (Read from the steady clock, which costs
+    // tens of nanoseconds; the thread's CPU clock is a system call of about a microsecond, too
+    // dear to read twice a step.)
     double SimulationSeconds() const { return simulationSeconds_; }
-    // The same in this thread's CPU time, which a busy machine's other processes do not inflate.
-    double SimulationCpuSeconds() const { return simulationCpuSeconds_; }
 
     // For the components.
     void AddBody(Rigidbody& body);
@@ -133,7 +133,6 @@ private:
     std::array<uint32_t, 32> matrix_;
     int64_t steps_ = 0;
     double simulationSeconds_ = 0;
-    double simulationCpuSeconds_ = 0;
 };
 
 // Registers the physics components with the ComponentRegistry (idempotent).

@@ -15,23 +15,27 @@ Vec2 Mul(Vec2 a, Vec2 b) {
     return {a.x * b.x, a.y * b.y};
 }
 
-// Rectangles are remembered only inside a pass (a layout, a draw, a hit test), where nothing
-// but the rectangles' own setters changes them; any setter starts a new epoch.
+// Rectangles are remembered only inside a pass (a layout, a draw, a hit test): a rectangle read
+// there is kept until the layout epoch moves or the next pass begins (which also catches a new
+// screen size).
 int g_passDepth = 0;
-uint64_t g_epoch = 1;
+uint64_t g_pass = 1;
 
 }  // namespace
 
 RectTransform::PassScope::PassScope() {
-    if (g_passDepth++ == 0) ++g_epoch;
+    if (g_passDepth++ == 0) ++g_pass;
 }
 
 RectTransform::PassScope::~PassScope() {
     --g_passDepth;
 }
 
-void RectTransform::Changed() {
-    ++g_epoch;
+template <class T>
+void RectTransform::Assign(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    ui_layout::Changed();
 }
 
 RectTransform& RectOf(GameObject& go) {
@@ -53,7 +57,7 @@ Canvas* RectTransform::RootCanvas() const {
 }
 
 ScreenRect RectTransform::Rect() const {
-    if (g_passDepth > 0 && rectEpoch_ == g_epoch) return rect_;
+    if (g_passDepth > 0 && rectPass_ == g_pass && rectEpoch_ == ui_layout::Epoch()) return rect_;
     ScreenRect rect;
     if (auto* canvas = GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) {
         Vec2 size = canvas->Size();
@@ -66,7 +70,8 @@ ScreenRect RectTransform::Rect() const {
     }
     if (g_passDepth > 0) {
         rect_ = rect;
-        rectEpoch_ = g_epoch;
+        rectPass_ = g_pass;
+        rectEpoch_ = ui_layout::Epoch();
     }
     return rect;
 }
@@ -114,47 +119,41 @@ void RectTransform::SetAnchoredPosition(Vec2 v) {
 
 void RectTransform::SetAnchorMin(Vec2 v) {
     Sync();
-    Changed();
-    anchorMin_ = v;
+    Assign(anchorMin_, v);
     WriteTransform();
 }
 
 void RectTransform::SetAnchorMax(Vec2 v) {
     Sync();
-    Changed();
-    anchorMax_ = v;
+    Assign(anchorMax_, v);
     WriteTransform();
 }
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     Sync();
-    Changed();
-    anchorMin_ = min;
-    anchorMax_ = max;
+    Assign(anchorMin_, min);
+    Assign(anchorMax_, max);
     WriteTransform();
 }
 
 void RectTransform::SetPivot(Vec2 v) {
     Sync();
-    Changed();
-    pivot_ = v;
+    Assign(pivot_, v);
     WriteTransform();
 }
 
 void RectTransform::SetSizeDelta(Vec2 v) {
     Sync();
-    Changed();
-    sizeDelta_ = v;
+    Assign(sizeDelta_, v);
     WriteTransform();
 }
 
 void RectTransform::Stretch(Vec2 offsetMin, Vec2 offsetMax) {
     Sync();
-    Changed();
-    anchorMin_ = {0, 0};
-    anchorMax_ = {1, 1};
+    Assign(anchorMin_, Vec2{0, 0});
+    Assign(anchorMax_, Vec2{1, 1});
     // offsetMin is the lower-left inset, offsetMax the upper-right one (both inwards).
-    sizeDelta_ = {-(offsetMin.x + offsetMax.x), -(offsetMin.y + offsetMax.y)};
+    Assign(sizeDelta_, Vec2{-(offsetMin.x + offsetMax.x), -(offsetMin.y + offsetMax.y)});
     // Pivot offset so the insets hold whatever the pivot is.
     anchoredPosition_ = {offsetMin.x * (1 - pivot_.x) - offsetMax.x * pivot_.x,
                          offsetMin.y * (1 - pivot_.y) - offsetMax.y * pivot_.y};
@@ -163,16 +162,14 @@ void RectTransform::Stretch(Vec2 offsetMin, Vec2 offsetMax) {
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     Sync();
-    Changed();
     int a = static_cast<int>(axis);
     Vec2 parentSize{};
     if (RectTransform* parent = ParentRect()) parentSize = parent->Rect().Size();
     float span = a == 0 ? parentSize.x * (anchorMax_.x - anchorMin_.x)
                         : parentSize.y * (anchorMax_.y - anchorMin_.y);
-    if (a == 0)
-        sizeDelta_.x = size - span;
-    else
-        sizeDelta_.y = size - span;
+    Vec2 delta = sizeDelta_;
+    (a == 0 ? delta.x : delta.y) = size - span;
+    Assign(sizeDelta_, delta);
     WriteTransform();
 }
 

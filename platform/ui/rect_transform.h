@@ -80,8 +80,11 @@ public:
     // Puts the pivot's place into the Transform (the layout pass does it after size changes).
     void WriteTransform() const;
 
-    // While one lives, Rect() answers from a cache that any rectangle's setter clears: for the
-    // layout pass, the draw list and hit tests, which read each parent's rectangle many times.
+    bool IsLayoutRect() const override { return true; }
+
+    // While one lives, Rect() answers from a cache that any layout change clears (a setter here
+    // that changes a value, an object's activity, parent or components): for the layout pass,
+    // the draw list and hit tests, which read each parent's rectangle many times.
     struct PassScope {
         PassScope();
         ~PassScope();
@@ -90,7 +93,9 @@ public:
     };
 
 private:
-    static void Changed();
+    // Every setter of a size input: tells the layout when the value changes.
+    template <class T>
+    static void Assign(T& field, const T& value);
     void Sync() const;  // adopt a Transform move made from outside
     Vec2 AnchorReference() const;
 
@@ -103,7 +108,7 @@ private:
     mutable bool hasWritten_ = false;
     float visualScale_ = 1;
     mutable ScreenRect rect_{};
-    mutable uint64_t rectEpoch_ = 0;
+    mutable uint64_t rectEpoch_ = 0, rectPass_ = 0;
 };
 
 // The object's rectangle, added when missing (UI components need one).

@@ -48,7 +48,9 @@ Text::Text() {
 }
 
 void Text::SetText(std::string text) {
+    if (text == text_) return;
     text_ = std::move(text);
+    ui_layout::Changed();  // its preferred size may have changed
 }
 
 const Text::Fonts& Text::ResolvedFonts() const {

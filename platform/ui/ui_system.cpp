@@ -96,9 +96,11 @@ void UiSystem::AddCanvas(Canvas* canvas) {
     for (auto& c : canvases_)
         if (c.Get() == canvas) return;
     canvases_.emplace_back(canvas);
+    ui_layout::Changed();
 }
 
 void UiSystem::RemoveCanvas(Canvas* canvas) {
+    ui_layout::Changed();
     std::erase_if(canvases_, [canvas](const Ref<Canvas>& c) { return !c || c.Get() == canvas; });
 }
 
@@ -128,7 +130,17 @@ void UiSystem::ReleaseObject(GameObject& object) {
         if (owner == &object) owner = nullptr;
 }
 
+bool UiSystem::UpdateLayout() {
+    const Vec2 screen = ScreenSize();
+    if (laidOutEpoch_ == ui_layout::Epoch() && screen == laidOutScreen_) return false;
+    ForceUpdateLayout();
+    return true;
+}
+
 void UiSystem::ForceUpdateLayout() {
+    laidOutEpoch_ = ui_layout::Epoch();
+    laidOutScreen_ = ScreenSize();
+    ++layoutPasses_;
     RectTransform::PassScope pass;
     for (Canvas* canvas : RootCanvases()) {
         canvas->WriteTransform();
@@ -145,7 +157,7 @@ void UiSystem::EarlyUpdate(World& world) {
 
 void UiSystem::LateUpdate(World& world) {
     world_ = &world;
-    ForceUpdateLayout();
+    UpdateLayout();
 }
 
 void UiSystem::Traverse(Canvas& canvas, bool forDrawing, std::vector<UiQuad>* quads,
@@ -227,7 +239,7 @@ void UiSystem::Traverse(Canvas& canvas, bool forDrawing, std::vector<UiQuad>* qu
 }
 
 const DrawList& UiSystem::BuildDrawList() {
-    ForceUpdateLayout();
+    UpdateLayout();
     drawList_.Clear();
     drawList_.screenSize = ScreenSize();
     for (Canvas* canvas : RootCanvases()) Traverse(*canvas, true, &drawList_.quads, nullptr, {});
@@ -352,7 +364,7 @@ bool UiSystem::ClickOnScreen(const Button& button) {
 std::optional<ScreenRect> UiSystem::ScreenRectOf(const GameObject& object) {
     auto* rt = object.GetComponent<RectTransform>();
     if (!rt) return std::nullopt;
-    ForceUpdateLayout();
+    UpdateLayout();
     return rt->ScreenRectangle();
 }
 

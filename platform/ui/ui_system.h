@@ -51,8 +51,17 @@ public:
     Vec2 ScreenSize() const;
     void SetScreenSize(Vec2 size) { screenSize_ = size; }
 
-    // Lays out every canvas now (after changes that must show in queries this frame).
+    // Lays out every canvas when something the layout reads changed since the last time: a
+    // rectangle's size inputs, a text, an object's activity, parent, order or components, the
+    // screen size. A pass that itself moved something runs once more, until nothing moves.
+    // Changes to the public fields of layout components (spacing, padding, a text's font size...)
+    // made after their object was set up show with the next such change or ForceUpdateLayout.
+    // Returns whether it laid out.
+    bool UpdateLayout();
+    // Lays out every canvas now, changed or not.
     void ForceUpdateLayout();
+    // How many layout passes ran (tests, benchmarks).
+    int64_t LayoutPasses() const { return layoutPasses_; }
     // The quads of every enabled root canvas in ascending sort order. Lays out first.
     const DrawList& BuildDrawList();
     const DrawList& LastDrawList() const { return drawList_; }
@@ -103,6 +112,9 @@ private:
     DrawList drawList_;
     std::optional<Vec2> screenSize_;
     World* world_ = nullptr;
+    uint64_t laidOutEpoch_ = 0;  // ui_layout::Epoch() before the last pass; 0: never laid out
+    Vec2 laidOutScreen_{};
+    int64_t layoutPasses_ = 0;
 };
 
 // Registers every UI component type with the scene loader's ComponentRegistry (idempotent; it

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
@@ -201,6 +203,145 @@ TEST_F(RectLayout, TextPreferredSizeDrivesAFitter) {
     EXPECT_GT(label.Width(), 60);
     EXPECT_LT(label.Width(), 200);
     EXPECT_NEAR(label.Height(), text->PreferredSize().y, 1e-3f);
+}
+
+// The layout runs only after something it reads changed, and then lands where a full layout of
+// the same tree lands; a tree left alone (or changed only in ways the layout ignores) is not laid
+// out again.
+class LayoutOnChange : public stx_test::UiWorld {
+protected:
+    void SetUp() override {
+        UiWorld::SetUp();
+        panel = &Add("Panel");
+        panel->SetAnchors({0, 1}, {0, 1});
+        panel->SetPivot({0, 1});
+        panel->SetSizeDelta({600, 10});
+        auto* group = panel->gameObject().AddComponent<VerticalLayoutGroup>();
+        group->spacing = 10;
+        group->childForceExpandWidth = true;
+        panel->gameObject().AddComponent<ContentSizeFitter>()->verticalFit =
+            ContentSizeFitter::FitMode::PreferredSize;
+        title = &Add("Title", &panel->gameObject());
+        text = title->gameObject().AddComponent<Text>();
+        text->SetText("Play");
+        for (float h : {100.0f, 150.0f}) {
+            rows.push_back(&Add("Row", &panel->gameObject()));
+            rows.back()->gameObject().AddComponent<LayoutElement>()->preferredHeight = h;
+        }
+        badge = &Add("Badge");
+        badge->SetSizeDelta({80, 80});
+        prop = world.CreateObject("Prop");  // a scene object, no rectangle
+    }
+    // Lays out until a pass moves nothing; the number of passes it took.
+    int Settle() {
+        int passes = 0;
+        while (ui->UpdateLayout() && passes < 10) ++passes;
+        return passes;
+    }
+    std::vector<ScreenRect> Rects() {
+        std::vector<ScreenRect> out;
+        for (RectTransform* r : {panel, title, rows[0], rows[1], badge})
+            out.push_back(r->ScreenRectangle());
+        return out;
+    }
+
+    RectTransform *panel = nullptr, *title = nullptr, *badge = nullptr;
+    std::vector<RectTransform*> rows;
+    Text* text = nullptr;
+    GameObject* prop = nullptr;
+};
+
+TEST_F(LayoutOnChange, EveryChangeTheLayoutReadsLaysOutAgainLikeAFullLayout) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"size",
+         [&] {
+             panel->SetSizeDelta({500, 10});
+         }},
+        {"anchors",
+         [&] {
+             badge->SetAnchors({1, 0}, {1, 0});
+         }},
+        {"pivot",
+         [&] {
+             panel->SetPivot({0, 0.5f});
+         }},
+        {"text", [&] { text->SetText("Play the next level\nnow"); }},
+        {"a child hidden", [&] { rows[0]->gameObject().SetActive(false); }},
+        {"a child shown", [&] { rows[0]->gameObject().SetActive(true); }},
+        {"an element disabled",
+         [&] { rows[1]->gameObject().GetComponent<LayoutElement>()->SetEnabled(false); }},
+        {"order", [&] { rows[1]->transform().SetSiblingIndex(0); }},
+        {"a new child", [&] { Add("Extra", &panel->gameObject()); }},
+        {"a child destroyed", [&] { world.Destroy(&rows[0]->gameObject()); }},
+        {"a parent", [&] { badge->transform().SetParent(&rows[1]->transform(), false); }},
+        {"the screen",
+         [&] {
+             ui->SetScreenSize({540, 960});
+         }},
+    };
+    EXPECT_GE(Settle(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_GE(Settle(), 1);
+        const auto laidOut = Rects();
+        ui->ForceUpdateLayout();
+        const auto full = Rects();
+        for (size_t i = 0; i < full.size(); ++i)
+            ExpectRect(laidOut[i], full[i].x, full[i].y, full[i].width, full[i].height, 1e-3f);
+        EXPECT_FALSE(ui->UpdateLayout());
+    }
+}
+
+TEST_F(LayoutOnChange, AnUnchangedTreeIsNotLaidOutAgain) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"frames",
+         [&] {
+             for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60);
+         }},
+        {"a draw list and hit tests",
+         [&] {
+             ui->BuildDrawList();
+             ui->Raycast({100, 100});
+             ui->ScreenRectOf(title->gameObject());
+         }},
+        {"the same values",
+         [&] {
+             panel->SetSizeDelta(panel->SizeDelta());
+             badge->SetAnchors(badge->AnchorMin(), badge->AnchorMax());
+             text->SetText(text->GetText());
+             rows[0]->gameObject().SetActive(true);
+         }},
+        // Moves, turns and scales of a rectangle are read when drawing, not by the layout.
+        {"a moved rectangle",
+         [&] {
+             badge->SetAnchoredPosition({40, -70});
+             badge->transform().SetLocalScale({1.2f, 1.2f, 1});
+         }},
+        {"a scene object",
+         [&] {
+             prop->SetActive(false);
+             prop->AddComponent<LayoutElement>();
+             prop->transform().SetParent(nullptr);
+         }},
+    };
+    Settle();
+    const int64_t passes = ui->LayoutPasses();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_FALSE(ui->UpdateLayout());
+    }
+    EXPECT_EQ(ui->LayoutPasses(), passes);
 }
 
 }  // namespace
