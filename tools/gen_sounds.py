@@ -247,7 +247,9 @@ def skin_locked():
 
 
 def legendary_pad():
-    # A held, seamlessly looping pad: every partial fits a whole number of cycles in the loop.
+    # The legendary screen's held fanfare, looping seamlessly: a slow horn call in A major over
+    # a pad and timpani. The pad's partials fit whole cycles in the loop; the horn and drums are
+    # mixed round the loop, so a note still ringing at its end carries on at its start.
     seconds = 4.0
     n = int(seconds * RATE)
     partials = [(2, 0.5), (3, 0.35), (4, 0.3), (5, 0.2), (6, 0.15), (8, 0.1)]
@@ -260,7 +262,17 @@ def legendary_pad():
             f = base * h
             trem = 1 + 0.15 * math.sin(TAU * 0.5 * t + h)  # 2 cycles per loop
             s += a * trem * math.sin(TAU * f * t)
-        out.append(s)
+        out.append(0.45 * s)
+    a4, cs5, d5, e5, fs5, a5 = 440.0, 554.37, 587.33, 659.25, 739.99, 880.0
+    call = [(0.0, a4, 0.3), (0.25, cs5, 0.3), (0.5, e5, 0.55), (1.0, a5, 1.1),
+            (2.0, fs5, 0.3), (2.25, e5, 0.3), (2.5, d5, 0.55), (3.0, e5, 1.1)]
+    parts = [(start, brass(f, length, 0.5, decay=length * 0.7)) for start, f, length in call]
+    parts += [(start, tone(110, 0.5, amp, attack=0.002, decay=0.12, freq_end=98))
+              for start, amp in ((0.0, 0.9), (2.0, 0.8), (3.5, 0.45))]
+    for start, part in parts:
+        at = int(start * RATE)
+        for i, v in enumerate(part):
+            out[(at + i) % n] += v
     return out
 
 
