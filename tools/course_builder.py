@@ -384,6 +384,17 @@ WORLD_LOOK = {
 WIDTH = 2.6  # the walkway, as the first levels have it
 
 
+def intro_camera(start_z, finish_z):
+    """The full intro opens high above the start, looking down the course to the arch, so the
+    player sees what is coming before the camera drops in behind the character."""
+    pos = [2.5, 9.0, start_z - 3.0]
+    target = [0.0, 0.0, start_z + 0.6 * (finish_z - start_z)]
+    d = [t - p for t, p in zip(target, pos)]
+    yaw = math.degrees(math.atan2(d[0], d[2]))
+    pitch = math.degrees(math.atan2(-d[1], math.hypot(d[0], d[2])))
+    return obj("Camera Start", pos, rotation=[round(pitch, 1), round(yaw, 1), 0])
+
+
 class Level:
     """A level scene: the walkway and props along +z from the start to the finish."""
 
@@ -392,7 +403,7 @@ class Level:
         self.finish_z = finish_z
         self.look = WORLD_LOOK[world]
         self.children = [obj("Start", [0, 0, 1]),
-                         obj("Camera Start", [4, 5, finish_z - 2.5], rotation=[25, -130, 0])]
+                         intro_camera(1.0, finish_z)]
         self.finish = True
         self.level_fields = {}
         self.pieces = 0
