@@ -153,13 +153,16 @@ void WorldImpl::Resolve() {
     structureDirty = false;
     std::unordered_map<Rigidbody*, std::vector<Collider*>> wanted;
     std::unordered_map<Collider*, Rigidbody*> wantedStatic;  // static and trigger objects
+    std::vector<Collider*> newStatics;                       // in registration order
     for (auto& [rb, body] : rigid) wanted[rb];
     for (Collider* c : colliders) {
         Rigidbody* rb = OwnerBodyOf(*c);
-        if (c->IsTrigger() || !rb)
+        if (c->IsTrigger() || !rb) {
             wantedStatic[c] = rb;
-        else
+            if (!statics.count(c)) newStatics.push_back(c);
+        } else {
             wanted[rb].push_back(c);
+        }
     }
     for (auto& [rb, list] : wanted) {
         Body& b = *rigid.at(rb);
@@ -168,21 +171,26 @@ void WorldImpl::Resolve() {
             b.dirty = true;
         }
     }
-    // Static and trigger objects: drop the ones no longer wanted or re-owned.
-    for (auto it = statics.begin(); it != statics.end();) {
-        auto w = wantedStatic.find(it->first);
-        Body& b = *it->second;
-        Body::Kind kind = it->first->IsTrigger() ? Body::Kind::Trigger : Body::Kind::Static;
-        if (w == wantedStatic.end() || w->second != b.rb || kind != b.kind) {
-            RemoveFromWorld(b);
-            it->first->owner_ = nullptr;
-            it = statics.erase(it);
-        } else {
-            ++it;
-        }
+    // Static and trigger objects: drop the ones no longer wanted or re-owned. Bullet's object
+    // list is ordered by what was added and removed when, and the solver follows it: every
+    // change goes in id order, never in the order pointers hash, so a run plays the same
+    // wherever its objects happen to sit in memory.
+    std::vector<Collider*> dropped;
+    for (Body* b : staticOrder) {
+        Collider* c = b->single;
+        auto w = wantedStatic.find(c);
+        Body::Kind kind = c->IsTrigger() ? Body::Kind::Trigger : Body::Kind::Static;
+        if (w == wantedStatic.end() || w->second != b->rb || kind != b->kind) dropped.push_back(c);
     }
-    for (auto& [c, rb] : wantedStatic) {
-        if (statics.count(c)) continue;
+    for (Collider* c : dropped) {
+        auto it = statics.find(c);
+        RemoveFromWorld(*it->second);
+        c->owner_ = nullptr;
+        if (wantedStatic.count(c)) newStatics.push_back(c);
+        statics.erase(it);
+    }
+    for (Collider* c : newStatics) {
+        Rigidbody* rb = wantedStatic.at(c);
         auto b = std::make_unique<Body>();
         b->kind = c->IsTrigger() ? Body::Kind::Trigger : Body::Kind::Static;
         b->rb = rb;
@@ -194,6 +202,10 @@ void WorldImpl::Resolve() {
         c->childIndex_ = 0;
         statics[c] = std::move(b);
     }
+    staticOrder.clear();
+    for (auto& [c, b] : statics) staticOrder.push_back(b.get());
+    std::sort(staticOrder.begin(), staticOrder.end(),
+              [](Body* a, Body* b) { return a->id < b->id; });
     for (auto& [rb, body] : rigid)
         for (size_t i = 0; i < body->colliders.size(); ++i) {
             body->colliders[i]->owner_ = body.get();
@@ -465,7 +477,7 @@ void WorldImpl::Flush() {
     if (structureDirty) Resolve();
     for (Body* b : order)
         if (b->dirty) Build(*b);
-    for (auto& [c, b] : statics)
+    for (Body* b : staticOrder)
         if (b->dirty) Build(*b);
     if (ignoresDirty) ApplyIgnores();
     if (jointsDirty) BuildJoints();
@@ -730,7 +742,7 @@ void WorldImpl::SyncFromTransforms() {
         }
         b->preVelocity = FromBt(body.getLinearVelocity());
     }
-    for (auto& [c, bp] : statics) {
+    for (Body* bp : staticOrder) {
         Body& b = *bp;
         if (!b.object) continue;
         Transform& t = *b.transform;
@@ -1171,6 +1183,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     auto it = w.statics.find(&c);
     if (it != w.statics.end()) {
         w.RemoveFromWorld(*it->second);
+        std::erase(w.staticOrder, it->second.get());
         w.statics.erase(it);
     }
     w.structureDirty = true;

@@ -77,7 +77,8 @@ struct WorldImpl {
     std::unordered_map<Rigidbody*, std::unique_ptr<Body>> rigid;
     std::unordered_map<Collider*, std::unique_ptr<Body>> statics;  // static and trigger objects
     std::vector<Collider*> colliders;
-    std::vector<Body*> order;  // rigid bodies, parents first
+    std::vector<Body*> order;        // rigid bodies, parents first
+    std::vector<Body*> staticOrder;  // static and trigger objects, by id
     std::vector<Body*> written;
     std::vector<std::unique_ptr<JointData>> joints;
     std::unordered_map<Cloth*, std::unique_ptr<ClothData>> cloths;
