@@ -15,13 +15,25 @@ value() { sqlite3 "$1/prefs.sqlite3" "select value from preferences where key='$
 [ "$(value "$work/start" UltimateUnlockedSkinsAmount)" = "0" ]
 echo "after 20 levels: $(value "$work/start" UnlockedSkinsAmount) classic skins, $(value "$work/start" ClassicSkinsPresented) presented"
 
-for answer in watch decline; do
-  cp -r "$work/start" "$work/$answer"
-  "$bin" --headless --data-dir "$work/$answer" --autoplay "hold,rv:$answer" --levels 8 \
-    --max-seconds 900 >"$work/$answer.out" 2>"$work/$answer.err" || { tail -20 "$work/$answer.err"; exit 1; }
-  grep -q 'UltimateSkin_RV' "$work/$answer.err" || { echo "no legendary offer with rv:$answer"; exit 1; }
-  grep -q '"placement":"UltimateSkin_RV"' "$work/$answer/analytics.jsonl"
-done
+play() {  # folder strategy levels
+  "$bin" --headless --data-dir "$work/$1" --autoplay "$2" --levels "$3" --max-seconds 900 \
+    >>"$work/$1.out" 2>>"$work/$1.err" || { tail -20 "$work/$1.err"; exit 1; }
+}
+cp -r "$work/start" "$work/watch"
+play watch hold,rv:watch 8
+grep -q 'UltimateSkin_RV' "$work/watch.err" || { echo "no legendary offer with rv:watch"; exit 1; }
+# The declining player reaches the same offer: the levels before it are played as the watching
+# player played them (a declined classic video or skip would change the schedule), then the
+# offer is turned down.
+before="$(tail -n +"$(($(wc -l <"$work/start/analytics.jsonl") + 1))" "$work/watch/analytics.jsonl" |
+  awk '/"placement":"UltimateSkin_RV"/ { exit } /"event":"game_finished"/ { n++ } END { print n + 0 }')"
+cp -r "$work/start" "$work/decline"
+[ "$before" -le 1 ] || play decline hold,rv:watch $((before - 1))
+: >"$work/decline.out"
+: >"$work/decline.err"
+play decline hold,rv:decline 3
+grep -q 'UltimateSkin_RV' "$work/decline.err" || { echo "no legendary offer with rv:decline"; exit 1; }
+grep -q '"placement":"UltimateSkin_RV"' "$work/decline/analytics.jsonl"
 
 skin="$(value "$work/watch" UltimateCurrentSkinName)"
 echo "watching: UltimateUnlockedSkinsAmount=$(value "$work/watch" UltimateUnlockedSkinsAmount), wearing $skin"
