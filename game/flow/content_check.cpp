@@ -8,6 +8,7 @@
 
 #include "game/flow/game_boot.h"
 #include "game/flow/settings.h"
+#include "library/levelmanagement/abstract_progression_handler.h"
 #include "library/levelmanagement/level_management_settings.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -72,8 +73,8 @@ public:
     void LevelOrder(const fs::path& file) {
         const std::string name = Name(file);
         Check(name, [&] {
-            auto settings =
-                corvane::LevelManagementSettings::FromJson(platform::ReadJsonFile(file.string()), name);
+            auto settings = corvane::LevelManagementSettings::FromJson(
+                platform::ReadJsonFile(file.string()), name);
             const auto& levels = settings.GetOrderedLevels();
             for (size_t i = 0; i < levels.size(); ++i) {
                 const std::string& path = levels[i].ScenePath();
@@ -81,7 +82,33 @@ public:
                     Add(name, fmt::format("{}: orderedLevels[{}]: the scene file \"{}\" is missing",
                                           name, i, path));
             }
+            ObjectiveTexts(levels);
         });
+    }
+
+    // Every language names every level's objective; without it the level shows the English
+    // text written in its scene.
+    void ObjectiveTexts(const std::vector<corvane::LevelWrapper>& levels) {
+        for (auto& file : JsonFilesUnder(root_ / "localization")) {
+            const std::string name = Name(file);
+            Check(name, [&] {
+                nlohmann::json doc = platform::ReadJsonFile(file.string());
+                const nlohmann::json* texts =
+                    doc.is_object() && doc.contains("texts") ? &doc["texts"] : nullptr;
+                if (!texts || !texts->is_object()) {
+                    Add(name, "texts: not an object");
+                    return;
+                }
+                for (const auto& level : levels) {
+                    const std::string key =
+                        "Objectives/" +
+                        corvane::AbstractProgressionHandler::GetSafeLevelName(level.LevelName());
+                    if (!texts->contains(key))
+                        Add(name, fmt::format("texts: no \"{}\" for the level \"{}\"", key,
+                                              level.LevelName()));
+                }
+            });
+        }
     }
 
     void Settings(const fs::path& file) {

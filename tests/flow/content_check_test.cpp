@@ -43,6 +43,7 @@ TEST(ContentCheckTest, EveryPlantedFaultIsListedWithItsFileAndPlace) {
         {"content/templates/props/ball.json", "components[1]", "mass"},
         {"content/settings/level_management.json", "orderedLevels[1]", "lost_level.json"},
         {"content/settings/settings.json", "", "levelsPerWorld"},
+        {"content/localization/en.json", "texts", "Objectives/lost_level"},
     };
     for (const Expected& e : expected)
         EXPECT_TRUE(Mentions(problems, e.file, e.place, e.what)) << e.file << " " << e.what;
