@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 namespace platform {
@@ -44,6 +46,74 @@ void ListFiles(const std::string& dir, const std::string& prefix, std::vector<st
     PHYSFS_freeList(list);
 }
 
+// A read-only PhysicsFS stream over an archive's bytes. PhysicsFS's own memory stream
+// (PHYSFS_mountMemory) is never freed when its archive is unmounted, so every archive opened
+// would leak one; this one is freed through destroy, each duplicate on its own.
+struct ByteStream {
+    const std::string* bytes;
+    PHYSFS_uint64 position = 0;
+};
+
+PHYSFS_Io* NewByteStreamIo(const std::string& bytes);
+
+ByteStream& StreamOf(PHYSFS_Io* io) {
+    return *static_cast<ByteStream*>(io->opaque);
+}
+
+PHYSFS_sint64 StreamRead(PHYSFS_Io* io, void* buffer, PHYSFS_uint64 length) {
+    ByteStream& s = StreamOf(io);
+    const PHYSFS_uint64 left = s.bytes->size() - s.position;
+    const PHYSFS_uint64 n = std::min(length, left);
+    std::memcpy(buffer, s.bytes->data() + s.position, static_cast<size_t>(n));
+    s.position += n;
+    return static_cast<PHYSFS_sint64>(n);
+}
+
+PHYSFS_sint64 StreamWrite(PHYSFS_Io*, const void*, PHYSFS_uint64) {
+    PHYSFS_setErrorCode(PHYSFS_ERR_READ_ONLY);
+    return -1;
+}
+
+int StreamSeek(PHYSFS_Io* io, PHYSFS_uint64 offset) {
+    ByteStream& s = StreamOf(io);
+    if (offset > s.bytes->size()) {
+        PHYSFS_setErrorCode(PHYSFS_ERR_PAST_EOF);
+        return 0;
+    }
+    s.position = offset;
+    return 1;
+}
+
+PHYSFS_sint64 StreamTell(PHYSFS_Io* io) {
+    return static_cast<PHYSFS_sint64>(StreamOf(io).position);
+}
+
+PHYSFS_sint64 StreamLength(PHYSFS_Io* io) {
+    return static_cast<PHYSFS_sint64>(StreamOf(io).bytes->size());
+}
+
+PHYSFS_Io* StreamDuplicate(PHYSFS_Io* io) {
+    return NewByteStreamIo(*StreamOf(io).bytes);
+}
+
+int StreamFlush(PHYSFS_Io*) {
+    return 1;
+}
+
+void StreamDestroy(PHYSFS_Io* io) {
+    std::unique_ptr<ByteStream>(static_cast<ByteStream*>(io->opaque)).reset();
+    std::unique_ptr<PHYSFS_Io>(io).reset();
+}
+
+// Handed to PhysicsFS, which owns it from then on and calls destroy when it lets go.
+PHYSFS_Io* NewByteStreamIo(const std::string& bytes) {
+    auto stream = std::make_unique<ByteStream>(ByteStream{&bytes});
+    auto io = std::make_unique<PHYSFS_Io>(PHYSFS_Io{0, stream.release(), StreamRead, StreamWrite,
+                                                    StreamSeek, StreamTell, StreamLength,
+                                                    StreamDuplicate, StreamFlush, StreamDestroy});
+    return io.release();
+}
+
 std::string& FolderOverride() {
     static std::string folder;
     return folder;
@@ -68,9 +138,10 @@ std::shared_ptr<AssetArchive> AssetArchive::Open(const std::string& path, std::s
     // Unique names: PhysicsFS refuses a second mount of an archive name it already holds.
     archive->id_ = "archive" + std::to_string(counter) + ".zip";
     archive->mountPoint_ = "/a" + std::to_string(counter);
-    if (!PHYSFS_mountMemory(archive->bytes_.data(), archive->bytes_.size(), nullptr,
-                            archive->id_.c_str(), archive->mountPoint_.c_str(), 1)) {
+    PHYSFS_Io* io = NewByteStreamIo(archive->bytes_);
+    if (!PHYSFS_mountIo(io, archive->id_.c_str(), archive->mountPoint_.c_str(), 1)) {
         error = LastError();
+        io->destroy(io);  // a refused stream stays the caller's
         archive->id_.clear();
         return nullptr;
     }

@@ -2,11 +2,15 @@
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/fatal_error.h"
 #include "platform/core/log.h"
@@ -23,6 +27,30 @@ namespace platform {
 namespace {
 // A screenshot run without a frame count still has to end.
 constexpr int kDefaultScreenshotFrames = 60;
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer reports at exit, after the GL driver was unloaded with the window: what the
+// driver still held from its own globals then looks leaked, from a module it cannot name, and
+// the suppressions for system libraries (tests/sanitize/lsan.supp) cannot match it. Sanitizer
+// builds keep the driver loaded until exit so its allocations are named.
+void KeepGlDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string::npos ||
+                name.find("libgallium") != std::string::npos)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& name : drivers)
+        if (void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(handle);
+}
+#else
+void KeepGlDriverLoaded() {}
+#endif
 }  // namespace
 
 struct AppHost::Window {
@@ -100,6 +128,7 @@ bool AppHost::Open() {
         return false;
     }
     SDL_GL_MakeCurrent(window_->window, window_->context);
+    KeepGlDriverLoaded();
     SDL_GL_SetSwapInterval(world_.vSyncCount > 0 ? 1 : 0);
     glewExperimental = GL_TRUE;
     GLenum glew = glewInit();

@@ -10,6 +10,7 @@ work="$(mktemp -d)"
 display=":$((90 + RANDOM % 100))"
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
+game=""
 trap 'kill $game $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 export DISPLAY="$display"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
@@ -18,7 +19,8 @@ for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 
 mkdir -p "$work/data"
 # The privacy question is answered already; this run is about walking.
 echo '{"consentGiven": true}' >"$work/sdk.json"
-"$bin" --headless --data-dir "$work/data" --sdk "$work/sdk.json" --frames 60 >/dev/null 2>&1
+"$bin" --headless --data-dir "$work/data" --sdk "$work/sdk.json" --frames 60 >/dev/null 2>"$work/first" ||
+  { echo "the first launch failed"; tail -20 "$work/first"; exit 1; }
 sqlite3 "$work/data/prefs.sqlite3" \
   "insert or replace into preferences(key, kind, value) values ('IsFirstLaunch', 'int', 0)"
 

@@ -24,6 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Only a guard against a game that hangs: every kill waits on what the game prints, never on
+// the clock, so a slow build (sanitizers) or a busy machine moves the kills with the game.
+constexpr auto kHangGuard = std::chrono::minutes(10);
+
 std::string GameBinary() {
     const char* dir = std::getenv("STX_BUILD_DIR");
     return std::string(dir ? dir : "build") + "/stumbrix";
@@ -31,66 +35,92 @@ std::string GameBinary() {
 
 struct KilledRun {
     std::vector<nlohmann::json> lines;  // level_finished lines printed before the kill
+    size_t logLines = 0;                // log lines printed before the kill
     bool exitedOnItsOwn = false;
     int exitCode = -1;
+    bool hung = false;
 };
 
-// Runs `--autoplay hold --levels N` and kills it `after` the start, or as soon as it has printed
-// `killAtLine` lines.
-KilledRun RunAndKill(const std::filesystem::path& dataDir, int levels,
-                     std::chrono::microseconds after, std::optional<size_t> killAtLine = {},
+// When to kill a run: as soon as it has printed `reports` level_finished lines or `logLines`
+// log lines, whichever comes first. Neither: it runs to its end.
+struct KillPoint {
+    std::optional<size_t> reports;
+    std::optional<size_t> logLines;
+    static KillPoint AtReport(size_t n) { return {n, std::nullopt}; }
+    static KillPoint AtLogLine(size_t n) { return {std::nullopt, n}; }
+};
+
+// Runs `--autoplay hold --levels N --verbose`, reading its results and its log as they come,
+// and sends `signal` at the kill point.
+KilledRun RunAndKill(const std::filesystem::path& dataDir, int levels, KillPoint at,
                      int signal = SIGKILL) {
     KilledRun run;
-    int out[2];
-    if (pipe(out) != 0) return run;
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return run;
     const std::string binary = GameBinary(), data = dataDir.string(),
                       count = std::to_string(levels);
     pid_t child = fork();
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
+        dup2(err[1], STDERR_FILENO);
         close(out[0]);
-        execl(binary.c_str(), binary.c_str(), "--headless", "--data-dir", data.c_str(),
+        close(err[0]);
+        execl(binary.c_str(), binary.c_str(), "--headless", "--verbose", "--data-dir", data.c_str(),
               "--autoplay", "hold", "--levels", count.c_str(), "--max-seconds", "600",
               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
-    std::string buffer;
+    close(err[1]);
+    std::string outText, errText;
     auto takeLines = [&] {
-        for (size_t end; (end = buffer.find('\n')) != std::string::npos;) {
-            std::string line = buffer.substr(0, end);
-            buffer.erase(0, end + 1);
+        for (size_t end; (end = outText.find('\n')) != std::string::npos;) {
+            std::string line = outText.substr(0, end);
+            outText.erase(0, end + 1);
             if (line.find("\"level_finished\"") != std::string::npos)
                 run.lines.push_back(nlohmann::json::parse(line));
         }
+        for (size_t end; (end = errText.find('\n')) != std::string::npos;) {
+            errText.erase(0, end + 1);
+            ++run.logLines;
+        }
     };
-    // 1: read something, 0: nothing yet, -1: the game closed its output.
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&outText, &errText};
+    // 1: read something, 0: nothing within `timeoutMs`, -1: the game closed both outputs.
     auto readSome = [&](int timeoutMs) {
-        pollfd p{out[0], POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return 0;
-        char chunk[4096];
-        ssize_t n = read(out[0], chunk, sizeof chunk);
-        if (n <= 0) return -1;
-        buffer.append(chunk, static_cast<size_t>(n));
+        if (fds[0].fd < 0 && fds[1].fd < 0) return -1;
+        if (poll(fds, 2, timeoutMs) <= 0) return 0;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char chunk[4096];
+            ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+            if (n <= 0)
+                fds[i].fd = -1;  // poll skips negative descriptors
+            else
+                texts[i]->append(chunk, static_cast<size_t>(n));
+        }
         takeLines();
         return 1;
     };
-    const auto deadline = Clock::now() + after;
-    while (Clock::now() < deadline && !(killAtLine && run.lines.size() >= *killAtLine)) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (readSome(static_cast<int>(left.count())) < 0) break;
-    }
+    auto reached = [&] {
+        return (at.reports && run.lines.size() >= *at.reports) ||
+               (at.logLines && run.logLines >= *at.logLines);
+    };
+    const auto guard = Clock::now() + kHangGuard;
+    bool ended = false;
+    while (!reached() && !ended && Clock::now() < guard) ended = readSome(1000) < 0;
+    run.hung = !reached() && !ended;
     kill(child, signal);
     int status = 0;
     waitpid(child, &status, 0);
     run.exitedOnItsOwn = WIFEXITED(status);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    // What it printed before it died was reported; the pipe still holds it.
+    // What it printed before it died was reported; the pipes still hold it.
     while (readSome(0) > 0) {
     }
     close(out[0]);
+    close(err[0]);
     return run;
 }
 
@@ -119,34 +149,32 @@ void ExpectStoreAtReportedLevel(const std::filesystem::path& dataDir, const Kill
 }  // namespace
 
 TEST(WonLevelKill, AKillRightAfterAReportKeepsThatLevel) {
-    for (size_t line : {1u}) {
-        TempFolder folder;
-        KilledRun run = RunAndKill(folder.Path(), 2, std::chrono::seconds(60), line);
-        ASSERT_EQ(run.lines.size(), line) << "the game stopped before its report";
-        ExpectStoreAtReportedLevel(folder.Path(), run, "killed at report " + std::to_string(line));
-    }
+    TempFolder folder;
+    KilledRun run = RunAndKill(folder.Path(), 2, KillPoint::AtReport(1));
+    ASSERT_FALSE(run.hung);
+    ASSERT_EQ(run.lines.size(), 1u) << "the game stopped before its report";
+    ExpectStoreAtReportedLevel(folder.Path(), run, "killed at the first report");
 }
 
 TEST(WonLevelKill, AKillAtAnyMomentLeavesTheLastReportedLevelOrTheNext) {
-    // How long two won levels take on this machine, so the kills spread over all of them.
-    TempFolder timing;
-    auto start = Clock::now();
-    KilledRun whole = RunAndKill(timing.Path(), 2, std::chrono::seconds(120));
-    auto span = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-    ASSERT_TRUE(whole.exitedOnItsOwn);
-    ASSERT_EQ(whole.lines.size(), 2u);
-    ExpectStoreAtReportedLevel(timing.Path(), whole, "after a whole run");
+    // How much a run of two won levels logs, so the kills spread over all of it: the log marks
+    // every frame, at whatever speed this build and this machine run the game.
+    TempFolder whole;
+    KilledRun complete = RunAndKill(whole.Path(), 2, {});
+    ASSERT_FALSE(complete.hung);
+    ASSERT_TRUE(complete.exitedOnItsOwn);
+    ASSERT_EQ(complete.lines.size(), 2u);
+    ExpectStoreAtReportedLevel(whole.Path(), complete, "after a whole run");
+    ASSERT_GT(complete.logLines, 100u) << "too little log to place the kills by";
 
-    constexpr int kKills = 20;
+    constexpr size_t kKills = 20;
     int storedWins = 0;
-    for (int i = 0; i < kKills; ++i) {
+    for (size_t i = 1; i <= kKills; ++i) {
         TempFolder folder;
-        // Over twice the measured run: a busy machine runs the killed games slower, and a kill
-        // after the end still checks the store.
-        auto after = span * 2 * (i + 1) / (kKills + 1);
-        KilledRun run = RunAndKill(folder.Path(), 2, after);
-        ExpectStoreAtReportedLevel(folder.Path(), run,
-                                   "killed after " + std::to_string(after.count()) + " us");
+        const size_t at = complete.logLines * i / (kKills + 1);
+        KilledRun run = RunAndKill(folder.Path(), 2, KillPoint::AtLogLine(at));
+        ASSERT_FALSE(run.hung);
+        ExpectStoreAtReportedLevel(folder.Path(), run, "killed at log line " + std::to_string(at));
         platform::PreferenceStore store(folder / "prefs.sqlite3");
         storedWins += store.GetInt("Level Progression", 1) > 1;
     }
@@ -158,7 +186,8 @@ TEST(WonLevelKill, AKillAtAnyMomentLeavesTheLastReportedLevelOrTheNext) {
 // by itself, with the level it reported, or the one it was finishing, stored.
 TEST(WonLevelKill, SigtermQuitsCleanlyAndKeepsTheWin) {
     TempFolder folder;
-    KilledRun run = RunAndKill(folder.Path(), 3, std::chrono::seconds(60), 1, SIGTERM);
+    KilledRun run = RunAndKill(folder.Path(), 3, KillPoint::AtReport(1), SIGTERM);
+    ASSERT_FALSE(run.hung);
     ASSERT_TRUE(run.exitedOnItsOwn) << "SIGTERM killed the game instead of quitting it";
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_GE(run.lines.size(), 1u);

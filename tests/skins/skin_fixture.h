@@ -55,6 +55,11 @@ protected:
             [this](platform::LogLevel, const std::string& line) { log_.push_back(line); });
     }
     void TearDown() override {
+        // Models unsubscribe from a test's container as they go: they go first, while it stands.
+        std::vector<platform::GameObject*> objects;
+        for (const auto& go : world_.Objects()) objects.push_back(go.get());
+        for (platform::GameObject* go : objects) world_.Destroy(go);
+        Frames(1);
         platform::Log::RemoveSink(sink_);
         platform::PreferenceStore::ResetDefault();
         platform::SetShippedFilesFolder("");
