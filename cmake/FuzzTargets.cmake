@@ -1,12 +1,13 @@
 # The fuzz targets and the libraries each needs, shared by the test build (which replays their
 # committed corpora as ctests) and the libFuzzer build in tests/fuzz (scripts/fuzz).
-set(STX_FUZZ_TARGETS scene settings store recording font wav)
+set(STX_FUZZ_TARGETS scene settings store recording font wav sdk)
 set(STX_FUZZ_LIBS_scene stx_ui)
 set(STX_FUZZ_LIBS_settings stx_settings)
 set(STX_FUZZ_LIBS_store stx_store)
 set(STX_FUZZ_LIBS_recording stx_recording)
 set(STX_FUZZ_LIBS_font stx_ui)
 set(STX_FUZZ_LIBS_wav stx_ui)
+set(STX_FUZZ_LIBS_sdk stx_sdk_config)
 # Content folders that seed a target besides its committed corpus (read, never written).
 set(STX_FUZZ_SEEDS_font content/fonts)
 set(STX_FUZZ_SEEDS_wav content/sounds)

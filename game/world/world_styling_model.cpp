@@ -77,13 +77,14 @@ WorldStylingModel LoadWorldStyle(const std::string& contentName) {
     w.name = contentName;
     w.title = std::filesystem::path(contentName).stem().string();
     std::string file = ContentFile(contentName);
-    std::ifstream in(file);
-    if (!in) {
+    if (!std::ifstream(file)) {
         platform::Log::Error("WorldStylingModel", "Cannot read world file " + file + ".");
         return w;
     }
     try {
-        nlohmann::json doc = nlohmann::json::parse(in);
+        // Read as every content file is: a malformed one is named with its place, and numbers
+        // no field can hold are dropped with an error.
+        nlohmann::json doc = platform::ReadJsonFile(file);
         if (!doc.is_object()) throw std::runtime_error(file + ": a world is a JSON object");
         WorldStylingModel read = w;
         ReadFields(read, platform::FieldReader(doc, file));

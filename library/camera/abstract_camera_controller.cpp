@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
+#include <type_traits>
 
 #include "library/input/i_input_controller.h"
 #include "platform/core/log.h"
@@ -21,12 +23,39 @@ constexpr std::pair<const char*, CameraShakes> kShakeNames[] = {
     {"Medium", CameraShakes::Medium},
 };
 
-ShakeModel ReadShake(const nlohmann::json& j, ShakeModel m) {
-    m.Duration = j.value("Duration", m.Duration);
-    m.Strength = j.value("Strength", m.Strength);
-    m.Vibrato = j.value("Vibrato", m.Vibrato);
-    m.Randomness = j.value("Randomness", m.Randomness);
-    m.FadeOut = j.value("FadeOut", m.FadeOut);
+// One field of a shake preset. A value of the wrong kind or outside its range keeps the one
+// already there: an endless or violent shake would make a level unplayable, and 1e20 has no int.
+template <class T>
+void ReadShakeField(const nlohmann::json& entry, const char* key, double low, double high, T& out,
+                    const std::string& where) {
+    auto it = entry.find(key);
+    if (it == entry.end() || it->is_null()) return;
+    std::string wanted;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (it->is_boolean()) {
+            out = it->template get<bool>();
+            return;
+        }
+        wanted = "true or false";
+    } else {
+        const double v = it->is_number() ? it->template get<double>() : low - 1;
+        if (v >= low && v <= high) {
+            out = static_cast<T>(v);
+            return;
+        }
+        wanted = fmt::format("a number from {} to {}", low, high);
+    }
+    platform::Log::Error("CameraInstaller", fmt::format("{} field \"{}\" is {}, not {}; keeping {}",
+                                                        where, key, it->dump(), wanted, out));
+}
+
+ShakeModel ReadShake(const nlohmann::json& j, ShakeModel m, const std::string& where) {
+    if (!j.is_object()) throw std::runtime_error("not an object");
+    ReadShakeField(j, "Duration", 0, 10, m.Duration, where);
+    ReadShakeField(j, "Strength", 0, 10, m.Strength, where);
+    ReadShakeField(j, "Vibrato", 0, 100, m.Vibrato, where);
+    ReadShakeField(j, "Randomness", 0, 180, m.Randomness, where);
+    ReadShakeField(j, "FadeOut", 0, 1, m.FadeOut, where);
     return m;
 }
 
@@ -65,7 +94,7 @@ CameraInstaller CameraInstaller::FromContentFile(const std::string& path,
         }
         ShakeModel& slot = installer.settings.shakes[known->second];
         try {
-            slot = ReadShake(value, slot);
+            slot = ReadShake(value, slot, fmt::format("{}: shake \"{}\"", path, name));
         } catch (const std::exception& e) {
             platform::Log::Error("CameraInstaller",
                                  fmt::format("{}: shake \"{}\" is unreadable ({}); keeping the "

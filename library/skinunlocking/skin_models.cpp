@@ -1,9 +1,14 @@
 #include "library/skinunlocking/skin_models.h"
 
+#include <fmt/format.h>
+
 #include <filesystem>
+#include <map>
+#include <type_traits>
 
 #include "platform/assets/asset_archive.h"
 #include "platform/assets/image_file.h"
+#include "platform/core/checked_number.h"
 #include "platform/core/world.h"
 #include "platform/localization/localization.h"
 #include "platform/ui/sprite.h"
@@ -48,23 +53,56 @@ std::shared_ptr<platform::Sprite> ReadSprite(const platform::AssetArchive& archi
                                          std::move(pixels.rgba));
 }
 
+// A field of a record: absent gives the fallback; a value of another kind refuses the record,
+// as a wrong type would otherwise surface later without the field's name.
+template <class T>
+bool ReadField(const nlohmann::json& doc, const char* key, T fallback, T& out, std::string& error) {
+    auto it = doc.find(key);
+    if (it == doc.end() || it->is_null()) {
+        out = std::move(fallback);
+        return true;
+    }
+    const bool fits = std::is_same_v<T, bool> ? it->is_boolean() : it->is_string();
+    if (!fits) {
+        error = fmt::format("field \"{}\" is {}, not {}", key, it->dump(),
+                            std::is_same_v<T, bool> ? "true or false" : "a text");
+        return false;
+    }
+    out = it->template get<T>();
+    return true;
+}
+
+// JSON read from inside an archive, with the number checks every content file gets.
+nlohmann::json ParseArchived(const platform::AssetArchive& archive, const std::string& path,
+                             const std::string& bytes) {
+    try {
+        return platform::ParseJsonChecked(bytes, archive.Path() + ":" + path);
+    } catch (const nlohmann::json::parse_error&) {
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    }
+}
+
 }  // namespace
 
 bool BaseSkinModel::Read(const platform::AssetArchive& archive, const std::string& path,
                          const std::string& bytes, std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(bytes, nullptr, false);
+    nlohmann::json doc = ParseArchived(archive, path, bytes);
     if (!doc.is_object()) {
         error = "not a JSON object";
         return false;
     }
     name = AssetDisplayName(path);
-    title = doc.value("title", name);
-    isFree = doc.value("isFree", false);
+    if (!ReadField(doc, "title", name, title, error) ||
+        !ReadField(doc, "isFree", false, isFree, error))
+        return false;
     std::string folder = std::filesystem::path(path).parent_path().string();
-    auto inFolder = [&](const char* key) -> std::string {
-        std::string file = doc.value(key, std::string());
-        return file.empty() ? std::string() : (folder.empty() ? file : folder + "/" + file);
-    };
+    std::map<std::string, std::string> files;
+    for (const char* key : {"skinTemplate", "fillSprite", "outlineSprite", "selectionSprite"}) {
+        std::string file;
+        if (!ReadField(doc, key, std::string(), file, error)) return false;
+        files[key] = file.empty() ? std::string() : (folder.empty() ? file : folder + "/" + file);
+    }
+    auto inFolder = [&](const char* key) { return files[key]; };
     std::string templatePath = inFolder("skinTemplate");
     if (templatePath.empty()) {
         error = "no skinTemplate";
@@ -75,7 +113,7 @@ bool BaseSkinModel::Read(const platform::AssetArchive& archive, const std::strin
         error = "template " + templatePath + " is missing";
         return false;
     }
-    skinTemplate = nlohmann::json::parse(*templateBytes, nullptr, false);
+    skinTemplate = ParseArchived(archive, templatePath, *templateBytes);
     if (!skinTemplate.is_object()) {
         error = "template " + templatePath + " is not a JSON object";
         return false;

@@ -1,9 +1,13 @@
 #include "platform/sdk/sdk_config.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
+#include "platform/core/checked_number.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -11,28 +15,47 @@ namespace platform {
 namespace {
 
 constexpr const char* kSender = "SdkConfig";
+// Ten minutes: far beyond any real ad, short enough that a test run is never held for good.
+constexpr float kLongestAdSeconds = 600;
+// The banner is measured on a 1080 x 1920 screen.
+constexpr float kScreenHeight = 1920;
 
 template <class T>
 void Read(const nlohmann::json& j, const char* key, T& out, const std::string& where) {
     auto it = j.find(key);
-    if (it == j.end()) return;
+    // Null: absent, or a number no reader can hold, already reported by the parser.
+    if (it == j.end() || it->is_null()) return;
     try {
         if constexpr (std::is_same_v<T, bool>) {
             if (!it->is_boolean()) throw std::invalid_argument("not true or false");
+            out = it->get<bool>();
+        } else if constexpr (std::is_same_v<T, unsigned>) {
+            // Converting a double outside the range (1e20, -1) would be undefined.
+            const double v = it->is_number() ? it->get<double>() : -1;
+            if (!it->is_number() || v < 0 || v > std::numeric_limits<unsigned>::max() ||
+                v != std::floor(v))
+                throw std::invalid_argument("not a whole number from 0 to 4294967295");
+            out = static_cast<unsigned>(v);
         } else if constexpr (std::is_arithmetic_v<T>) {
             if (!it->is_number()) throw std::invalid_argument("not a number");
+            out = it->get<T>();
         } else {
             if (!it->is_string()) throw std::invalid_argument("not a text");
+            out = it->get<T>();
         }
-        out = it->get<T>();
     } catch (const std::exception& e) {
         Log::Error(kSender, fmt::format("{}: \"{}\" is {}; keeping {}", where, key, e.what(),
                                         nlohmann::json(out).dump()));
     }
 }
 
-float Clamp01(float v) {
-    return v < 0 ? 0 : v > 1 ? 1 : v;
+// Values outside what the simulation can act on are brought inside it, and said so.
+void Limit(float& value, float low, float high, const char* key, const std::string& where) {
+    if (value >= low && value <= high) return;
+    const float limited = value < low ? low : high;
+    Log::Warning(kSender, fmt::format("{}: \"{}\" is {}, outside {}..{}; using {}", where, key,
+                                      value, low, high, limited));
+    value = limited;
 }
 
 }  // namespace
@@ -51,8 +74,15 @@ const char* RewardedOutcomeName(RewardedOutcome outcome) {
 
 SdkConfig ParseSdkConfig(const std::string& text, const std::string& where) {
     SdkConfig c;
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    nlohmann::json j;
+    try {
+        j = ParseJsonChecked(text, where);
+    } catch (const nlohmann::json::parse_error& e) {
+        Log::Error(kSender, fmt::format("{}: malformed JSON at byte {}: {}; using the defaults",
+                                        where, e.byte, e.what()));
+        return c;
+    }
+    if (!j.is_object()) {
         Log::Error(kSender, where + ": not a JSON object; using the defaults");
         return c;
     }
@@ -89,12 +119,16 @@ SdkConfig ParseSdkConfig(const std::string& text, const std::string& where) {
                                 ": \"rewardedOutcome\" must be \"watched\", \"cancelled\" or "
                                 "\"failed\", not \"" +
                                 outcome + "\"; keeping \"watched\"");
-    c.interstitialFill = Clamp01(c.interstitialFill);
-    // Negative durations would make ads that never end or arrive before they are asked for.
-    for (float* seconds :
-         {&c.interstitialLoad, &c.interstitialSeconds, &c.rewardedLoad, &c.rewardedSeconds})
-        if (*seconds < 0) *seconds = 0;
-    if (c.bannerHeight < 0) c.bannerHeight = 0;
+    Limit(c.interstitialFill, 0, 1, "interstitialFill", where);
+    // Negative durations would make ads arrive before they are asked for; endless ones would
+    // hold the player in an ad that never lets go.
+    const std::pair<const char*, float*> durations[] = {
+        {"interstitialLoad", &c.interstitialLoad},
+        {"interstitialSeconds", &c.interstitialSeconds},
+        {"rewardedLoad", &c.rewardedLoad},
+        {"rewardedSeconds", &c.rewardedSeconds}};
+    for (auto [key, seconds] : durations) Limit(*seconds, 0, kLongestAdSeconds, key, where);
+    Limit(c.bannerHeight, 0, kScreenHeight, "bannerHeight", where);
     return c;
 }
 

@@ -39,7 +39,9 @@ struct SdkConfig {
 const char* RewardedOutcomeName(RewardedOutcome outcome);
 
 // Reads a configuration file. Problems (a missing or broken file, an unknown key, a value of
-// the wrong kind) are logged with the file and key; what was read stays, the rest is default.
+// the wrong kind or out of range) are logged with the file and key or place; what was read
+// stays, the rest is default. Shares and durations outside what the simulation can act on are
+// brought inside it (an ad lasts at most ten minutes).
 SdkConfig LoadSdkConfig(const std::string& path);
 // The same from JSON text; `where` names the source in log lines.
 SdkConfig ParseSdkConfig(const std::string& text, const std::string& where);

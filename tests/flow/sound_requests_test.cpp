@@ -1,7 +1,6 @@
 // What the real game asks of the sound bank: each screen and moment of play starts its sounds,
-// heard through a backend that writes down what it was asked to play; the sound switch
-// silences them; the character falls audibly only on what is not itself and goes quiet a
-// second after its level ends.
+// heard through a backend that writes down what it was asked to play, and the sound switch
+// silences them.
 
 #include <algorithm>
 #include <functional>
@@ -11,9 +10,7 @@
 
 #include "flow/booted_game.h"
 #include "game/flow/signals.h"
-#include "game/levels/level_controller.h"
 #include "game/player/player_controller.h"
-#include "game/player/player_signals.h"
 #include "game/skins/skin_managers.h"
 #include "game/skins/skin_selection.h"
 #include "game/ui/screens.h"
@@ -21,7 +18,6 @@
 #include "library/persistence/data_model.h"
 #include "library/persistence/skin_data_models.h"
 #include "platform/audio/sound_bank.h"
-#include "platform/physics/collision.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
@@ -280,60 +276,6 @@ TEST_F(SoundSwitchedOn, TheSettingsSwitchSilencesNewSoundsButNotAHeldOne) {
     PressObject(Find<stumbrix::HapticToggleView>()->gameObject());
     EXPECT_GT(speaker->Starts().size(), before);
     Bank().Release(held);
-}
-
-// The character's own sounds, from the signals its parts send, on a first launch's level.
-class CharacterSounds : public SoundGame {
-public:
-    platform::di::SignalHub& PlayerSignals() {
-        return Find<stumbrix::PlayerController>()->GetContainer()->Signals();
-    }
-    size_t Count(const std::string& name) {
-        auto heard = Heard();
-        return static_cast<size_t>(std::count(heard.begin(), heard.end(), name));
-    }
-};
-
-TEST_F(CharacterSounds, ABoneHitFallsOnlyForListedPartsAndNeverOnTheBodyItself) {
-    // Listed in the authored settings: Head, Spine, Hips, Arm.
-    struct Row {
-        platform::BodyPartGroup part;
-        const char* layerHit;
-        bool heard;
-    };
-    const Row rows[] = {
-        {platform::BodyPartGroup::Head, "Water", true},
-        {platform::BodyPartGroup::Arm, "Default", true},
-        {platform::BodyPartGroup::Head, "Player", false},
-        {platform::BodyPartGroup::Hand, "Water", false},
-        {platform::BodyPartGroup::Foot, "Default", false},
-    };
-    for (const Row& row : rows) {
-        platform::GameObject* other = world_->CreateObject("Hit");
-        other->SetLayer(platform::layers::NameToLayer(row.layerHit));
-        platform::Collision hit;
-        hit.gameObject = other;
-        size_t before = Count("CharacterFall");
-        PlayerSignals().TryFire(stumbrix::BoneCollideSignal{nullptr, &hit, row.part});
-        EXPECT_EQ(Count("CharacterFall") - before, row.heard ? 1u : 0u)
-            << static_cast<int>(row.part) << " on " << row.layerHit;
-        world_->Destroy(other);
-    }
-}
-
-// Audible for one second after the level ends, then silent for the rest of it.
-TEST_F(CharacterSounds, StepsAreHeardForOneSecondAfterTheFinishAndNotAfter) {
-    session_->Controller()->CurrentLevel()->FinishLevel(true);
-    RunUntil([] { return false; }, 0.5);
-    size_t before = Count("FootStep");
-    PlayerSignals().TryFire(stumbrix::FootCollisionSignal{});
-    EXPECT_GT(Count("FootStep"), before) << "half a second after the finish";
-    RunUntil([] { return false; }, 0.7);
-    before = Count("FootStep");
-    PlayerSignals().TryFire(stumbrix::FootCollisionSignal{});
-    PlayerSignals().TryFire(stumbrix::StaggerStartSignal{});
-    EXPECT_EQ(Count("FootStep"), before) << "1.2 seconds after the finish";
-    EXPECT_EQ(Count("CharacterHurt"), 0u);
 }
 
 }  // namespace

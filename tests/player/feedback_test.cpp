@@ -153,6 +153,15 @@ TEST(CameraInstallerTest, ReadsAuthoredShakesAndFallsBackPerEntry) {
          builtIn.shakes.at(CameraShakes::Light).Strength, "Cannot read broken.json"},
         {"noshakes.json", "[1, 2]", builtIn.shakes.at(CameraShakes::Medium).Strength,
          builtIn.shakes.at(CameraShakes::Light).Strength, "noshakes.json has no \"shakes\""},
+        // 1e20 has no int; an endless or violent shake would make the level unplayable.
+        {"huge.json",
+         R"({"shakes": {"Medium": {"Vibrato": 1e20, "Strength": 0.5}, "Light": {"Strength": 1e9}}})",
+         0.5f, builtIn.shakes.at(CameraShakes::Light).Strength,
+         "huge.json: shake \"Medium\" field \"Vibrato\" is 1e+20, not a number from 0 to 100"},
+        {"endless.json", R"({"shakes": {"Light": {"Duration": -1, "FadeOut": 0}}})",
+         builtIn.shakes.at(CameraShakes::Medium).Strength,
+         builtIn.shakes.at(CameraShakes::Light).Strength,
+         "endless.json: shake \"Light\" field \"Duration\" is -1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -170,6 +179,14 @@ TEST(CameraInstallerTest, ReadsAuthoredShakesAndFallsBackPerEntry) {
                         .settings.shakes.at(CameraShakes::Medium)
                         .Duration,
                     0.3f);
+    const CameraInstaller huge = CameraInstaller::FromContentFile("huge.json", folder.string());
+    EXPECT_EQ(huge.settings.shakes.at(CameraShakes::Medium).Vibrato,
+              builtIn.shakes.at(CameraShakes::Medium).Vibrato);
+    const CameraInstaller endless =
+        CameraInstaller::FromContentFile("endless.json", folder.string());
+    const auto& light = endless.settings.shakes.at(CameraShakes::Light);
+    EXPECT_FLOAT_EQ(light.Duration, builtIn.shakes.at(CameraShakes::Light).Duration);
+    EXPECT_EQ(light.FadeOut, builtIn.shakes.at(CameraShakes::Light).FadeOut);
     std::filesystem::remove_all(folder);
 }
 

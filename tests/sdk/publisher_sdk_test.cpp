@@ -363,13 +363,18 @@ TEST(SdkConfigTest, BadValuesAreReportedAndLeaveTheDefaults) {
         {"{\"rewardedOutcome\": \"maybe\"}", "\"rewardedOutcome\" must be"},
         {"{\"consentGiven\": 1}", "\"consentGiven\" is not true or false"},
         {"{\"fillRate\": 0.5}", "unknown key \"fillRate\""},
+        {"{\"initDelay\": 2,\n \"seed\": ", "sdk.json: malformed JSON at byte"},
+        {"{\"initDelay\": 2,\n \"seed\": ", "parse error at line 2"},
+        {"{\"initDelay\": 1e300}", "sdk.json: initDelay is 1e+300, out of range"},
+        {"{\"seed\": 1e20}", "\"seed\" is not a whole number"},
+        {"{\"seed\": -1}", "\"seed\" is not a whole number"},
     };
     platform::SdkConfig defaults;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         platform::LogCapture log;
         platform::SdkConfig config = platform::ParseSdkConfig(c.json, "sdk.json");
-        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
         EXPECT_EQ(config.initDelay, defaults.initDelay);
         EXPECT_EQ(config.rewardedOutcome, defaults.rewardedOutcome);
         EXPECT_EQ(config.consentGiven, defaults.consentGiven);
@@ -386,6 +391,14 @@ TEST(SdkConfigTest, BadValuesAreReportedAndLeaveTheDefaults) {
     EXPECT_EQ(good.interstitialFill, 1);  // a share, at most all
     EXPECT_EQ(good.rewardedOutcome, platform::RewardedOutcome::Cancelled);
     EXPECT_EQ(good.rewardedLoad, 0);
+    // An ad that would never end holds the player in it: every duration has a ceiling.
+    platform::LogCapture limits;
+    auto endless = platform::ParseSdkConfig(
+        R"({"interstitialSeconds": 1e30, "rewardedSeconds": 1e9, "seed": 4294967295})", "sdk.json");
+    EXPECT_EQ(endless.interstitialSeconds, 600);
+    EXPECT_EQ(endless.rewardedSeconds, 600);
+    EXPECT_EQ(endless.seed, 4294967295u);
+    EXPECT_TRUE(limits.Contains("sdk.json: \"interstitialSeconds\" is 1e+30, outside 0..600"));
 }
 
 }  // namespace

@@ -146,4 +146,32 @@ TEST(WorldStylingModelTest, RecordsReadFromContentAndBrokenOnesFallBackToAPlainW
     EXPECT_NE(errors[0].find("groundColor"), std::string::npos) << errors[0];
 }
 
+TEST(WorldStylingModelTest, DamagedRecordsNameTheFileAndThePlace) {
+    TempFolder folder;
+    platform::World world;
+    world.MakeCurrent();
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* title;   // the title the world gets
+        const char* logged;  // in the error, besides the file's name
+    };
+    const Case cases[] = {
+        // Cut short: a plain world titled after its file.
+        {"cut", "{\"title\": \"Cut\",\n \"fogEnd\": ", "cut", "line 2"},
+        // A number no float holds: that field is left at its default, the rest is read.
+        {"huge", R"({"title": "Huge", "fogEnd": 1e300})", "Huge", "fogEnd is 1e+300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder / (std::string(c.name) + ".json")) << c.text;
+        platform::LogCapture log;
+        auto style = stumbrix::LoadWorldStyle((folder / c.name).string());
+        EXPECT_EQ(style.title, c.title);
+        EXPECT_EQ(style.fogEnd, stumbrix::WorldStylingModel{}.fogEnd);
+        EXPECT_TRUE(log.Contains(std::string(c.name) + ".json", platform::LogLevel::Error));
+        EXPECT_TRUE(log.Contains(c.logged, platform::LogLevel::Error));
+    }
+}
+
 }  // namespace
