@@ -1,6 +1,7 @@
 #include "bench/suite/render_bench.h"
 
 #include <fmt/format.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -86,6 +87,10 @@ int RunRenderBench(std::ostream& out) {
                        Mean(unlit) > 0 ? Mean(full) / Mean(unlit) : 0.0);
     out << fmt::format("frames-under-16.7ms: {:.1f}%\n",
                        100.0 * static_cast<double>(under) / static_cast<double>(kFrames));
+    // The whole windowed process so far: boot, the level, the GL context and its buffers.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    out << fmt::format("peak-rss-mb: {:.1f}\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     host.Close();
     return 0;
 }

@@ -8,7 +8,8 @@ namespace bench {
 
 // Every measured frame is drawn twice: in full at the current quality level, then the same
 // scene unlit and without shadows. Prints "render-vs-unlit-ratio: X" (full ÷ unlit draw time,
-// the GPU's work included) and "frames-under-16.7ms: P%" (whole frames: tick, draw, swap).
+// the GPU's work included), "frames-under-16.7ms: P%" (whole frames: tick, draw, swap) and
+// "peak-rss-mb: X" (the windowed process's peak resident memory).
 // Returns 0, or 1 when no window could be opened.
 int RunRenderBench(std::ostream& out);
 

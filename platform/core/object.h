@@ -57,12 +57,15 @@ class Ref {
 public:
     Ref() = default;
     Ref(T* p) : ptr_(p) {
-        if (p) token_ = static_cast<const Object*>(p)->LifeToken();
+        if (p) {
+            auto token = static_cast<const Object*>(p)->LifeToken();
+            alive_ = token.lock().get();
+            token_ = std::move(token);
+        }
     }
-    T* Get() const {
-        auto t = token_.lock();
-        return (t && *t) ? ptr_ : nullptr;
-    }
+    // Read without locking the token (an atomic add and release per read, on hot paths): the
+    // flag lives as long as the token has not expired, and nothing runs on another thread.
+    T* Get() const { return !token_.expired() && *alive_ ? ptr_ : nullptr; }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
@@ -70,6 +73,7 @@ public:
 private:
     T* ptr_ = nullptr;
     std::weak_ptr<bool> token_;
+    const bool* alive_ = nullptr;
 };
 
 // Changes the UI layout depends on (the activity, parent, sibling order and components of

@@ -779,7 +779,14 @@ constexpr int kMaxSlices = 8;
 
 }  // namespace
 
-void WorldImpl::Simulate(float dt) {
+double WorldImpl::Simulate(float dt) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration inBullet{};
+    auto step = [&](float seconds) {
+        const auto start = Clock::now();
+        world->stepSimulation(seconds, 0, seconds);
+        inBullet += Clock::now() - start;
+    };
     struct Sweep {
         btRigidBody* body;
         btTransform from, to;
@@ -802,8 +809,8 @@ void WorldImpl::Simulate(float dt) {
     int slices =
         std::clamp(static_cast<int>(std::ceil(longest / kMaxKinematicSweep)), 1, kMaxSlices);
     if (slices == 1) {
-        world->stepSimulation(dt, 0, dt);
-        return;
+        step(dt);
+        return std::chrono::duration<double>(inBullet).count();
     }
     // Forces and torques of this step (muscles, joints) act in every slice, not only the first.
     struct Push {
@@ -829,8 +836,9 @@ void WorldImpl::Simulate(float dt) {
                 p.body->applyCentralForce(p.force);
                 p.body->applyTorque(p.torque);
             }
-        world->stepSimulation(slice, 0, slice);
+        step(slice);
     }
+    return std::chrono::duration<double>(inBullet).count();
 }
 
 void WorldImpl::WriteBack() {
@@ -1109,10 +1117,7 @@ void PhysicsWorld::Simulate(World& world, float dt) {
         for (auto& [rb, b] : w.rigid) iterations = std::max(iterations, rb->SolverIterations());
         w.world->getSolverInfo().m_numIterations = iterations;
     }
-    auto start = std::chrono::steady_clock::now();
-    w.Simulate(dt);
-    simulationSeconds_ +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    simulationSeconds_ += w.Simulate(dt);
     ++steps_;
     w.WriteBack();
     w.CollectContacts();

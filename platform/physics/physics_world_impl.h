@@ -117,7 +117,9 @@ struct WorldImpl {
     void SyncFromTransforms();
     // Advances the simulation by dt; in several slices when a kinematic body sweeps further
     // in one step than the thinnest bodies it may meet.
-    void Simulate(float dt);
+    // Steps Bullet (in slices when a kinematic body sweeps far); returns the wall seconds
+    // spent inside Bullet's own stepSimulation calls.
+    double Simulate(float dt);
     void WriteBack();
     void CollectContacts();
     void Dispatch(World& world);
