@@ -1265,13 +1265,14 @@ void PhysicsWorld::AddCloth(Cloth& cloth) {
     d->cloth = &cloth;
     cloth.data_ = d.get();
     cloth.physics_ = this;
-    w.cloths[&cloth] = std::move(d);
+    w.cloths.emplace_back(&cloth, std::move(d));
     w.clothsDirty = true;
 }
 
 void PhysicsWorld::RemoveCloth(Cloth& cloth) {
     WorldImpl& w = *impl_;
-    auto it = w.cloths.find(&cloth);
+    auto it = std::find_if(w.cloths.begin(), w.cloths.end(),
+                           [&](const auto& entry) { return entry.first == &cloth; });
     if (it == w.cloths.end()) return;
     w.RemoveClothData(*it->second);
     w.cloths.erase(it);

@@ -81,7 +81,8 @@ struct WorldImpl {
     std::vector<Body*> staticOrder;  // static and trigger objects, by id
     std::vector<Body*> written;
     std::vector<std::unique_ptr<JointData>> joints;
-    std::unordered_map<Cloth*, std::unique_ptr<ClothData>> cloths;
+    // In the order they came, which is the order the solver meets them in.
+    std::vector<std::pair<Cloth*, std::unique_ptr<ClothData>>> cloths;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> ignores;
     struct Listener {
         int id;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -271,3 +272,45 @@ TEST_F(PhysicsTest, OnlyComponentsThatHandleContactsMakeAPairHeard) {
 }
 
 }  // namespace
+
+// The same scene built twice with its objects at other addresses plays the same to the bit:
+// recorded level solutions replay on any machine.
+TEST(PhysicsDeterminism, AScenePlaysTheSameWhereverItsObjectsSitInMemory) {
+    auto play = [](int padding) {
+        std::vector<std::unique_ptr<char[]>> spacers;
+        auto space = [&](int i) {
+            spacers.push_back(
+                std::make_unique<char[]>(static_cast<size_t>(16 + (i * padding) % 997)));
+        };
+        World world;
+        std::vector<Transform*> boxes;
+        // Tiles that overlap, so a box often rests on several at once.
+        for (int i = 0; i < 16; ++i) {
+            space(i);
+            GameObject* tile = world.CreateObject("Tile");
+            tile->SetLayer(layers::kWater);
+            tile->transform().SetPosition({(i % 4) * 0.9f - 1.35f, -0.5f, (i / 4) * 0.9f - 1.35f});
+            tile->transform().SetRotation(Quat::Euler(0, i * 7.0f, (i % 3) * 2.0f));
+            tile->AddComponent<BoxCollider>()->SetSize({1.2f, 1, 1.2f});
+        }
+        for (int i = 0; i < 24; ++i) {
+            space(i + 100);
+            GameObject* box = world.CreateObject("Box");
+            box->transform().SetPosition(
+                {(i % 3) * 0.3f - 0.3f, 0.6f + i * 0.45f, (i % 5) * 0.2f - 0.4f});
+            box->transform().SetRotation(Quat::Euler(i * 13.0f, i * 29.0f, i * 5.0f));
+            box->AddComponent<Rigidbody>()->SetMass(1.0f + (i % 4) * 0.5f);
+            box->AddComponent<BoxCollider>()->SetSize({0.4f, 0.4f, 0.4f});
+            boxes.push_back(&box->transform());
+        }
+        for (int f = 0; f < 180; ++f) world.Tick(1.0f / 60.0f);
+        std::vector<float> state;
+        for (Transform* t : boxes)
+            for (float v : {t->Position().x, t->Position().y, t->Position().z, t->Rotation().x,
+                            t->Rotation().w})
+                state.push_back(v);
+        return state;
+    };
+    const std::vector<float> first = play(1);
+    for (int padding : {37, 211, 503}) EXPECT_EQ(play(padding), first) << "padding " << padding;
+}
