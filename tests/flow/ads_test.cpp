@@ -15,6 +15,7 @@
 #include "game/ui/ad_load_screen.h"
 #include "game/ui/screens.h"
 #include "monetisation/ad_free_time.h"
+#include "monetisation/json_helper.h"
 #include "monetisation/pellow_mixel_mediator.h"
 #include "monetisation/rating_controller.h"
 #include "platform/core/log.h"
@@ -312,6 +313,9 @@ TEST_F(AdsTest, F9WinsTheRunningLevel) {
         [&](const stumbrix::LevelFinishedInfo& info) { won = info.success; });
     world_->GetSystem<platform::Input>().KeyDown("F9");
     ASSERT_TRUE(RunUntil([&] { return won; }, 5));
+    // The win screen follows, with no tap in the level first (the tap tutorial is still up).
+    auto& win = Game().Resolve<stumbrix::WinScreenController>();
+    EXPECT_TRUE(RunUntil([&] { return win.IsShowing(); }, 15));
 }
 
 TEST_F(AdsTest, ThePrivacyButtonOpensThePrivacySettings) {
@@ -378,6 +382,18 @@ TEST(RatingControllerTest, TheFirstThirdAndFifthClassicUnlockOfferTheRatingPromp
     world.Tick(1.0f / 60);
     EXPECT_TRUE(log.Contains("[RatingController] Force showing app rater"));
     EXPECT_EQ(PublisherSdk::Of(world).OpenDialog(), SdkDialog::RatingPrompt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JsonHelperTest, ArraysRoundTripAndBadTextGivesNothing) {
+    std::string text = stumbrix::JsonHelper::arrayToJson(std::vector<int>{3, 1, 2});
+    EXPECT_EQ(text, R"({"array":[3,1,2]})");
+    EXPECT_EQ(stumbrix::JsonHelper::getJsonArray<int>("[3, 1, 2]"), (std::vector<int>{3, 1, 2}));
+    EXPECT_TRUE(stumbrix::JsonHelper::getJsonArray<int>("[1, \"x\"]").empty());
+    EXPECT_TRUE(stumbrix::JsonHelper::getJsonArray<int>("not json").empty());
 }
 
 }  // namespace

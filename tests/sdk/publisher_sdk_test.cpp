@@ -10,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/sdk/publisher_sdk.h"
+#include "platform/sdk/url_opener.h"
 #include "platform/ui/ui_system.h"
 
 namespace {
@@ -399,6 +400,31 @@ TEST(SdkConfigTest, BadValuesAreReportedAndLeaveTheDefaults) {
     EXPECT_EQ(endless.rewardedSeconds, 600);
     EXPECT_EQ(endless.seed, 4294967295u);
     EXPECT_TRUE(limits.Contains("sdk.json: \"interstitialSeconds\" is 1e+30, outside 0..600"));
+}
+
+}  // namespace
+
+namespace {
+
+// Link ids come from content: only web and mail addresses reach the desktop's opener.
+TEST(UrlOpenerTest, OnlyWebAndMailAddressesAreOpened) {
+    std::vector<std::string> opened;
+    platform::SetUrlOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.org/privacy", true},
+        {"http://example.org", true},
+        {"mailto:support@example.org", true},
+        {"file:///etc/passwd", false},
+        {"/usr/bin/xterm", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+    };
+    for (auto [url, open] : cases) EXPECT_EQ(platform::OpenUrl(url), open) << url;
+    EXPECT_EQ(opened.size(), 3u);
+    platform::SetUrlOpener(nullptr);
 }
 
 }  // namespace
