@@ -201,16 +201,52 @@ def list_item():
     }
 
 
-def selection():
-    page = {
-        "name": "Classic",
+def ultimate_list_item():
+    """A legendary card: a gold frame around a deep violet card, a halo behind the character and,
+    for a skin declined earlier, a "watch a video" ribbon over its feet."""
+    return {
+        "name": "Legendary Skin Item",
         "components": [
-            rect(stretch=True),
+            rect((0, 0), (440, 500)),
+            {"type": "Image", "sprite": "rounded", "color": "#FFC940"},
+            {"type": "Button", "pressScale": 0.95},
+            {"type": "UltimateSkinListItemView", "background": "Card", "selected": "Selected",
+             "locked": "Lock", "outfit": "Outfit", "counter": "Counter", "name": "Name Plate/Name",
+             "nameBackground": "Name Plate", "button": ".", "attentionPosition": "Badge Spot",
+             "rvLabel": "Video Ribbon",
+             "backgroundLockedColor": "#2C2350", "counterLockedColor": "#A99BD6",
+             "nameTextLockedColor": "#B9ADE0", "nameBackgroundLockedColor": "#3A2E68"},
+        ],
+        "children": [
+            image("Selected", (0, 0), (440, 500), "#B388FF"),
+            image("Card", (0, 0), (412, 472), "#FFFFFF", sprite="rounded:28"),
+            image("Halo", (0, 40), (360, 360), "#FFE48A", sprite="circle"),
+            image("Outfit", (0, 30), (400, 400), "#FFFFFF", sprite=None, preserveAspect=True),
+            image("Name Plate", (0, -200), (400, 84), "#4B2A9E",
+                  children=[text("Name", (0, 0), (390, 84), font_size=40, color="#FFE066")]),
+            text("Counter", (-170, 204), (70, 50), font_size=36, color="#8E7CC3"),
+            image("Lock", (0, 40), (150, 150), "#FFFFFF00", sprite=None, children=[
+                image("Shackle", (0, 30), (96, 110), "#FFC940", sprite="rounded:48"),
+                image("Hole", (0, 30), (52, 70), "#2C2350", sprite="rounded:26"),
+                image("Body", (0, -28), (130, 96), "#FFC940", sprite="rounded:20"),
+                image("Keyhole", (0, -22), (22, 40), "#2C2350", sprite="rounded:11")]),
+            image("Video Ribbon", (0, -130), (330, 70), "#FF9F1C", sprite="rounded:35",
+                  children=[text("Label", (0, 2), (320, 70), "SkinSelection/WatchVideo", 34)]),
+            {"name": "Badge Spot", "components": [rect((178, 218), (0, 0))]},
+        ],
+    }
+
+
+def page(name, view, x):
+    path = "Panel/Pages/Strip/" + name
+    return {
+        "name": name,
+        "components": [
+            rect((x, 0), (960, 1080), anchorMin=[0, 1], anchorMax=[0, 1], pivot=[0, 1]),
             {"type": "RectMask"},
             {"type": "Image", "color": "#FFFFFF00"},
-            {"type": "ScrollRect", "content": "Panel/Pages/Classic/Content", "vertical": True},
-            {"type": "ClassicSkinSelectionPanelView", "content": "Panel/Pages/Classic/Content",
-             "scrollRect": "Panel/Pages/Classic"},
+            {"type": "ScrollRect", "content": path + "/Content", "vertical": True},
+            {"type": view, "content": path + "/Content", "scrollRect": path},
         ],
         "children": [{"name": "Content", "components": [
             rect(anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 1], sizeDelta=[0, 0]),
@@ -218,6 +254,20 @@ def selection():
              "constraint": "FixedColumnCount", "constraintCount": 2, "padding": [25, 25, 20, 20]},
             {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}]}],
     }
+
+
+def tab(name, view, pos, key, left, active, inactive):
+    return {"name": name, "components": [
+        rect(pos, (330, 92)),
+        {"type": "Image", "sprite": "rounded:46", "color": inactive},
+        {"type": "Button", "pressScale": 0.95},
+        {"type": view, "isLeft": left, "button": "Panel/Tabs/" + name,
+         "background": "Panel/Tabs/" + name, "label": "Panel/Tabs/" + name + "/Label",
+         "activeColour": active, "inactiveColour": inactive}],
+        "children": [text("Label", (0, 2), (320, 92), key, 44)]}
+
+
+def selection():
     open_button = button("Open Button", (0, -800), (480, 130), "#6C63FF", "MainScreen/Characters", 52)
     open_button["children"].append({"name": "Badge", "components": [rect((215, 50), (0, 0))],
                                     "children": [attention_icon()]})
@@ -227,7 +277,9 @@ def selection():
             rect(stretch=True),
             {"type": "SkinSelectionController", "openButton": "Open Button",
              "confirmButton": "Panel/Done Button", "panel": "Panel", "progressText": "Panel/Progress",
-             "panels": ["Panel/Pages/Classic"]},
+             "pages": "Panel/Pages/Strip",
+             "panels": ["Panel/Pages/Strip/Classic", "Panel/Pages/Strip/Legendary"],
+             "tabs": ["Panel/Tabs/Classic Tab", "Panel/Tabs/Legendary Tab"]},
         ],
         "children": [
             open_button,
@@ -235,9 +287,20 @@ def selection():
                 rect((0, 30), (1010, 1580)),
                 {"type": "Image", "sprite": "rounded", "color": "#F4F1FF"}],
              "children": [
-                 text("Title", (0, 705), (900, 110), "SkinSelection/Title", 72, "#3B3F6B"),
-                 text("Progress", (0, 615), (600, 80), None, 52, "#7A7FB0"),
-                 {"name": "Pages", "components": [rect((0, -20), (960, 1160))], "children": [page]},
+                 text("Title", (0, 715), (900, 100), "SkinSelection/Title", 68, "#3B3F6B"),
+                 {"name": "Tabs", "components": [rect((0, 610), (700, 92))], "children": [
+                     tab("Classic Tab", "SkinTabView", (-170, 0), "SkinSelection/Classic", True,
+                         "#6C63FF", "#DCD8F5"),
+                     tab("Legendary Tab", "UltimateSkinTabView", (170, 0), "SkinSelection/Ultimate",
+                         False, "#E8A800", "#DCD8F5")]},
+                 text("Progress", (0, 528), (600, 64), None, 44, "#7A7FB0"),
+                 {"name": "Pages", "components": [rect((0, -62), (960, 1080)), {"type": "RectMask"}],
+                  "children": [{"name": "Strip", "components": [
+                      rect((480, 0), (960, 1080), anchorMin=[0, 0.5], anchorMax=[0, 0.5]),
+                      {"type": "HorizontalLayoutGroup", "spacing": 40, "childControlWidth": False,
+                       "childControlHeight": False}],
+                      "children": [page("Classic", "ClassicSkinSelectionPanelView", 0),
+                                   page("Legendary", "UltimateSkinSelectionPanelView", 1000)]}]},
                  button("Done Button", (0, -690), (440, 130), "#FF8A3D", "SkinSelection/Done", 56,
                         animated=False)]},
         ],
@@ -256,3 +319,4 @@ if __name__ == "__main__":
     write("content/templates/ui/skin_list_item.json", list_item())
     write("content/templates/ui/attention_icon.json", attention_icon())
     write("content/templates/ui/ultimate_character.json", ultimate())
+    write("content/templates/ui/ultimate_skin_list_item.json", ultimate_list_item())

@@ -20,56 +20,85 @@ namespace stumbrix {
 
 using platform::FieldReader;
 
+namespace {
+
+void ReadListItem(AbstractSkinListItemView& v, const FieldReader& f) {
+    f.ComponentRef("background", v.BackgroundImage);
+    f.ComponentRef("selected", v.SelectedImage);
+    f.ComponentRef("locked", v.LockedImage);
+    f.ComponentRef("outfit", v.OutfitImage);
+    f.ComponentRef("counter", v.counterText);
+    f.ComponentRef("name", v.nameText);
+    f.ComponentRef("nameBackground", v.nameBackground);
+    f.ComponentRef("button", v.button);
+    f.ObjectRef("attentionPosition", [&v](platform::GameObject* go) {
+        v.attentionIconPosition = go ? &go->transform() : nullptr;
+    });
+    v.backgroundLockedColor = f.Colour("backgroundLockedColor", v.backgroundLockedColor);
+    v.counterLockedColor = f.Colour("counterLockedColor", v.counterLockedColor);
+    v.nameTextLockedColor = f.Colour("nameTextLockedColor", v.nameTextLockedColor);
+    v.nameBackgroundLockedColor =
+        f.Colour("nameBackgroundLockedColor", v.nameBackgroundLockedColor);
+}
+
+// A list of object paths, each resolved to its component of type T.
+template <class T>
+void ReadComponentList(const FieldReader& f, const char* key, std::vector<T*>& out) {
+    if (!f.Has(key) || !f.Json()[key].is_array()) return;
+    const auto& list = f.Json()[key];
+    out.assign(list.size(), nullptr);
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto holder = std::make_shared<nlohmann::json>(nlohmann::json{{"p", list[i]}});
+        FieldReader one(*holder, f.Where() + "." + key);
+        one.pending = f.pending;
+        one.ObjectRef("p", [&out, i, holder](platform::GameObject* go) {
+            out[i] = go ? go->GetComponent<T>() : nullptr;
+        });
+    }
+}
+
+}  // namespace
+
 void RegisterSkinComponents() {
     auto& r = platform::ComponentRegistry::Instance();
     r.Register<SkinFollowController>("SkinFollowController");
     r.Register<AttentionIconView>(
         "AttentionIconView",
         [](AttentionIconView& v, const FieldReader& f) { v.show = f.Bool("show", true); });
-    r.Register<ClassicSkinListItemView>(
-        "ClassicSkinListItemView", [](ClassicSkinListItemView& v, const FieldReader& f) {
-            f.ComponentRef("background", v.BackgroundImage);
-            f.ComponentRef("selected", v.SelectedImage);
-            f.ComponentRef("locked", v.LockedImage);
-            f.ComponentRef("outfit", v.OutfitImage);
-            f.ComponentRef("counter", v.counterText);
-            f.ComponentRef("name", v.nameText);
-            f.ComponentRef("nameBackground", v.nameBackground);
-            f.ComponentRef("button", v.button);
-            f.ObjectRef("attentionPosition", [&v](platform::GameObject* go) {
-                v.attentionIconPosition = go ? &go->transform() : nullptr;
-            });
-            v.backgroundLockedColor = f.Colour("backgroundLockedColor", v.backgroundLockedColor);
-            v.counterLockedColor = f.Colour("counterLockedColor", v.counterLockedColor);
-            v.nameTextLockedColor = f.Colour("nameTextLockedColor", v.nameTextLockedColor);
-            v.nameBackgroundLockedColor =
-                f.Colour("nameBackgroundLockedColor", v.nameBackgroundLockedColor);
+    r.Register<ClassicSkinListItemView>("ClassicSkinListItemView", ReadListItem);
+    r.Register<UltimateSkinListItemView>(
+        "UltimateSkinListItemView", [](UltimateSkinListItemView& v, const FieldReader& f) {
+            ReadListItem(v, f);
+            f.ObjectRef("rvLabel", [&v](platform::GameObject* go) { v.rvLabel = go; });
         });
-    r.Register<ClassicSkinSelectionPanelView>(
-        "ClassicSkinSelectionPanelView",
-        [](ClassicSkinSelectionPanelView& v, const FieldReader& f) {
-            f.ComponentRef("content", v.Content);
-            f.ComponentRef("scrollRect", v.scrollRect);
+    auto readTab = [](SkinTabView& t, const FieldReader& f) {
+        t.isLeft = f.Bool("isLeft", t.isLeft);
+        f.ComponentRef("button", t.button);
+        f.ComponentRef("background", t.background);
+        f.ComponentRef("label", t.label);
+        t.activeColour = f.Colour("activeColour", t.activeColour);
+        t.inactiveColour = f.Colour("inactiveColour", t.inactiveColour);
+        t.activeTextColour = f.Colour("activeTextColour", t.activeTextColour);
+        t.inactiveTextColour = f.Colour("inactiveTextColour", t.inactiveTextColour);
+    };
+    r.Register<SkinTabView>("SkinTabView", readTab);
+    r.Register<UltimateSkinTabView>("UltimateSkinTabView", readTab);
+    auto readPage = [](AbstractSkinSelectionPanelView& v, const FieldReader& f) {
+        f.ComponentRef("content", v.Content);
+        f.ComponentRef("scrollRect", v.scrollRect);
+    };
+    r.Register<ClassicSkinSelectionPanelView>("ClassicSkinSelectionPanelView", readPage);
+    r.Register<UltimateSkinSelectionPanelView>("UltimateSkinSelectionPanelView", readPage);
+    r.Register<SkinSelectionController>(
+        "SkinSelectionController", [](SkinSelectionController& s, const FieldReader& f) {
+            f.ComponentRef("openButton", s.openButton);
+            f.ComponentRef("confirmButton", s.confirmButton);
+            f.ComponentRef("progressText", s.progressText);
+            f.ObjectRef("panel", [&s](platform::GameObject* go) { s.panel = go; });
+            f.ComponentRef("pages", s.panelContentTransform);
+            ReadComponentList(f, "panels", s.panels);
+            ReadComponentList(f, "tabs", s.tabViews);
         });
-    r.Register<SkinSelectionController>("SkinSelectionController", [](SkinSelectionController& s,
-                                                                      const FieldReader& f) {
-        f.ComponentRef("openButton", s.openButton);
-        f.ComponentRef("confirmButton", s.confirmButton);
-        f.ComponentRef("progressText", s.progressText);
-        f.ObjectRef("panel", [&s](platform::GameObject* go) { s.panel = go; });
-        if (f.Has("panels") && f.Json()["panels"].is_array()) {
-            const auto& list = f.Json()["panels"];
-            s.panels.assign(list.size(), nullptr);
-            for (size_t i = 0; i < list.size(); ++i) {
-                auto holder = std::make_shared<nlohmann::json>(nlohmann::json{{"p", list[i]}});
-                FieldReader one(*holder, f.Where() + ".panels");
-                one.pending = f.pending;
-                one.ObjectRef("p", [&s, i, holder](platform::GameObject* go) {
-                    s.panels[i] = go ? go->GetComponent<AbstractSkinSelectionPanelView>() : nullptr;
-                });
-            }
-        }
-    });
     // Every field names an object of the screen; a button's element is the object holding it.
     r.Register<ClassicSkinProgressionSubScreenController>(
         "ClassicSkinProgressionSubScreenController",

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/flow/ab_test_controller.h"
+#include "game/flow/screen_ids.h"
 #include "game/flow/settings.h"
 #include "game/flow/signals.h"
 #include "game/skins/attention_icon.h"
+#include "game/skins/ultimate_character_screen.h"
 #include "game/sound/sound_controller.h"
 #include "game/ui/screens.h"
 #include "library/feedback/feedback_controller.h"
@@ -398,15 +401,14 @@ bool ClassicSkinSelectionPanelView::IsSkinNew(const SkinRecord& skin) const {
     return attention_ && skin && attention_->LastNewSkin() == skin->name;
 }
 
-AbstractSkinListItemView* ClassicSkinSelectionPanelView::CreateListItem(const SkinRecord& skin) {
+AbstractSkinListItemView* AbstractSkinSelectionPanelView::MakeListItem(
+    const std::string& itemTemplate, const SkinRecord& skin) {
     if (!Content) return nullptr;
     try {
-        platform::GameObject* made = container_->Instantiate(
-            settings.abstractSkinListItemViewTemplate, &Content->transform());
+        platform::GameObject* made = container_->Instantiate(itemTemplate, &Content->transform());
         auto* item = made->GetComponent<AbstractSkinListItemView>();
         if (!item) {
-            platform::Log::Error(*this, settings.abstractSkinListItemViewTemplate +
-                                            " has no skin list item view at its root");
+            platform::Log::Error(*this, itemTemplate + " has no skin list item view at its root");
             world().Destroy(made);
             return nullptr;
         }
@@ -418,6 +420,133 @@ AbstractSkinListItemView* ClassicSkinSelectionPanelView::CreateListItem(const Sk
     }
 }
 
+AbstractSkinListItemView* ClassicSkinSelectionPanelView::CreateListItem(const SkinRecord& skin) {
+    return MakeListItem(settings.abstractSkinListItemViewTemplate, skin);
+}
+
+// ---- Legendary page and item ----
+
+void UltimateSkinListItemView::Inject(platform::di::Container& container) {
+    AbstractSkinListItemView::Inject(container);
+    if (rvLabel) rvLabel->SetActive(false);
+    container.Signals().Subscribe<RvLoadedSignal>(*this, [this](const RvLoadedSignal&) {
+        if (SkinModel) UpdateView(false);
+    });
+}
+
+bool UltimateSkinListItemView::IsRvLabelShown() const {
+    return rvLabel && rvLabel->ActiveSelf();
+}
+
+void UltimateSkinListItemView::UpdateView(bool instantly) {
+    if (!page_ || !SkinModel) return;
+    auto* manager = container_->TryResolve<IUltimateSkinManager>();
+    if (manager && manager->IsSkinUnlockableWithRv(SkinModel)) {
+        // Bright and open: a video away, not locked away.
+        SetState(States::Unlocked, instantly);
+        if (rvLabel) rvLabel->SetActive(true);
+        if (counterText) counterText->SetText(std::to_string(transform().GetSiblingIndex() + 1));
+        return;
+    }
+    AbstractSkinListItemView::UpdateView(instantly);
+    if (rvLabel) rvLabel->SetActive(false);
+}
+
+void UltimateSkinSelectionPanelView::Inject(platform::di::Container& container) {
+    AbstractSkinSelectionPanelView::Inject(container);
+    ultimate_ = container.TryResolve<IUltimateSkinManager>();
+    skinManager_ = ultimate_;
+    attention_ = container.TryResolve<AttentionIconController>();
+}
+
+bool UltimateSkinSelectionPanelView::HasActiveSkin() const {
+    auto* data = container_->TryResolve<corvane::DataModel>();
+    return data && data->IsCurrentSkinUltimate();
+}
+
+bool UltimateSkinSelectionPanelView::HasNewSkin() const {
+    return attention_ && attention_->Show() &&
+           attention_->LastNewSkinType() == static_cast<int>(SkinType::Ultimate);
+}
+
+bool UltimateSkinSelectionPanelView::IsSkinNew(const SkinRecord& skin) const {
+    return attention_ && skin && attention_->LastNewSkin() == skin->name;
+}
+
+AbstractSkinListItemView* UltimateSkinSelectionPanelView::CreateListItem(const SkinRecord& skin) {
+    return MakeListItem(container_->Resolve<Settings>().ultimateSkinListItemViewTemplate, skin);
+}
+
+void UltimateSkinSelectionPanelView::OnSkinClicked(const SkinRecord& skin) {
+    if (!ultimate_ || !ultimate_->IsSkinUnlockableWithRv(skin)) {
+        AbstractSkinSelectionPanelView::OnSkinClicked(skin);
+        return;
+    }
+    auto* offer = container_->TryResolve<UltimateCharacterScreenController>();
+    if (!offer || offerOpen_) return;
+    offerOpen_ = true;
+    auto* overlay =
+        container_->TryResolve<corvane::screens::ScreenController>(screen_ids::kOverlayFade);
+    auto toggle = [](corvane::screens::ScreenController* screen, bool show) {
+        return screen ? screen->Toggle(show, false, 1) : Promise<>::Resolved();
+    };
+    platform::Ref<UltimateSkinSelectionPanelView> self(this);
+    platform::Ref<UltimateCharacterScreenController> screen(offer);
+    toggle(overlay, true)
+        .Then([screen, skin, toggle] {
+            if (!screen) return Promise<>::Resolved();
+            screen->SkinModel = skin;
+            return toggle(screen.Get(), true);
+        })
+        .Then([screen, toggle] { return screen ? toggle(screen.Get(), false) : Promise<>(); })
+        .Then([overlay, toggle] { return toggle(overlay, false); })
+        .Then([self, screen, skin] {
+            if (!self) return;
+            if (screen && screen->WasRvUsed())
+                for (AbstractSkinListItemView* item : self->skinListItems)
+                    if (item->SkinModel == skin) item->UpdateView(false);
+        })
+        .Catch([self](const std::exception_ptr& e) {
+            if (self) platform::Log::Error(*self.Get(), platform::ErrorMessage(e));
+        })
+        .Finally([self] {
+            if (self) self.Get()->offerOpen_ = false;
+        })
+        .Done();
+}
+
+// ---- Tabs ----
+
+void SkinTabView::Inject(platform::di::Container& container) {
+    container_ = &container;
+}
+
+void SkinTabView::Start() {
+    if (button)
+        button->onClick.AddListener([this] {
+            container_->Signals().TryFire(TabClickSignal{transform().GetSiblingIndex()});
+        });
+}
+
+void SkinTabView::ActivateTab(bool active, bool instantly) {
+    active_ = active;
+    Color fill = active ? activeColour : inactiveColour;
+    Color text = active ? activeTextColour : inactiveTextColour;
+    if (instantly) {
+        if (background) background->SetColor(fill);
+        if (label) label->SetColor(text);
+        return;
+    }
+    TweenColour(*this, background, fill, 0.2f);
+    TweenColour(*this, label, text, 0.2f);
+}
+
+void UltimateSkinTabView::Inject(platform::di::Container& container) {
+    SkinTabView::Inject(container);
+    auto* ab = container.TryResolve<AbTestController>();
+    if (ab && !ab->ShowUltimateCharacters()) gameObject().SetActive(false);
+}
+
 // ---- Panel ----
 
 void SkinSelectionController::Inject(platform::di::Container& container) {
@@ -427,8 +556,8 @@ void SkinSelectionController::Inject(platform::di::Container& container) {
     hub.Subscribe<ClosePanelSignal>(*this, [this] {
         if (isPanelOpen_) TryClosePanel(false).Done();
     });
-    hub.Subscribe<TabClickSignal>(*this, [this](const TabClickSignal&) {
-        if (isPanelOpen_) ActivateRelevantTab();
+    hub.Subscribe<TabClickSignal>(*this, [this](const TabClickSignal& s) {
+        if (isPanelOpen_) ActivateTab(s.Order, false);
     });
 }
 
@@ -478,7 +607,48 @@ void SkinSelectionController::ActivateRelevantTab() {
                 break;
             }
     if (!relevant && !panels.empty()) relevant = panels.front();
-    if (relevant && progressText) progressText->SetText(relevant->ProgressText());
+    if (relevant) ActivateTab(relevant->transform().GetSiblingIndex(), true);
+}
+
+float SkinSelectionController::TabX(float panelWidth, float leftMargin, float spacing, int order) {
+    return panelWidth * 0.5f + leftMargin - (panelWidth + spacing) * static_cast<float>(order);
+}
+
+void SkinSelectionController::ActivateTab(int order, bool instantly) {
+    activeTab_ = order;
+    for (auto* page : panels)
+        if (page && page->transform().GetSiblingIndex() == order && progressText) {
+            Tweens(*this).KillTarget(&progressText->transform(), true);
+            progressText->SetText(page->ProgressText());
+            if (!instantly) {
+                platform::Transform& t = progressText->transform();
+                platform::Vec3 normal = t.LocalScale();
+                t.SetLocalScale(normal * 0.5f);
+                Tweens(*this).Scale(t, normal, 0.2f);
+            }
+        }
+    if (panelContentTransform && panelContentTransform->transform().ChildCount() > 0) {
+        auto* layout =
+            panelContentTransform->gameObject().GetComponent<platform::HorizontalLayoutGroup>();
+        auto* first = panelContentTransform->transform()
+                          .GetChild(0)
+                          ->gameObject()
+                          .GetComponent<platform::RectTransform>();
+        float width = first ? first->Width() : 0;
+        float x =
+            TabX(width, layout ? layout->padding.left : 0, layout ? layout->spacing : 0, order);
+        platform::RectTransform* strip = panelContentTransform;
+        Tweens(*this).KillTarget(strip);
+        if (instantly)
+            strip->SetAnchoredX(x);
+        else
+            Tweens(*this)
+                .To<float>([strip] { return strip->AnchoredPosition().x; },
+                           [strip](float v) { strip->SetAnchoredX(v); }, x, 0.2f)
+                ->SetTarget(strip);
+    }
+    for (auto* tab : tabViews)
+        if (tab) tab->ActivateTab(tab->transform().GetSiblingIndex() == order, instantly);
 }
 
 void SkinSelectionController::TryOpenPanel() {

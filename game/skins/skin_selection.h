@@ -50,7 +50,7 @@ public:
     void OnDestroy() override;
     // Stores the record and shows it at once.
     void SetSkinModel(const SkinRecord& skin, AbstractSkinSelectionPanelView* page);
-    void UpdateView(bool instantly);
+    virtual void UpdateView(bool instantly);
     void PlayLockWiggle();
     void Destruct();
 
@@ -91,6 +91,17 @@ protected:
 
 class ClassicSkinListItemView : public AbstractSkinListItemView {};
 
+// A legendary skin: one declined earlier shows bright with a "watch a video" label while a video
+// can be shown, and the label comes and goes with the video's availability.
+class UltimateSkinListItemView : public AbstractSkinListItemView {
+public:
+    void Inject(platform::di::Container& container) override;
+    void UpdateView(bool instantly) override;
+    bool IsRvLabelShown() const;
+
+    platform::GameObject* rvLabel = nullptr;  // authored
+};
+
 class AbstractSkinSelectionPanelView : public platform::Component,
                                        public corvane::feedback::IFeedbackObject {
 public:
@@ -119,6 +130,8 @@ public:
 
 protected:
     virtual AbstractSkinListItemView* CreateListItem(const SkinRecord& skin) = 0;
+    // An item made from the template under Content, showing the skin; none on a broken template.
+    AbstractSkinListItemView* MakeListItem(const std::string& itemTemplate, const SkinRecord& skin);
     virtual void Clear();
     void PopulateAt(int index);
     void SnapTo(AbstractSkinListItemView& item, bool animate);
@@ -146,6 +159,55 @@ private:
     AttentionIconController* attention_ = nullptr;
 };
 
+// The legendary page: a tap on a skin declined earlier opens the offer screen for it, so it can
+// be taken with a video; any other tap is the page's usual answer.
+class UltimateSkinSelectionPanelView : public AbstractSkinSelectionPanelView {
+public:
+    void Inject(platform::di::Container& container) override;
+    bool HasActiveSkin() const override;
+    bool HasNewSkin() const override;
+    bool IsSkinNew(const SkinRecord& skin) const override;
+    void OnSkinClicked(const SkinRecord& skin) override;
+    bool IsOfferOpen() const { return offerOpen_; }
+
+protected:
+    AbstractSkinListItemView* CreateListItem(const SkinRecord& skin) override;
+
+private:
+    AttentionIconController* attention_ = nullptr;
+    IUltimateSkinManager* ultimate_ = nullptr;
+    bool offerOpen_ = false;
+};
+
+// A page's tab: a tap shows that page.
+class SkinTabView : public platform::Component {
+public:
+    void Inject(platform::di::Container& container) override;
+    void Start() override;
+    void ActivateTab(bool active, bool instantly);
+    bool IsTabActive() const { return active_; }
+
+    // Authored.
+    bool isLeft = true;
+    platform::Button* button = nullptr;
+    platform::Image* background = nullptr;
+    platform::Text* label = nullptr;
+    platform::Color activeColour = platform::Color::FromHex("#6C63FF");
+    platform::Color inactiveColour = platform::Color::FromHex("#D9D6F2");
+    platform::Color activeTextColour = platform::Color::White();
+    platform::Color inactiveTextColour = platform::Color::FromHex("#6C6F99");
+
+protected:
+    platform::di::Container* container_ = nullptr;
+    bool active_ = false;
+};
+
+// The legendary family's tab, only where the cohort offers that family.
+class UltimateSkinTabView : public SkinTabView {
+public:
+    void Inject(platform::di::Container& container) override;
+};
+
 class SkinSelectionController : public platform::Component {
 public:
     void Inject(platform::di::Container& container) override;
@@ -163,10 +225,19 @@ public:
     platform::GameObject* panel = nullptr;
     platform::Text* progressText = nullptr;
     std::vector<AbstractSkinSelectionPanelView*> panels;
-    corvane::screens::ScreenController* screen = nullptr;  // the main screen it belongs to
+    std::vector<SkinTabView*> tabViews;
+    platform::RectTransform* panelContentTransform = nullptr;  // the pages side by side
+    corvane::screens::ScreenController* screen = nullptr;      // the main screen it belongs to
+
+    // Slides the pages to the one at `order` and marks its tab.
+    void ActivateTab(int order, bool instantly);
+    int ActiveTab() const { return activeTab_; }
+    // x of the pages' strip that centres page `order`.
+    static float TabX(float panelWidth, float leftMargin, float spacing, int order);
 
 private:
     void ActivateRelevantTab();
+    int activeTab_ = 0;
     platform::di::Container* container_ = nullptr;
     bool isPanelOpen_ = false;
     bool isAnimating_ = false;

@@ -6,12 +6,15 @@
 #include "flow/booted_game.h"
 #include "game/flow/signals.h"
 #include "game/skins/skin_managers.h"
+#include "game/skins/skin_selection.h"
 #include "game/skins/ultimate_character_screen.h"
+#include "game/ui/screens.h"
 #include "library/persistence/data_model.h"
 #include "library/persistence/skin_data_models.h"
 #include "library/screens/screen_element_controller.h"
 #include "platform/sdk/publisher_sdk.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
 namespace {
@@ -295,6 +298,103 @@ TEST_F(UltimateFailingVideoTest, AFailedVideoClosesTheOfferAndLeavesTheSkinLocke
     EXPECT_TRUE(Manager().GetSkinLockStatus(skin).first);
     EXPECT_EQ(Ultimate().UnlockedSkinsAmount(), 0);
     EXPECT_EQ(Store().GetInt(Mark(skin), 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+using stumbrix::AbstractSkinListItemView;
+using stumbrix::SkinSelectionController;
+using stumbrix::UltimateSkinListItemView;
+using stumbrix::UltimateSkinSelectionPanelView;
+
+// The selection panel's legendary page on the main screen of a returning player who has the
+// astronaut and declined the superhero.
+class UltimatePanelTest : public UltimateSkinTest {
+protected:
+    void SetUp() override {
+        UltimateSkinTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Restart([] {
+            auto& store = platform::PreferenceStore::Default();
+            store.SetInt("skin_Male_Astronaut Skin", 0);
+            store.SetInt("UltimateUnlockedSkinsAmount", 1);
+            store.SetInt("UltimateUnlockableSkinIndex", 2);
+            store.SetInt("Male_Superhero Skin_unlockable", 1);
+            store.Save();
+        }));
+        auto& main = Resolve<stumbrix::MainScreenController>();
+        ASSERT_TRUE(RunUntil([&] { return main.IsShowing() && !main.IsAnimating(); }, 10));
+        ASSERT_TRUE(VideoReady());
+        auto& panel = Resolve<SkinSelectionController>();
+        panel.TryOpenPanel();
+        ASSERT_TRUE(RunUntil([&] { return panel.IsPanelOpen() && !panel.IsAnimating(); }, 10));
+        for (auto* page : panel.panels)
+            if (auto* legendary = dynamic_cast<UltimateSkinSelectionPanelView*>(page))
+                page_ = legendary;
+        ASSERT_NE(page_, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return page_->IsPopulated(); }, 10));
+    }
+    UltimateSkinListItemView* Item(const std::string& name) {
+        for (AbstractSkinListItemView* item : page_->Items())
+            if (item->SkinModel && item->SkinModel->name == name)
+                return dynamic_cast<UltimateSkinListItemView*>(item);
+        return nullptr;
+    }
+    UltimateSkinSelectionPanelView* page_ = nullptr;
+};
+
+TEST_F(UltimatePanelTest, TheLegendaryPageShowsEachSkinsStateAndItsTabMovesThePages) {
+    using States = AbstractSkinListItemView::States;
+    auto& panel = Resolve<SkinSelectionController>();
+    ASSERT_EQ(page_->Items().size(), 5u);
+    EXPECT_EQ(Item("Male_Astronaut Skin")->CurrentState, States::Unlocked);
+    EXPECT_EQ(Item("Male_Superhero Skin")->CurrentState, States::Unlocked);
+    EXPECT_TRUE(Item("Male_Superhero Skin")->IsRvLabelShown());
+    EXPECT_FALSE(Item("Male_Astronaut Skin")->IsRvLabelShown());
+    EXPECT_EQ(Item("Male_Viking Skin")->CurrentState, States::Locked);
+    EXPECT_EQ(page_->ProgressText(), "01/5");
+    // The classic page is relevant (a classic skin is worn); the legendary tab slides across.
+    EXPECT_EQ(panel.ActiveTab(), 0);
+    session_->GameContainer()->Signals().TryFire(stumbrix::TabClickSignal{1});
+    RunUntil([] { return false; }, 0.3);
+    EXPECT_EQ(panel.ActiveTab(), 1);
+    EXPECT_FLOAT_EQ(panel.panelContentTransform->AnchoredPosition().x,
+                    SkinSelectionController::TabX(960, 0, 40, 1));
+    EXPECT_TRUE(panel.tabViews[1]->IsTabActive());
+    EXPECT_FALSE(panel.tabViews[0]->IsTabActive());
+    // Wearing a legendary skin from the page marks the family as worn.
+    page_->OnSkinClicked(Item("Male_Astronaut Skin")->SkinModel);
+    EXPECT_TRUE(Resolve<corvane::DataModel>().IsCurrentSkinUltimate());
+    EXPECT_EQ(Item("Male_Astronaut Skin")->CurrentState, States::Selected);
+}
+
+TEST_F(UltimatePanelTest, TappingADeclinedSkinOffersItAndAWatchedVideoUnlocksIt) {
+    UltimateSkinListItemView* hero = Item("Male_Superhero Skin");
+    page_->OnSkinClicked(hero->SkinModel);
+    ASSERT_TRUE(OfferShown());
+    EXPECT_EQ(Screen().CurrentSkinModel(), hero->SkinModel);
+    Press("UltimateWatch");
+    WatchVideo();
+    Press("UltimateWear");
+    ASSERT_TRUE(RunUntil([&] { return Hidden() && !page_->IsOfferOpen(); }, 10));
+    EXPECT_FALSE(hero->IsRvLabelShown());
+    EXPECT_EQ(hero->CurrentState, AbstractSkinListItemView::States::Selected);
+    EXPECT_EQ(Store().GetInt("skin_Male_Superhero Skin", -1), 1);
+    EXPECT_TRUE(Resolve<corvane::DataModel>().IsCurrentSkinUltimate());
+    // Declining from the panel changes nothing stored.
+    EXPECT_EQ(Ultimate().UnlockableSkinIndex(), 2);
+}
+
+TEST_F(UltimatePanelTest, WithoutAVideoADeclinedSkinIsAnOrdinaryLockedOne) {
+    UltimateSkinListItemView* hero = Item("Male_Superhero Skin");
+    // The video is taken elsewhere; availability changes reach the item.
+    platform::PublisherSdk::Of(*world_).ShowRewardedVideo("elsewhere", [](bool) {});
+    ASSERT_TRUE(RunUntil([&] { return !hero->IsRvLabelShown(); }, 2));
+    EXPECT_EQ(hero->CurrentState, AbstractSkinListItemView::States::Locked);
+    page_->OnSkinClicked(hero->SkinModel);
+    RunUntil([] { return false; }, 0.5);
+    EXPECT_FALSE(Screen().IsShowing());
 }
 
 }  // namespace
