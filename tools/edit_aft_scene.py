@@ -70,9 +70,9 @@ def banner():
                      sizeDelta=[212, 120]),
                 {"type": "Image", "color": "#3DBE6B", "sprite": "rounded:34"},
                 {"type": "Button"},
-                {"type": "AFTButtonView", "image": path + "/Extend Button",
-                 "text": path + "/Extend Button/Label", "activeColor": "#3DBE6B",
-                 "inactiveColor": "#7E8499"}],
+                # Without a video to show the label fades; the button stays green.
+                {"type": "AFTButtonView", "text": path + "/Extend Button/Label",
+                 "activeColor": "#FFFFFF", "inactiveColor": "#FFFFFF73"}],
                 "children": [
                     {"name": "Label", "components": [
                         rect(stretch=True), text("+10m", 50, alignment="MiddleCenter")]},

@@ -11,9 +11,11 @@
 #include "library/persistence/data_clear_event.h"
 #include "library/persistence/data_model.h"
 #include "library/persistence/skin_data_models.h"
+#include "monetisation/aft/aft_controller.h"
 #include "monetisation/pellow_mixel_mediator.h"
 #include "monetisation/rating_controller.h"
 #include "platform/core/log.h"
+#include "platform/core/wall_clock.h"
 #include "platform/core/world.h"
 #include "platform/debug/debug_options.h"
 #include "platform/di/container.h"
@@ -156,6 +158,33 @@ void DebugOptions::Register(platform::World& world, platform::DebugOptionsRegist
             OnPropertyChanged("NotificationTimeIntervalInMinutes");
         },
         this);
+
+    // Ad-free time, through its controller: a write is stored at once. The clock moves the
+    // extensions' refill along (a real day would take a day).
+    auto aft = [this]() -> aft::AFTController& {
+        return FromGame<aft::AFTController>(World(), "ad-free time");
+    };
+    r.AddFloat(
+        "Ad Free Time", "SecondsLeft", [aft] { return aft().TimeLeft(); },
+        [this, aft](float v) {
+            aft().SetTimeLeft(v);
+            OnPropertyChanged("SecondsLeft");
+        },
+        this);
+    r.AddInt(
+        "Ad Free Time", "ExtendsCount", [aft] { return aft().ExtendsCount(); },
+        [this, aft](int v) {
+            aft().SetExtendsCount(v);
+            OnPropertyChanged("ExtendsCount");
+        },
+        this);
+    r.AddString(
+        "Ad Free Time", "ExtendsResetTime",
+        [aft] { return platform::WallClock::FormatUtc(aft().ExtendsResetTime()); },
+        [](const std::string&) {}, this);
+    r.AddAction(
+        "Ad Free Time", "ClockPlusOneHour",
+        [this] { platform::WallClock::Of(World()).Advance(3600); }, this);
 
     r.AddAction(
         "AB testing", "OpenMenu",

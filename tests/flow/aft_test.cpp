@@ -15,6 +15,7 @@
 #include "monetisation/pellow_mixel_mediator.h"
 #include "platform/core/log.h"
 #include "platform/core/wall_clock.h"
+#include "platform/debug/debug_options.h"
 #include "platform/render/particle_system.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/sprite.h"
@@ -341,6 +342,26 @@ TEST_F(AftTest, AFailedVideoLeavesTheTimeAsItWas) {
     EXPECT_LE(aft.TimeLeft(), before);
     EXPECT_EQ(aft.ExtendsCount(), aft.Settings().AFTExtendsCount);
     EXPECT_TRUE(log.Contains("AFT: Could not show RV: "));
+}
+
+TEST_F(AftTest, TheDebugPanelEditsTheLiveTimeAndExtensionsAndMovesTheClock) {
+    auto& registry = platform::DebugOptionsRegistry::Instance();
+    auto option = [&](const char* name) {
+        const auto* o = registry.Find("Ad Free Time", name);
+        EXPECT_NE(o, nullptr) << name;
+        return o;
+    };
+    option("SecondsLeft")->setFloat(42);
+    EXPECT_FLOAT_EQ(Aft().TimeLeft(), 42);
+    EXPECT_FLOAT_EQ(option("SecondsLeft")->getFloat(), 42);
+    option("ExtendsCount")->setInt(1);
+    EXPECT_EQ(Aft().ExtendsCount(), 1);
+    EXPECT_EQ(Store().GetInt(AFTPrefs::kExtendsCount), 1);
+    EXPECT_EQ(option("ExtendsResetTime")->getString(),
+              WallClock::FormatUtc(Aft().ExtendsResetTime()));
+    double before = Clock().Now();
+    option("ClockPlusOneHour")->action();
+    EXPECT_NEAR(Clock().Now() - before, 3600, 1);
 }
 
 class AftControlTest : public AftTest {

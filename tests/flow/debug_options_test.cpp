@@ -57,10 +57,10 @@ protected:
 };
 
 TEST_F(DebugOptionsTest, ListsEveryCategoryOnceTheGameBoots) {
-    EXPECT_EQ(
-        Registry().Categories(),
-        (std::vector<std::string>{"Data", "Levels", "SkinDefaultDataModel", "SkinUltimateDataModel",
-                                  "DataModel", "Notifications", "AB testing", "App Rater"}));
+    EXPECT_EQ(Registry().Categories(),
+              (std::vector<std::string>{"Data", "Levels", "SkinDefaultDataModel",
+                                        "SkinUltimateDataModel", "DataModel", "Notifications",
+                                        "Ad Free Time", "AB testing", "App Rater"}));
     // One option per stored variable, named by the model's key prefix and the variable.
     EXPECT_NO_THROW(Option("DataModel", "_LevelsStartedSinceAttentionIcon"));
     EXPECT_NO_THROW(Option("SkinDefaultDataModel", "_UnlockSkinProgression"));
