@@ -175,16 +175,20 @@ void AFTController::Deactivate(bool instant) {
         Finish();
         return;
     }
+    ShowPopup(kEndedTitle, [](AFTController& c) { c.Finish(); });
+}
+
+void AFTController::ShowPopup(const char* title, void (*decline)(AFTController&)) {
+    if (!popup) return;
     platform::Ref<AFTController> self(this);
-    if (popup)
-        popup->Show(
-            kEndedTitle, OfferMessage(),
-            [self] {
-                if (self) self->TryShowRV([self] { self->Apply(); });
-            },
-            [self] {
-                if (self) self->Finish();
-            });
+    popup->Show(
+        title, OfferMessage(),
+        [self] {
+            if (self) self->TryShowRV([self] { self->Apply(); });
+        },
+        [self, decline] {
+            if (self) decline(*self.Get());
+        });
 }
 
 void AFTController::Finish() {
@@ -213,16 +217,7 @@ bool AFTController::IsAFTAvailable() const {
 void AFTController::TryShowOffer() {
     if ((popup && popup->IsActive()) || !IsOfferPeriodPassed() || !IsAFTAvailable()) return;
     offerShowTime_ = world().time().realtimeSinceStartup;
-    platform::Ref<AFTController> self(this);
-    if (popup)
-        popup->Show(
-            kOfferTitle, OfferMessage(),
-            [self] {
-                if (self) self->TryShowRV([self] { self->Apply(); });
-            },
-            [self] {
-                if (self) self->Deactivate(true);
-            });
+    ShowPopup(kOfferTitle, [](AFTController& c) { c.Deactivate(true); });
     UnsubscribeOffer();
 }
 

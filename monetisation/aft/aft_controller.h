@@ -84,6 +84,8 @@ private:
     void Apply();
     void Deactivate(bool instant);
     void Finish();
+    // The popup with the offer's message: confirm plays a video and applies its time.
+    void ShowPopup(const char* title, void (*decline)(AFTController&));
     bool IsOfferPeriodPassed() const;
     void TryShowRV(std::function<void()> followUp);
     void RefreshBanner(bool instant);
