@@ -37,7 +37,8 @@ def banner():
         rect(anchorMin=[0, 0], anchorMax=[1, 0], anchoredPosition=[0, 96], sizeDelta=[-48, 168]),
         {"type": "Image", "color": "#2B2F55EB", "sprite": "rounded:44"},
         {"type": "AFTBannerView", "progressBar": path + "/Bar", "emoji": path + "/Emoji",
-         "countdown": path + "/Countdown", "rvButton": path + "/Extend Button"}],
+         "countdown": path + "/Countdown", "rvButton": path + "/Extend Button",
+         "buttonText": path + "/Extend Button/Label"}],
         "children": [
             {"name": "Emoji", "components": [
                 rect(anchorMin=[0, 0.5], anchorMax=[0, 0.5], anchoredPosition=[96, 0],
@@ -70,9 +71,9 @@ def banner():
                      sizeDelta=[212, 120]),
                 {"type": "Image", "color": "#3DBE6B", "sprite": "rounded:34"},
                 {"type": "Button"},
-                # Without a video to show the label fades; the button stays green.
-                {"type": "AFTButtonView", "text": path + "/Extend Button/Label",
-                 "activeColor": "#FFFFFF", "inactiveColor": "#FFFFFF73"}],
+                # Without a video to show the button greys; its label is the banner's.
+                {"type": "AFTButtonView", "image": path + "/Extend Button",
+                 "activeColor": "#3DBE6B", "inactiveColor": "#7E8499"}],
                 "children": [
                     {"name": "Label", "components": [
                         rect(stretch=True), text("+10m", 50, alignment="MiddleCenter")]},

@@ -48,6 +48,7 @@ void RegisterAftComponents() {
         f.ComponentRef("emoji", b.emoji);
         f.ComponentRef("countdown", b.countdown);
         f.ComponentRef("rvButton", b.rvButton);
+        f.ComponentRef("buttonText", b.buttonText);
     });
     r.Register<AFTPopupView>("AFTPopupView", [](AFTPopupView& p, const FieldReader& f) {
         f.ComponentRef("title", p.title);

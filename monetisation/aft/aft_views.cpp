@@ -88,9 +88,11 @@ void AFTBannerView::UpdateView(float time, float full, bool instant) {
 }
 
 void AFTBannerView::SetButtonText(int additionalIndex) {
-    if (!rvButton || !settings_) return;
-    rvButton->SetText(
-        "+" + FormatUtils::FormatTime(settings_->AdditionalMinutes(additionalIndex) * 60, true));
+    if (!settings_) return;
+    std::string label =
+        "+" + FormatUtils::FormatTime(settings_->AdditionalMinutes(additionalIndex) * 60, true);
+    if (buttonText) buttonText->SetText(label);
+    if (rvButton) rvButton->SetText(label);
 }
 
 bool AFTBannerView::IsInteractable() const {

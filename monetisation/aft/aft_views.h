@@ -73,6 +73,8 @@ public:
     AFTEmojiView* emoji = nullptr;
     platform::Text* countdown = nullptr;
     AFTButtonView* rvButton = nullptr;
+    // The "+time" label, when the button's own text is coloured with it (not authored here).
+    platform::Text* buttonText = nullptr;
 
     void Initialize(const AFTSettings* settings, std::function<void()> action);
     void Activate(bool isActive);

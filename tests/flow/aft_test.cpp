@@ -100,7 +100,7 @@ TEST_F(AftTest, AFirstStartRunsTheDefaultTimeWithAFullBarAndKeepsBannerAdAndCros
         << aft.banner->countdown->GetText();
     EXPECT_EQ(aft.banner->emoji->Index(), 0);
     EXPECT_GT(aft.banner->progressBar->Progress(), 0.98f);
-    EXPECT_EQ(aft.banner->rvButton->text->GetText(), "+10m");
+    EXPECT_EQ(aft.banner->buttonText->GetText(), "+10m");
 }
 
 TEST_F(AftTest, NoInterstitialIsAskedForWhileItRunsAndOneIsOnceItEnds) {
