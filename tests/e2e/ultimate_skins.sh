@@ -39,10 +39,16 @@ skin="$(value "$work/watch" UltimateCurrentSkinName)"
 echo "watching: UltimateUnlockedSkinsAmount=$(value "$work/watch" UltimateUnlockedSkinsAmount), wearing $skin"
 [ "$(value "$work/watch" UltimateUnlockedSkinsAmount)" = "1" ]
 [ "$(value "$work/watch" "skin_$skin")" = "0" ]
-[ "$(value "$work/watch" IsCurrentSkinUltimate)" = "1" ]
-# Every level after the one that brought the offer is played in the new skin.
-grep '"event"' "$work/watch.out" | tail -1 | grep -q "\"skin\":\"$skin\""
+# The levels after the one that brought the offer are played in the new skin, until a classic
+# skin unlocked later in the run is put on (the walk's course decides whether one comes).
 [ "$(grep -c "\"skin\":\"$skin\"" "$work/watch.out")" -ge 1 ]
+if [ "$(value "$work/watch" UnlockedSkinsAmount)" = "$(value "$work/start" UnlockedSkinsAmount)" ]; then
+  [ "$(value "$work/watch" IsCurrentSkinUltimate)" = "1" ]
+  grep '"event"' "$work/watch.out" | tail -1 | grep -q "\"skin\":\"$skin\""
+else
+  echo "a classic skin unlocked after it was put on"
+  if grep '"event"' "$work/watch.out" | tail -1 | grep -q "\"skin\":\"$skin\""; then exit 1; fi
+fi
 
 echo "declining: UltimateUnlockedSkinsAmount=$(value "$work/decline" UltimateUnlockedSkinsAmount)"
 [ "$(value "$work/decline" UltimateUnlockedSkinsAmount)" = "0" ]
