@@ -33,7 +33,8 @@ CurrencySettings LoadCurrencySettings(const std::string& path) {
         return s;
     }
     try {
-        nlohmann::json doc = nlohmann::json::parse(in);
+        // Read as every content file is: a malformed one is named with its place.
+        nlohmann::json doc = platform::ReadJsonFile(path);
         platform::FieldReader f(doc, path);
         platform::FieldReader c = f.Child("currencySettings");
         s.currencyUiTemplate = c.String("currencyUiTemplate", s.currencyUiTemplate);

@@ -77,7 +77,7 @@ nlohmann::json ParseArchived(const platform::AssetArchive& archive, const std::s
                              const std::string& bytes) {
     try {
         return platform::ParseJsonChecked(bytes, archive.Path() + ":" + path);
-    } catch (const nlohmann::json::parse_error&) {
+    } catch (const nlohmann::json::exception&) {  // malformed, or a number past a double
         return nlohmann::json(nlohmann::json::value_t::discarded);
     }
 }

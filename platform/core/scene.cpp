@@ -29,6 +29,9 @@ json ReadJsonFile(const std::string& path) {
     } catch (const json::parse_error& e) {
         throw std::runtime_error(
             fmt::format("{}: malformed JSON at byte {}: {}", path, e.byte, e.what()));
+    } catch (const json::exception& e) {
+        // A number past what a double holds (1e999) ends the parse without a place.
+        throw std::runtime_error(fmt::format("{}: unreadable JSON: {}", path, e.what()));
     }
 }
 

@@ -81,6 +81,11 @@ SdkConfig ParseSdkConfig(const std::string& text, const std::string& where) {
         Log::Error(kSender, fmt::format("{}: malformed JSON at byte {}: {}; using the defaults",
                                         where, e.byte, e.what()));
         return c;
+    } catch (const nlohmann::json::exception& e) {
+        // A number past what a double holds (2e576) ends the parse without a place.
+        Log::Error(kSender,
+                   fmt::format("{}: unreadable JSON: {}; using the defaults", where, e.what()));
+        return c;
     }
     if (!j.is_object()) {
         Log::Error(kSender, where + ": not a JSON object; using the defaults");

@@ -88,6 +88,10 @@ std::vector<Case> Cases() {
          {{"scenes/main.json", R"({"name": "Main Scene", "objects": 7})"}},
          "scenes/main.json: \"objects\" must be a list"},
         {"empty settings", {{"settings/settings.json", ""}}, "settings/settings.json"},
+        // Past what a double holds: the parser stops without a byte to name.
+        {"number no double holds",
+         {{"settings/settings.json", R"({"levelsPerWorld": 1e999})"}},
+         "settings/settings.json: unreadable JSON"},
         {"settings of the wrong type",
          {{"settings/settings.json", "[1, 2]"}},
          "settings/settings.json holds array"},

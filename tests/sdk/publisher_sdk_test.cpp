@@ -368,6 +368,7 @@ TEST(SdkConfigTest, BadValuesAreReportedAndLeaveTheDefaults) {
         {"{\"initDelay\": 2,\n \"seed\": ", "parse error at line 2"},
         {"{\"initDelay\": 1e300}", "sdk.json: initDelay is 1e+300, out of range"},
         {"{\"seed\": 1e20}", "\"seed\" is not a whole number"},
+        {"{\"initDelay\": 2e576}", "sdk.json: unreadable JSON"},
         {"{\"seed\": -1}", "\"seed\" is not a whole number"},
     };
     platform::SdkConfig defaults;
