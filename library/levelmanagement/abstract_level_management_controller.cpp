@@ -91,12 +91,14 @@ platform::Promise<AbstractLevel*> AbstractLevelManagementController::LoadCurrent
     platform::Promise<AbstractLevel*> result;
     auto attempt = std::make_shared<std::function<void(size_t, LevelWrapper)>>();
     std::weak_ptr<std::function<void(size_t, LevelWrapper)>> weakAttempt = attempt;
+    // Each load in flight keeps the step that retries it alive, and nothing else does: were the
+    // result to hold it too, a load the game quits during would hold itself for ever.
     *attempt = [this, result, weakAttempt, progress](size_t tried, LevelWrapper w) mutable {
         LoadLevelRaw(w, progress)
             .Then([result](AbstractLevel* level) mutable { result.Resolve(level); })
-            .Catch([this, result, weakAttempt, tried, w](const std::exception_ptr& error) mutable {
+            .Catch([this, result, retry = weakAttempt.lock(), tried,
+                    w](const std::exception_ptr& error) mutable {
                 const auto& levels = OrderedLevels();
-                auto retry = weakAttempt.lock();
                 if (!retry || tried + 1 >= levels.size()) {
                     result.Reject(error);
                     return;
@@ -113,8 +115,6 @@ platform::Promise<AbstractLevel*> AbstractLevelManagementController::LoadCurrent
             .Done();
     };
     (*attempt)(0, *wrapper);
-    // The chain keeps its own step alive until it settles.
-    result.Then([attempt](AbstractLevel*) {}).Catch([attempt](const std::exception_ptr&) {});
     return result;
 }
 

@@ -24,9 +24,10 @@ play watch hold,rv:watch 8
 grep -q 'UltimateSkin_RV' "$work/watch.err" || { echo "no legendary offer with rv:watch"; exit 1; }
 # The declining player reaches the same offer: the levels before it are played as the watching
 # player played them (a declined classic video or skip would change the schedule), then the
-# offer is turned down.
+# offer is turned down. (awk reads to the end: leaving early breaks the pipe under pipefail.)
 before="$(tail -n +"$(($(wc -l <"$work/start/analytics.jsonl") + 1))" "$work/watch/analytics.jsonl" |
-  awk '/"placement":"UltimateSkin_RV"/ { exit } /"event":"game_finished"/ { n++ } END { print n + 0 }')"
+  awk '/"placement":"UltimateSkin_RV"/ { offered = 1 }
+       !offered && /"event":"game_finished"/ { n++ } END { print n + 0 }')"
 cp -r "$work/start" "$work/decline"
 [ "$before" -le 1 ] || play decline hold,rv:watch $((before - 1))
 : >"$work/decline.out"

@@ -293,6 +293,23 @@ TEST_F(LevelManagementTest, AnEmptyListLogsAndLoadsNothing) {
     EXPECT_EQ(game.levels().LevelProgression(), 2);
 }
 
+// A game closed while a level loads must let go of the load: the retrying step and the result
+// once held each other, so every quit during loading leaked the whole start-up chain.
+TEST_F(LevelManagementTest, ALoadStillRunningWhenTheGameEndsHoldsNothing) {
+    LevelManagementSettings settings;
+    settings.orderedLevels.emplace_back(kFixtures + "level_a.json");
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    {
+        Game game(store, settings);
+        auto promise = game.levels().LoadCurrentLevel([held](float) {});
+        held.reset();
+        promise.Then([](corvane::AbstractLevel*) {}).Done();
+        ASSERT_TRUE(promise.IsPending());
+    }
+    EXPECT_TRUE(watch.expired()) << "the pending load outlived its game";
+}
+
 TEST_F(LevelManagementTest, LoadsALevelSceneWithItsIdentityAndUnloadsIt) {
     LevelManagementSettings settings;
     settings.orderedLevels.emplace_back(kFixtures + "level_a.json");
