@@ -146,7 +146,7 @@ void DefaultInstaller::InstallBindings(Container& container) {
             lm->Clear();
     });
 
-    // 5. Bindings, in table order (placeholders stand in for subsystems still to come).
+    // 5. Bindings, in table order.
     container.Bind<NotificationManager, INotificationManager>()
         .To<NotificationManager>()
         .FromNewComponentOnNewObject()
