@@ -190,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                  t.RunUntil([&] { return t.HasHeard("UISkipLevelButtonReveal"); }, 10);
              },
              {"UIButtonPress", "UISkipLevelButtonReveal"}},
-        // Struck as a vehicle strikes: the hurt cry, then the limp body hitting the ground.
+        // Struck as a vehicle strikes: the hurt cry, then the limp body hitting the ground, and the
+        // card that offers the retry.
         Case{"KnockedOver",
              kThirdLevel,
              [](SoundGame& t) {
@@ -198,8 +199,15 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_TRUE(t.RunUntil([&] { return t.session_->IsLevelPlaying(); }, 20));
                  t.Find<stumbrix::PlayerController>()->TryDie();
                  t.RunUntil([&] { return t.HasHeard("CharacterFall"); }, 5);
+                 // The "Oops" card's touch retries, with a click like any button.
+                 auto& gameplay = t.Resolve<stumbrix::GameplayScreenController>();
+                 auto* card = gameplay.failureCardElement;
+                 ASSERT_TRUE(t.RunUntil(
+                     [&] { return card->gameObject().ActiveInHierarchy() && !card->IsAnimating(); },
+                     10));
+                 t.PressObject(gameplay.failureCardButton->gameObject());
              },
-             {"UIButtonPress", "CharacterHurt", "CharacterFall"}},
+             {"UIButtonPress", "CharacterHurt", "CharacterFall", "UIButtonPress"}},
         Case{"CoinsArrive",
              kThirdLevel,
              [](SoundGame& t) {
