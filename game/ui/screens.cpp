@@ -53,9 +53,8 @@ void MainScreenController::Inject(platform::di::Container& container) {
     ScreenController::Inject(container);
     container_ = &container;
     if (auto* data = container.TryResolve<corvane::DataModel>())
-        balanceChange_ = corvane::EventSubscription<int>(
-            *data, data->CurrencyChange,
-            [this](int coins) { ShowCoins(coins); });
+        balanceChange_ = corvane::EventSubscription<int>(*data, data->CurrencyChange,
+                                                         [this](int coins) { ShowCoins(coins); });
 }
 
 void MainScreenController::ShowCoins(int coins) {
@@ -168,7 +167,7 @@ void GameplayScreenController::FadeObjectiveWhenRead() {
     corvane::screens::WaitSeconds(objectiveReadSeconds, true, this)
         .Then([self, shown] {
             // A later showing has its own wait.
-            if (!self || self->objectiveShows_ != shown) return;
+            if (!self || self->objectiveShows_ != shown || self->Hiding()) return;
             if (self->objectiveScreenElement->IsActive())
                 self->objectiveScreenElement->Toggle(false, false, 1).Done();
         })
@@ -193,7 +192,7 @@ bool GameplayScreenController::IsFailureCardShown() const {
 }
 
 void GameplayScreenController::ShowObjective() {
-    if (!objectiveScreenElement) return;
+    if (!objectiveScreenElement || Hiding()) return;
     objectiveScreenElement->SetIsActive(true);
     objectiveScreenElement->Toggle(true, false, 1).Done();
     FadeObjectiveWhenRead();

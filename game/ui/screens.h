@@ -89,6 +89,9 @@ protected:
 private:
     void OnLevelStart();
     void FadeObjectiveWhenRead();
+    // A second toggle of an element would stop the screen's own hide of it half-way and leave
+    // the hide waiting for ever; while the screen hides, it takes the objective with it.
+    bool Hiding() const { return IsAnimating() && !IsShowing(); }
     platform::di::Container* container_ = nullptr;
     int objectiveShows_ = 0;
 };

@@ -318,6 +318,25 @@ TEST_F(AdsTest, F9WinsTheRunningLevel) {
     EXPECT_TRUE(RunUntil([&] { return win.IsShowing(); }, 15));
 }
 
+// The level's objective fades on its own a few seconds into a level; a win at any moment around
+// then still hides the gameplay screen and reaches the win screen.
+TEST_F(AdsTest, AWinAtAnyMomentOfTheFirstSecondsReachesTheWinScreen) {
+    float readSeconds = 0;
+    for (float delay = 0; delay == 0 || delay <= readSeconds + 0.5f; delay += 0.1f) {
+        SCOPED_TRACE(::testing::Message() << "F9 " << delay << " s into the level");
+        session_.reset();
+        world_.reset();
+        std::filesystem::remove_all(folder_);
+        Start(Quick());
+        ASSERT_TRUE(RunUntil([&] { return session_->IsLevelPlaying(); }, 20));
+        readSeconds = Game().Resolve<stumbrix::GameplayScreenController>().objectiveReadSeconds;
+        Run(delay);
+        world_->GetSystem<platform::Input>().KeyDown("F9");
+        auto& win = Game().Resolve<stumbrix::WinScreenController>();
+        ASSERT_TRUE(RunUntil([&] { return win.IsShowing(); }, 15));
+    }
+}
+
 TEST_F(AdsTest, ThePrivacyButtonOpensThePrivacySettings) {
     Start(Quick());
     session_->GameContainer()->Resolve<stumbrix::SettingsScreenController>().Toggle(true).Done();
