@@ -4,17 +4,8 @@
 # restart the character still wears that skin.
 set -euo pipefail
 bin="${STX_BUILD_DIR:?}/stumbrix"
-for tool in Xvfb xdotool sqlite3; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
-work="$(mktemp -d)"
-display=":$((190 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-game=""
-trap 'kill $game $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/lib/xvfb.sh"
+start_xvfb sqlite3
 
 # A returning player who has unlocked the nurse (catalogue index 1) and wears the police officer.
 mkdir -p "$work/data"
