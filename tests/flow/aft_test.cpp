@@ -5,6 +5,7 @@
 #include "monetisation/aft/aft_controller.h"
 
 #include <cmath>
+#include <memory>
 
 #include "flow/booted_game.h"
 #include "game/flow/signals.h"
@@ -13,6 +14,7 @@
 #include "monetisation/aft/aft_views.h"
 #include "monetisation/aft/format_utils.h"
 #include "monetisation/pellow_mixel_mediator.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
 #include "platform/core/wall_clock.h"
 #include "platform/debug/debug_options.h"
@@ -45,6 +47,9 @@ protected:
         sdk.interstitialFill = 0;
         options.sdk = sdk;
         world.GetSystem<platform::UiSystem>().readInput = true;
+        auto backend = std::make_unique<platform::RecordingAudioBackend>();
+        speaker = backend.get();
+        world.GetSystem<platform::SoundBank>().SetBackend(std::move(backend));
         // A restart keeps the day the clock had reached.
         WallClock::Of(world).Set(clockAtBoot);
     }
@@ -72,8 +77,17 @@ protected:
         return n;
     }
 
+    int Clicks() {
+        auto& bank = world_->GetSystem<platform::SoundBank>();
+        int n = 0;
+        for (const auto& start : speaker->Starts())
+            n += bank.SoundOfClip(start.clip) == "UIButtonPress";
+        return n;
+    }
+
     std::string cohort = "AdFreeTime";
     double clockAtBoot = kStart;
+    platform::RecordingAudioBackend* speaker = nullptr;
 };
 
 TEST_F(AftTest, AFirstStartRunsTheDefaultTimeWithAFullBarAndKeepsBannerAdAndCrossPromoOff) {
@@ -440,3 +454,24 @@ TEST(AftSettingsTest, BadValuesAreLoggedAndKeepTheirDefaults) {
 }
 
 }  // namespace
+
+// The banner's and the offer's buttons click like every other button.
+TEST_F(AftTest, TheExtendAndWatchButtonsClick) {
+    AFTController& aft = Aft();
+    int clicks = Clicks();
+    ASSERT_TRUE(ExtendByWatching());
+    EXPECT_EQ(Clicks(), ++clicks) << "the banner's extend button";
+    aft.SetTimeLeft(0.5f);
+    ASSERT_TRUE(RunUntil([&] { return aft.popup->IsActive(); }, 2));
+    ASSERT_TRUE(PressButton("AftWatch"));
+    EXPECT_EQ(Clicks(), ++clicks) << "the offer's watch button";
+}
+
+TEST_F(AftTest, TheDeclineButtonClicks) {
+    AFTController& aft = Aft();
+    aft.SetTimeLeft(0.5f);
+    ASSERT_TRUE(RunUntil([&] { return aft.popup->IsActive(); }, 2));
+    const int clicks = Clicks();
+    ASSERT_TRUE(PressButton("AftDecline"));
+    EXPECT_EQ(Clicks(), clicks + 1);
+}
