@@ -11,6 +11,7 @@
 #include "platform/core/world.h"
 #include "platform/di/container.h"
 #include "platform/tween/tween_engine.h"
+#include "platform/tween/tween_promise.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -164,14 +165,7 @@ Promise<> WorldProgressScreenController::OnPostToggle(bool toggle, bool instantl
             auto tween = engine.To<float>([group] { return group->alpha; },
                                           [group](float a) { group->alpha = a; }, 0.0f, fade);
             tween->SetTarget(self.Get());
-            Promise<> done;
-            tween->OnComplete([done]() mutable {
-                if (done.IsPending()) done.Resolve();
-            });
-            tween->OnKill([done]() mutable {
-                if (done.IsPending()) done.Resolve();
-            });
-            return done;
+            return platform::WhenDone(tween);
         })
         .Then([self, toggle, instantly] {
             if (!self) return Promise<>();

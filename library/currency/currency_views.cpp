@@ -11,6 +11,7 @@
 #include "platform/di/container.h"
 #include "platform/render/camera.h"
 #include "platform/tween/tween_engine.h"
+#include "platform/tween/tween_promise.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
@@ -231,13 +232,7 @@ std::vector<Promise<>> AbstractCounterView::OnIncrease(float animationDuration) 
     t.SetLocalScale({1.5f, 1.5f, 1.5f});
     auto tween = Tweens(world()).Scale(t, scale, animationDuration);
     tween->SetEase(platform::Ease::OutBounce)->SetUpdate(true);
-    Promise<> done;
-    tween->OnComplete([done]() mutable { done.Resolve(); });
-    // Killed early (the counter torn down): nothing waits for ever.
-    tween->OnKill([done]() mutable {
-        if (done.IsPending()) done.Resolve();
-    });
-    return {done};
+    return {platform::WhenDone(tween)};
 }
 
 void CurrencyCounterView::Awake() {
@@ -259,11 +254,7 @@ std::vector<Promise<>> CurrencyCounterView::OnIncrease(float animationDuration) 
     sequence->Append(engine.Scale(*coinImage, 2.0f, animationDuration / 2));
     sequence->Append(engine.Scale(*coinImage, 1.0f, animationDuration / 2));
     sequence->SetUpdate(true);
-    Promise<> done;
-    sequence->OnKill([done]() mutable {
-        if (done.IsPending()) done.Resolve();
-    });
-    promises.push_back(done);
+    promises.push_back(platform::WhenDone(sequence));
     return promises;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/core/world.h"
 #include "platform/tween/tween_engine.h"
+#include "platform/tween/tween_promise.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -13,22 +14,6 @@
 namespace corvane::views {
 
 using platform::Promise;
-
-namespace {
-
-// Resolved on completion, and on a kill too, so no caller waits for a bar that was replaced.
-Promise<> PromiseOf(const platform::TweenPtr& tween) {
-    Promise<> done;
-    tween->OnComplete([done]() mutable {
-        if (done.IsPending()) done.Resolve();
-    });
-    tween->OnKill([done]() mutable {
-        if (done.IsPending()) done.Resolve();
-    });
-    return done;
-}
-
-}  // namespace
 
 void ProgressView::Awake() {
     Initialize();
@@ -110,7 +95,7 @@ Promise<> ProgressView::UpdateProgress(float progress, bool instantly, bool igno
                               [this](float v) { SetBar(v); }, target, duration);
     if (ease != platform::Ease::Unset) tween_->SetEase(ease);
     tween_->SetTarget(this);
-    return PromiseOf(tween_);
+    return platform::WhenDone(tween_);
 }
 
 void LevelProgressView::OnUpdateCurrentLevel(int level) {

@@ -12,6 +12,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/particle_system.h"
 #include "platform/tween/tween_engine.h"
+#include "platform/tween/tween_promise.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -26,17 +27,6 @@ namespace {
 
 platform::TweenEngine& Tweens(platform::World& world) {
     return world.GetSystem<platform::TweenEngine>();
-}
-
-Promise<> Completed(const platform::TweenPtr& tween) {
-    Promise<> done;
-    tween->OnComplete([done]() mutable {
-        if (done.IsPending()) done.Resolve();
-    });
-    tween->OnKill([done]() mutable {
-        if (done.IsPending()) done.Resolve();
-    });
-    return done;
 }
 
 }  // namespace
@@ -72,7 +62,7 @@ Promise<> AbstractIncreaseView::Play() {
     sequence->Append(engine.Scale(t, start, 0.5f));
     sequence->AppendCallback([&t, start] { t.SetLocalScale(start); });
     sequence->SetTarget(this);
-    return Completed(sequence);
+    return platform::WhenDone(sequence);
 }
 
 Promise<> AbstractLevelIncreaseView::OnPreToggle(bool toggle, bool instantly) {
