@@ -165,6 +165,72 @@ def tail(color):
     return [seg("Hips", "capsule", (0, -0.02, -0.2), (0.07, 0.14, 0.07), color, rot=[-55, 0, 0])]
 
 
+def space_helmet(shell, visor, trim):
+    """A round shell with a mirrored visor across the face and a collar ring."""
+    return [seg("Head", "sphere", head(0, 0.08, -0.02), (2.5 * R, 2.45 * R, 2.5 * R), shell, segments=32),
+            seg("Head", "sphere", head(0, 0.05, 0.8), (1.85 * R, 1.45 * R, 1.2 * R), visor, segments=32),
+            seg("Head", "torus", head(0, -0.98, 0), (2.25 * R, 0.6 * R, 2.25 * R), trim, tube=0.05),
+            seg("Head", "cylinder", head(1.22, 0.2, 0), (0.35 * R, 0.12 * R, 0.35 * R), trim, rot=[0, 0, 90]),
+            seg("Head", "cylinder", head(-1.22, 0.2, 0), (0.35 * R, 0.12 * R, 0.35 * R), trim, rot=[0, 0, 90])]
+
+
+def jet_pack(body, nozzle, flame, core):
+    """Two thrusters on a back plate, each with a flame under its nozzle."""
+    out = [seg("Spine", "roundedBox", (0, 0.22, -0.2), (0.34, 0.36, 0.1), body, bevel=0.35)]
+    for side in (-1, 1):
+        out += [seg("Spine", "capsule", (side * 0.1, 0.22, -0.3), (0.13, 0.2, 0.13), body),
+                seg("Spine", "cone", (side * 0.1, 0.02, -0.3), (0.12, 0.09, 0.12), nozzle, rot=[180, 0, 0]),
+                seg("Spine", "cone", (side * 0.1, -0.12, -0.3), (0.1, 0.2, 0.1), flame, rot=[180, 0, 0]),
+                seg("Spine", "cone", (side * 0.1, -0.1, -0.3), (0.055, 0.13, 0.055), core, rot=[180, 0, 0])]
+    return out
+
+
+def emblem(color, rim):
+    """A diamond on the chest in a rim."""
+    return [seg("Spine", "roundedBox", (0, 0.27, 0.155), (0.17, 0.17, 0.02), rim, rot=[0, 0, 45], bevel=0.25),
+            seg("Spine", "roundedBox", (0, 0.27, 0.165), (0.12, 0.12, 0.02), color, rot=[0, 0, 45], bevel=0.25)]
+
+
+def long_cape(color, lining):
+    return [seg("Spine", "roundedBox", (0, -0.02, -0.21), (0.5, 0.9, 0.03), color, rot=[-10, 0, 0], bevel=0.2),
+            seg("Spine", "roundedBox", (0, 0.36, -0.17), (0.44, 0.07, 0.06), lining, bevel=0.4)]
+
+
+def round_shield(wood, rim, boss):
+    return [seg("Spine", "cylinder", (0, 0.2, -0.24), (0.42, 0.03, 0.42), wood, rot=[90, 0, 0]),
+            seg("Spine", "torus", (0, 0.2, -0.26), (0.42, 0.42, 0.42), rim, rot=[90, 0, 0], tube=0.06),
+            seg("Spine", "sphere", (0, 0.2, -0.27), (0.1, 0.1, 0.06), boss, segments=16)]
+
+
+def fur_collar(color):
+    return [seg("Spine", "torus", (0, 0.4, 0), (0.44, 0.3, 0.34), color, tube=0.12)]
+
+
+def shoulder_pads(color):
+    return [seg(side + "Arm", "sphere", (0, -0.02, 0), (0.22, 0.17, 0.22), color, segments=16) for side in ("Left", "Right")]
+
+
+def wings(color, edge):
+    out = []
+    for side in (-1, 1):
+        out += [seg("Spine", "roundedBox", (side * 0.26, 0.32, -0.24), (0.42, 0.26, 0.025), color,
+                    rot=[0, side * 25, side * 30], bevel=0.3),
+                seg("Spine", "roundedBox", (side * 0.3, 0.44, -0.26), (0.34, 0.05, 0.04), edge,
+                    rot=[0, side * 25, side * 30], bevel=0.4)]
+    return out
+
+
+def long_tail(color, tip):
+    return [seg("Hips", "capsule", (0, -0.04, -0.22), (0.1, 0.16, 0.1), color, rot=[-60, 0, 0]),
+            seg("Hips", "capsule", (0, -0.2, -0.42), (0.075, 0.14, 0.075), color, rot=[-80, 0, 0]),
+            seg("Hips", "cone", (0, -0.24, -0.6), (0.12, 0.14, 0.04), tip, rot=[-90, 0, 0])]
+
+
+def circlet(color, gem):
+    return [seg("Head", "torus", head(0, 0.5, 0), (2.12 * R, 0.5 * R, 2.12 * R), color, tube=0.035),
+            seg("Head", "sphere", head(0, 0.55, 1.02), (0.3 * R, 0.3 * R, 0.12 * R), gem, segments=16)]
+
+
 # ---- the catalogues ----------------------------------------------------------------------
 
 def look(skin, outfit, accent, pants, shoe, hair, eye="#2B2B3A", **more):
@@ -219,23 +285,35 @@ CLASSIC = [
      [seg(side + "Hand", "sphere", (0, -0.06, 0), (0.24,) * 3, "#FF5D8F", segments=16) for side in ("Left", "Right")]),
 ]
 
+# Legendary characters wear a whole costume (headgear, a colour scheme of their own and a piece
+# on the back or behind) with gold somewhere, so that none could pass for a classic skin.
 ULTIMATE = [
     ("Male_Astronaut Skin", "Astronaut",
-     look("#FFCFA6", "#F1F3F8", "#FF7F11", "#F1F3F8", "#9AA1AD", "#5B3A22", glove="#9AA1AD", boots="#9AA1AD"),
-     glass_dome("#BFE6FF") + tanks("#C9CED8") + [seg("Spine", "roundedBox", (0, 0.3, 0.16), (0.16, 0.1, 0.02), "#3A86FF", bevel=0.3)]),
+     look("#FFCFA6", "#F4F6FB", "#FF7F11", "#F4F6FB", "#9AA1AD", "#5B3A22", glove="#FF7F11",
+          boots="#C9CED8", sleeve="#F4F6FB", forearm="#F4F6FB"),
+     space_helmet("#F4F6FB", "#E8A800", "#FF7F11") + jet_pack("#C9CED8", "#4A5568", "#FF9F1C", "#FFF3B0")
+     + shoulder_pads("#FF7F11") + emblem("#3A86FF", "#E8A800")),
     ("Male_Superhero Skin", "Superhero",
-     look("#FFCFA6", "#1D4ED8", "#FFD23F", "#1D4ED8", "#D62828", "#111111", boots="#D62828", glove="#D62828"),
-     cape("#D62828") + eye_mask("#D62828") + belt("#FFD23F", "#D62828")),
+     look("#FFCFA6", "#1D4ED8", "#FFD23F", "#1D4ED8", "#D62828", "#111111", boots="#D62828",
+          glove="#D62828"),
+     long_cape("#D62828", "#FFD23F") + eye_mask("#D62828") + belt("#FFD23F", "#D62828")
+     + emblem("#D62828", "#FFD23F")),
     ("Male_Viking Skin", "Viking",
-     look("#F0C29A", "#7F5539", "#B08968", "#582F0E", "#3A2A1A", "#D4A017", boots="#3A2A1A"),
-     helmet("#9AA1AD") + horns("#F2E8CF") + cape("#6B705C") + [seg("Head", "roundedBox", head(0, -0.75, 0.65), (1.2 * R, 0.9 * R, 0.5 * R), "#D4A017", bevel=0.45)]),
+     look("#F0C29A", "#7F5539", "#D4A017", "#582F0E", "#3A2A1A", "#D4A017", boots="#3A2A1A",
+          forearm="#7F5539"),
+     helmet("#9AA1AD") + horns("#F2E8CF") + fur_collar("#E9DCC9") + round_shield("#8B5A2B", "#D4A017", "#D4A017")
+     + [seg("Head", "roundedBox", head(0, -0.75, 0.65), (1.3 * R, 1.0 * R, 0.55 * R), "#D4A017", bevel=0.45)]),
     ("Male_Robot Skin", "Robot",
-     look("#B8C0CC", "#8D99AE", "#00F5D4", "#6C7A89", "#4A5568", "#8D99AE", eye="#00F5D4", cheek="#8D99AE", hairStyle="none",
-          glove="#4A5568", forearm="#6C7A89"),
-     antenna("#4A5568", "#FF006E") + [seg("Head", "roundedBox", head(0, 0.1, 0.82), (1.5 * R, 0.35 * R, 0.3 * R), "#00F5D4", bevel=0.45)]),
+     look("#B8C0CC", "#8D99AE", "#00F5D4", "#6C7A89", "#4A5568", "#8D99AE", eye="#00F5D4", cheek="#8D99AE",
+          hairStyle="none", glove="#4A5568", forearm="#6C7A89"),
+     antenna("#4A5568", "#FF006E") + shoulder_pads("#E8A800") + emblem("#00F5D4", "#E8A800")
+     + jet_pack("#6C7A89", "#2D3748", "#00F5D4", "#E0FFFA")
+     + [seg("Head", "roundedBox", head(0, 0.1, 0.82), (1.5 * R, 0.35 * R, 0.3 * R), "#00F5D4", bevel=0.45)]),
     ("Female_Dragon Skin", "Dragon Rider",
-     look("#F6C9A8", "#2D6A4F", "#FFD23F", "#1B4332", "#1B4332", "#9D0208", hairStyle="long"),
-     horns("#FFD23F") + tail("#2D6A4F") + cape("#9D0208")),
+     look("#F6C9A8", "#2D6A4F", "#FFD23F", "#1B4332", "#1B4332", "#9D0208", hairStyle="long",
+          boots="#9D0208"),
+     horns("#FFD23F") + circlet("#FFD23F", "#9D0208") + wings("#40916C", "#FFD23F")
+     + long_tail("#2D6A4F", "#FFD23F")),
 ]
 
 
