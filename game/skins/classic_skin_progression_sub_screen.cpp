@@ -23,23 +23,15 @@
 
 namespace stumbrix {
 
+using corvane::screens::HideElement;
 using corvane::screens::ScreenElementController;
+using corvane::screens::ShowElement;
 using platform::Promise;
 
 namespace {
 
 void Play(const char* sound) {
     if (auto* s = SoundController::Find()) s->Play(sound);
-}
-
-Promise<> ShowElement(ScreenElementController* e, bool instantly) {
-    if (!e) return Promise<>::Resolved();
-    e->SetIsActive(true);
-    return e->Toggle(true, instantly, 1);
-}
-
-Promise<> HideElement(ScreenElementController* e, bool instantly) {
-    return e ? e->Toggle(false, instantly, 1) : Promise<>::Resolved();
 }
 
 }  // namespace

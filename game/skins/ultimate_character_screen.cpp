@@ -17,23 +17,15 @@
 
 namespace stumbrix {
 
+using corvane::screens::HideElement;
 using corvane::screens::ScreenElementController;
+using corvane::screens::ShowElement;
 using platform::Promise;
 
 namespace {
 
 void Play(const char* sound) {
     if (auto* s = SoundController::Find()) s->Play(sound);
-}
-
-Promise<> ShowElement(ScreenElementController* e, bool instantly) {
-    if (!e) return Promise<>::Resolved();
-    e->SetIsActive(true);
-    return e->Toggle(true, instantly, 1);
-}
-
-void HideElement(ScreenElementController* e) {
-    if (e) e->Toggle(false, true, 1).Done();
 }
 
 bool Animating(const ScreenElementController* e) {
@@ -227,8 +219,8 @@ void UltimateCharacterScreenController::OnBuy() {
         .Then([self] {
             if (!self) return Promise<>::Resolved();
             self->wasRvUsed_ = self->unlockedSkin = true;
-            HideElement(self->buyScreenElement);
-            HideElement(self->loseScreenElement);
+            HideElement(self->buyScreenElement, true).Done();
+            HideElement(self->loseScreenElement, true).Done();
             ShowElement(self->activateScreenElement, true).Done();
             ShowElement(self->rejectActivationScreenElement, true).Done();
             return corvane::screens::WaitSeconds(0.5f, true, self.Get()).Then([self] {
@@ -268,7 +260,7 @@ void UltimateCharacterScreenController::Reveal() {
         titleText->SetText(currentSkinModel ? currentSkinModel->Title() : std::string());
         titleText->gameObject().SetActive(true);
     }
-    HideElement(titleScreenElementController);
+    HideElement(titleScreenElementController, true).Done();
     ShowElement(titleScreenElementController, false).Done();
     if (confetti) confetti->Play();
     ToggleInteractable(true);

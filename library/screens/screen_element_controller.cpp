@@ -104,4 +104,14 @@ Promise<> ScreenElementController::OnPostToggle(bool, bool) {
     return Promise<>::Resolved();
 }
 
+Promise<> ShowElement(ScreenElementController* element, bool instantly) {
+    if (!element) return Promise<>::Resolved();
+    element->SetIsActive(true);
+    return element->Toggle(true, instantly, 1);
+}
+
+Promise<> HideElement(ScreenElementController* element, bool instantly) {
+    return element ? element->Toggle(false, instantly, 1) : Promise<>::Resolved();
+}
+
 }  // namespace corvane::screens

@@ -56,4 +56,9 @@ private:
     platform::Ref<ScreenController> registeredWith_;
 };
 
+// For elements a screen may leave unauthored: a missing one counts as shown or hidden at once.
+// Showing makes the element active first, so an inactive one can animate in.
+platform::Promise<> ShowElement(ScreenElementController* element, bool instantly);
+platform::Promise<> HideElement(ScreenElementController* element, bool instantly);
+
 }  // namespace corvane::screens
