@@ -131,7 +131,7 @@ Promise<> LevelController::OnFinishLevel(bool success) {
     if (success) {
         if (finishView) finishView->PlayFinish();
         if (playerController_) playerController_->TryPlayVictoryAnimation();
-        if (auto* sound = SoundController::Find()) sound->Play("FinishCelebration");
+        SoundController::TryPlay("FinishCelebration");
     }
     return Promise<>::Resolved();
 }

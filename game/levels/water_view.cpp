@@ -62,7 +62,7 @@ void WaterView::Splash(platform::Vec3 at) {
     particles->endSize = 0.5f;
     particles->particleShape = platform::ParticleSystem::ParticleShape::Circle;
     particles->Play();
-    if (auto* sound = SoundController::Find()) sound->Play("Splash");
+    SoundController::TryPlay("Splash");
     platform::Log::Info(*this, fmt::format("Splash at ({:.1f}, {:.1f}) on frame {}", at.x, at.z,
                                            world().time().frameCount));
 }

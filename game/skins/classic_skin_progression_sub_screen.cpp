@@ -28,13 +28,7 @@ using corvane::screens::ScreenElementController;
 using corvane::screens::ShowElement;
 using platform::Promise;
 
-namespace {
-
-void Play(const char* sound) {
-    if (auto* s = SoundController::Find()) s->Play(sound);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void ClassicSkinProgressionSubScreenController::Inject(platform::di::Container& container) {
     ScreenController::Inject(container);
@@ -137,7 +131,7 @@ void ClassicSkinProgressionSubScreenController::BounceTitle() {
 
 void ClassicSkinProgressionSubScreenController::Celebrate() {
     if (confetti) confetti->Play();
-    Play("UICharacterUnlocked");
+    SoundController::TryPlay("UICharacterUnlocked");
     BounceTitle();
 }
 
@@ -158,7 +152,7 @@ Promise<> ClassicSkinProgressionSubScreenController::OnPostToggle(bool toggle, b
     corvane::screens::WaitSeconds(0.5f, true, this)
         .Then([self, target] {
             if (!self) return Promise<>::Resolved();
-            Play("UICharacterPreviewFill");
+            SoundController::TryPlay("UICharacterPreviewFill");
             auto& tweens = self->world().GetSystem<platform::TweenEngine>();
             auto shown = std::make_shared<float>(self->cachedProgress_);
             tweens
@@ -179,7 +173,7 @@ Promise<> ClassicSkinProgressionSubScreenController::OnPostToggle(bool toggle, b
             if (!self) return;
             if (target >= 1.0f) {
                 if (self->confetti) self->confetti->Play();
-                Play("UICharacterUnlocked");
+                SoundController::TryPlay("UICharacterUnlocked");
                 if (self->titleText)
                     self->titleText->SetText(
                         self->CurrentSkinModel ? self->CurrentSkinModel->Title() : std::string());

@@ -183,7 +183,7 @@ void AbstractSkinListItemView::PlayLockWiggle() {
         Tweens(*this).KillTarget(&lock, true);
         Tweens(*this).ShakeScale(lock, 0.8f, 0.5f, 7, 60, true);
     }
-    if (auto* s = SoundController::Find()) s->Play("UISkinLocked");
+    SoundController::TryPlay("UISkinLocked");
 }
 
 void AbstractSkinListItemView::Destruct() {

@@ -24,10 +24,6 @@ using platform::Promise;
 
 namespace {
 
-void Play(const char* sound) {
-    if (auto* s = SoundController::Find()) s->Play(sound);
-}
-
 bool Animating(const ScreenElementController* e) {
     return e && e->IsAnimating();
 }
@@ -37,7 +33,7 @@ bool Animating(const ScreenElementController* e) {
 // ---- Sound ----
 
 void UltimateScreenSoundController::PlayUnlockedSound() {
-    Play("UICharacterUnlocked");
+    SoundController::TryPlay("UICharacterUnlocked");
 }
 
 void UltimateScreenSoundController::StartBackgroundSound() {
@@ -161,7 +157,7 @@ Promise<> UltimateCharacterScreenController::OnPreToggle(bool toggle, bool insta
         })
         .Then([self, toggle, instantly] {
             if (!self) return Promise<>::Resolved();
-            Play("UICharacterUnlocked");
+            SoundController::TryPlay("UICharacterUnlocked");
             if (auto* sound = self->Sound()) sound->StartBackgroundSound();
             return self->ScreenController::OnPreToggle(toggle, instantly);
         });
@@ -245,7 +241,7 @@ void UltimateCharacterScreenController::OnBuy() {
 }
 
 void UltimateCharacterScreenController::Reveal() {
-    Play("UICharacterUnlocked");
+    SoundController::TryPlay("UICharacterUnlocked");
     auto& tweens = world().GetSystem<platform::TweenEngine>();
     if (subtitleText) tweens.Scale(subtitleText->transform(), 0.0f, 0.2f);
     if (fillImage) {

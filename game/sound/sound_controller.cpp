@@ -38,4 +38,8 @@ SoundController* SoundController::Find() {
     return platform::World::Current().FindObjectOfType<SoundController>(true);
 }
 
+void SoundController::TryPlay(const std::string& soundName) {
+    if (auto* controller = Find()) controller->Play(soundName);
+}
+
 }  // namespace stumbrix

@@ -26,6 +26,8 @@ public:
     // The most recent names asked for, newest last; for tests and the debug panel.
     const std::vector<std::string>& Played() const { return played_; }
     static SoundController* Find();
+    // Plays through the game's controller; silent where there is none (a bare test world).
+    static void TryPlay(const std::string& soundName);
 
 private:
     corvane::DataModel* dataModel_ = nullptr;

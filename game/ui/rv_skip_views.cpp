@@ -94,7 +94,7 @@ void RvSkipView::UpdateView() {
     platform::PublisherSdk::Of(world()).TrackRewardedVideoButtonShown("Skip_RV");
     platform::Log::Warning(*this, "Skip_RV");
     if (rvSkipController_ && rvSkipController_->PlaySoundOnShow())
-        if (auto* sound = SoundController::Find()) sound->Play("UISkipLevelButtonReveal");
+        SoundController::TryPlay("UISkipLevelButtonReveal");
 }
 
 void RvSkipScreenController::Inject(platform::di::Container& container) {

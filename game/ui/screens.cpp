@@ -369,27 +369,24 @@ Promise<> WinScreenController::WorldUnlockedSequence() {
     celebrating_ = true;
     SetText(worldCompletedText,
             Localized(world(), "WinScreen/WorldCompleted", {cachedWorldTitle_}));
-    auto play = [](const char* sound) {
-        if (auto* s = SoundController::Find()) s->Play(sound);
-    };
     Promise<> panel = worldProgressionSubScreenController
                           ? worldProgressionSubScreenController->Toggle(true, false, 1)
                           : Promise<>::Resolved();
     // One step after another: the bar fills, its fanfare, the next world's icon bursts, and
     // only then the completed title with its own sound.
-    return panel.Then([play] { play("UIWorldReveal"); })
+    return panel.Then([] { SoundController::TryPlay("UIWorldReveal"); })
         .Then([self] { return corvane::screens::WaitSeconds(0.5f, true, self.Get()); })
         .Then([self] {
             auto* view = self ? self->WorldProgress() : nullptr;
             return view ? view->UpdateTo(1) : Promise<>::Resolved();
         })
-        .Then([play] { play("UIWorldUnlocked"); })
+        .Then([] { SoundController::TryPlay("UIWorldUnlocked"); })
         .Then([self] {
             auto* view = self ? self->WorldProgress() : nullptr;
             return view ? view->PlayContinueAnimation() : Promise<>::Resolved();
         })
-        .Then([self, play] {
-            play("UICharacterUnlocked");
+        .Then([self] {
+            SoundController::TryPlay("UICharacterUnlocked");
             if (!self || !self->worldCompletedScreenElement) return Promise<>::Resolved();
             self->worldCompletedScreenElement->SetIsActive(true);
             return self->worldCompletedScreenElement->Toggle(true, false, 1);

@@ -123,16 +123,12 @@ void HapticToggleView::Switch(bool isOn) {
 
 void ButtonView::Inject(platform::di::Container&) {
     if (auto* button = gameObject().GetComponent<platform::Button>())
-        button->onClick.AddListener([] {
-            if (auto* sound = SoundController::Find()) sound->Play("UIButtonPress");
-        });
+        button->onClick.AddListener([] { SoundController::TryPlay("UIButtonPress"); });
 }
 
 void ToggleView::Inject(platform::di::Container&) {
     if (auto* toggle = gameObject().GetComponent<platform::Toggle>())
-        toggle->onValueChanged.AddListener([](bool) {
-            if (auto* sound = SoundController::Find()) sound->Play("UIButtonPress");
-        });
+        toggle->onValueChanged.AddListener([](bool) { SoundController::TryPlay("UIButtonPress"); });
 }
 
 void TouchEventProvider::OnPointerDown(platform::PointerEventData&) {

@@ -148,9 +148,7 @@ Promise<> WorldProgressScreenController::OnPostToggle(bool toggle, bool instantl
     float fade = settings ? settings->worldProgressFadeOutDuration : 0;
     platform::Ref<WorldProgressScreenController> self(this);
     return corvane::screens::WaitSeconds(delay * 0.5f, true, this)
-        .Then([] {
-            if (auto* sound = SoundController::Find()) sound->Play("UIWorldReveal");
-        })
+        .Then([] { SoundController::TryPlay("UIWorldReveal"); })
         .Then(
             [self, delay] { return corvane::screens::WaitSeconds(delay * 0.5f, true, self.Get()); })
         .Then([self] {
