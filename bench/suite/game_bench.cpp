@@ -102,6 +102,12 @@ int RunGameBench(std::ostream& out) {
             out << fmt::format("game bench: the game could not start at level {}\n", level);
             return 1;
         }
+        out << fmt::format(
+            "  {:2} {:<22} {:5} frames in play, {:6.1f} us a frame, Bullet {:6.1f} us, "
+            "ratio {:.3f}, {}\n",
+            level, t.level, t.play.frames, t.play.PerFrameUs(t.play.wall),
+            t.play.PerFrameUs(t.play.simulation), Ratio(t.play.wall, t.play.simulation),
+            t.won ? "won" : (t.finished ? "lost" : "unfinished"));
         play.Add(t.play);
         all.Add(t.play);
         all.Add(t.other);
