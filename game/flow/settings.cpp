@@ -136,14 +136,10 @@ public:
     void Colour(const char* name, platform::Color& v) {
         Field(name, v, [](const json& j, platform::Color& out, std::string& error) {
             if (j.is_string()) {
-                std::string s = j.get<std::string>();
-                bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                           std::all_of(s.begin() + 1, s.end(), ::isxdigit);
-                if (!hex) {
+                if (!platform::Color::ParseHex(j.get<std::string>(), out)) {
                     error = "expected \"#RRGGBB\" or \"#RRGGBBAA\"";
                     return false;
                 }
-                out = platform::Color::FromHex(s.c_str());
                 return true;
             }
             if (IsNumbers(j, 3) || IsNumbers(j, 4)) {

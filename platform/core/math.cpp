@@ -5,19 +5,28 @@
 
 namespace platform {
 
-Color Color::FromHex(const char* hex) {
-    if (!hex || hex[0] != '#') return White();
-    size_t n = std::strlen(hex + 1);
-    if (n != 6 && n != 8) return White();
+bool Color::ParseHex(std::string_view hex, Color& out) {
+    if (hex.empty() || hex[0] != '#' || (hex.size() != 7 && hex.size() != 9)) return false;
     unsigned v[4] = {255, 255, 255, 255};
-    for (size_t i = 0; i < n / 2; ++i) {
-        char part[3] = {hex[1 + i * 2], hex[2 + i * 2], 0};
-        char* end = nullptr;
-        unsigned long value = std::strtoul(part, &end, 16);
-        if (end != part + 2) return White();
-        v[i] = static_cast<unsigned>(value);
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < (hex.size() - 1) / 2; ++i) {
+        int hi = digit(hex[1 + i * 2]), lo = digit(hex[2 + i * 2]);
+        if (hi < 0 || lo < 0) return false;
+        v[i] = static_cast<unsigned>(hi * 16 + lo);
     }
-    return {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+    out = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+    return true;
+}
+
+Color Color::FromHex(const char* hex) {
+    Color c = White();
+    if (hex) ParseHex(hex, c);
+    return c;
 }
 
 Quat Quat::AngleAxis(float degrees, Vec3 axis) {

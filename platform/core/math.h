@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 namespace platform {
 
@@ -117,6 +118,8 @@ struct Color {
     }
     // "#RRGGBB" or "#RRGGBBAA"; anything else gives white.
     static Color FromHex(const char* hex);
+    // The same, but says whether the text was a colour at all, so readers can name a bad one.
+    static bool ParseHex(std::string_view hex, Color& out);
     static constexpr Color White() { return {1, 1, 1, 1}; }
     static constexpr Color Black() { return {0, 0, 0, 1}; }
     static constexpr Color Clear() { return {0, 0, 0, 0}; }

@@ -159,11 +159,14 @@ Color FieldReader::Colour(std::string_view key, Color fallback) const {
     const json* v = Field(node_, key);
     if (!v) return fallback;
     if (v->is_string()) {
-        std::string s = v->get<std::string>();
-        if (s.size() != 7 && s.size() != 9) Fail(fmt::format("field \"{}\" must be #RRGGBB", key));
-        return Color::FromHex(s.c_str());
+        Color c;
+        if (!Color::ParseHex(v->get<std::string>(), c))
+            Fail(fmt::format("field \"{}\" must be \"#RRGGBB\" or \"#RRGGBBAA\"", key));
+        return c;
     }
     if (v->is_array() && (v->size() == 3 || v->size() == 4)) {
+        for (auto& e : *v)
+            if (!e.is_number()) Fail(fmt::format("field \"{}\" must be numbers", key));
         Color c;
         c.r = (*v)[0].get<float>();
         c.g = (*v)[1].get<float>();

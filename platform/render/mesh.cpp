@@ -336,9 +336,10 @@ std::shared_ptr<Mesh> Mesh::FromJson(const nlohmann::json& j) {
         if (!j["colors"].is_array() || j["colors"].size() != n) fail("colors do not match");
         for (size_t i = 0; i < n; ++i) {
             auto& c = j["colors"][i];
-            if (c.is_string())
-                mesh->vertices[i].color = Color::FromHex(c.get<std::string>().c_str());
-            else if (c.is_array() && c.size() >= 3)
+            if (c.is_string()) {
+                if (!Color::ParseHex(c.get<std::string>(), mesh->vertices[i].color))
+                    fail("bad colour");
+            } else if (c.is_array() && c.size() >= 3)
                 mesh->vertices[i].color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
                                            c.size() > 3 ? c[3].get<float>() : 1.0f};
             else

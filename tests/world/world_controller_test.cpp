@@ -161,6 +161,10 @@ TEST(WorldStylingModelTest, DamagedRecordsNameTheFileAndThePlace) {
         {"cut", "{\"title\": \"Cut\",\n \"fogEnd\": ", "cut", "line 2"},
         // A number no float holds: that field is left at its default, the rest is read.
         {"huge", R"({"title": "Huge", "fogEnd": 1e300})", "Huge", "fogEnd is 1e+300"},
+        // A colour that is not one read as white before, without a word: now a plain world.
+        {"notHex", R"({"title": "Grey", "skyTop": "#GG0000"})", "notHex", "skyTop"},
+        {"wordsInColour", R"({"title": "Grey", "palette": {"water": [0.1, "blue", 1]}})",
+         "wordsInColour", "water"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
