@@ -73,7 +73,9 @@ def banner():
                 {"type": "Button"},
                 # Without a video to show the button greys; its label is the banner's.
                 {"type": "AFTButtonView", "image": path + "/Extend Button",
-                 "activeColor": "#3DBE6B", "inactiveColor": "#7E8499"}],
+                 "activeColor": "#3DBE6B", "inactiveColor": "#7E8499"},
+                # Clicks as every other button does.
+                {"type": "ButtonView"}],
                 "children": [
                     {"name": "Label", "components": [
                         rect(stretch=True), text("+10m", 50, alignment="MiddleCenter")]},
@@ -87,7 +89,8 @@ def popup():
     return {"name": "Popup", "active": False, "components": [
         rect(stretch=True),
         {"type": "AFTPopupView", "title": panel + "/Title", "message": panel + "/Message",
-         "confirmButton": panel + "/Watch Button", "declineButton": panel + "/Decline Button"}],
+         "confirmButton": panel + "/Watch Button", "declineButton": panel + "/Decline Button",
+         "panel": panel, "background": ROOT + "/Popup/Background"}],
         "children": [
             {"name": "Background", "components": [
                 rect(stretch=True), {"type": "Image", "color": "#1B2A4A99"}]},
@@ -115,7 +118,8 @@ def popup():
                         {"type": "Image", "color": "#3DBE6B", "sprite": "rounded"},
                         {"type": "Button"},
                         {"type": "AFTButtonView", "image": panel + "/Watch Button",
-                         "activeColor": "#3DBE6B", "inactiveColor": "#7E8499"}],
+                         "activeColor": "#3DBE6B", "inactiveColor": "#7E8499"},
+                        {"type": "ButtonView"}],
                         "children": [label("AFT/Watch", 52), ad_badge()]},
                     {"name": "Decline Button", "components": [
                         rect(anchorMin=[0.5, 0], anchorMax=[0.5, 0], anchoredPosition=[0, 100],
@@ -123,7 +127,8 @@ def popup():
                         {"type": "Image", "color": "#C9CEDD", "sprite": "rounded"},
                         {"type": "Button"},
                         {"type": "AFTButtonView", "image": panel + "/Decline Button",
-                         "activeColor": "#C9CEDD", "inactiveColor": "#C9CEDD"}],
+                         "activeColor": "#C9CEDD", "inactiveColor": "#C9CEDD"},
+                        {"type": "ButtonView"}],
                         "children": [label("AFT/Decline", 40, DARK)]},
                 ]},
         ]}

@@ -491,9 +491,11 @@ public:
         auto* aft = c.TryResolve<aft::AFTController>();
         if (!aft) return nullptr;
         aft::AFTButtonView* view = nullptr;
-        if (role == "AftExtend" && aft->banner && aft->banner->IsShown())
+        // A finger waits for what is still sliding or popping in, as an eye would.
+        if (role == "AftExtend" && aft->banner && aft->banner->IsShown() &&
+            !aft->banner->IsAnimating())
             view = aft->banner->rvButton;
-        if (aft->popup && aft->popup->IsActive())
+        if (aft->popup && aft->popup->IsActive() && !aft->popup->IsAnimating())
             view = role == "AftWatch"     ? aft->popup->confirmButton
                    : role == "AftDecline" ? aft->popup->declineButton
                                           : view;

@@ -7,6 +7,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/text.h"
 
@@ -55,6 +56,8 @@ void RegisterAftComponents() {
         f.ComponentRef("message", p.message);
         f.ComponentRef("confirmButton", p.confirmButton);
         f.ComponentRef("declineButton", p.declineButton);
+        f.ComponentRef("panel", p.panel);
+        f.ComponentRef("background", p.background);
     });
     r.Register<AFTLoadingScreenView>("AFTLoadingScreenView",
                                      [](AFTLoadingScreenView& l, const FieldReader& f) {

@@ -8,8 +8,10 @@
 #include "library/screens/screen_waits.h"
 #include "monetisation/aft/format_utils.h"
 #include "platform/core/world.h"
+#include "platform/tween/tween_engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/text.h"
 
@@ -77,7 +79,37 @@ void AFTBannerView::Initialize(const AFTSettings* settings, std::function<void()
 
 void AFTBannerView::Activate(bool isActive) {
     if (rvButton) rvButton->Activate(isActive);
+    const bool appearing = isActive && !gameObject().ActiveSelf();
     gameObject().SetActive(isActive);
+    if (appearing) SlideIn();
+    if (!isActive && slide_) slide_->Kill(true);
+}
+
+// Up from below the screen's edge, so the time starting is seen rather than just there.
+void AFTBannerView::SlideIn() {
+    auto* rect = gameObject().GetComponent<platform::RectTransform>();
+    if (!rect) return;
+    if (slide_) slide_->Kill(true);
+    if (!restY_) restY_ = rect->AnchoredPosition().y;
+    const float rest = *restY_;
+    const float below = rest - rect->SizeDelta().y - 60;
+    auto& tweens = world().GetSystem<platform::TweenEngine>();
+    platform::Ref<platform::RectTransform> target(rect);
+    auto slide =
+        tweens.To<float>([target, below] { return target ? target->AnchoredPosition().y : below; },
+                         [target](float y) {
+                             if (target) target->SetAnchoredY(y);
+                         },
+                         rest, 0.45f);
+    slide->SetFrom(below);
+    slide->SetEase(platform::Ease::OutBack);
+    slide->SetTarget(this);
+    slide->SetUpdate(true);
+    slide_ = slide;
+}
+
+bool AFTBannerView::IsAnimating() const {
+    return slide_ && slide_->IsPlaying();
 }
 
 void AFTBannerView::UpdateView(float time, float full, bool instant) {
@@ -148,14 +180,51 @@ void AFTPopupView::Show(const std::string& titleText, const std::string& message
             b->Activate(true);
         }
     gameObject().SetActive(true);
+    // The panel pops in over a dimming game; unscaled, as the game may be paused beneath.
+    KillTweens();
+    auto& tweens = world().GetSystem<platform::TweenEngine>();
+    if (panel) {
+        auto pop = tweens.Scale(panel->transform(), 1.0f, 0.35f);
+        pop->SetFrom(platform::Vec3{0.6f, 0.6f, 0.6f});
+        pop->SetEase(platform::Ease::OutBack);
+        pop->SetUpdate(true);
+        popIn_ = pop;
+    }
+    if (background) {
+        if (!backgroundAlpha_) backgroundAlpha_ = background->Alpha();
+        platform::Ref<platform::Graphic> target(background);
+        auto dim = tweens.To<float>([target] { return target ? target->Alpha() : 0.0f; },
+                                    [target](float a) {
+                                        if (target) target->SetAlpha(a);
+                                    },
+                                    *backgroundAlpha_, 0.25f);
+        dim->SetFrom(0.0f);
+        dim->SetTarget(this);
+        dim->SetUpdate(true);
+        dimIn_ = dim;
+    }
+}
+
+void AFTPopupView::KillTweens() {
+    // Completed, so a popup hidden mid-way shows whole the next time.
+    for (platform::TweenPtr* t : {&popIn_, &dimIn_})
+        if (*t) {
+            (*t)->Kill(true);
+            t->reset();
+        }
 }
 
 void AFTPopupView::Hide() {
+    KillTweens();
     gameObject().SetActive(false);
 }
 
 bool AFTPopupView::IsActive() const {
     return gameObject().ActiveSelf();
+}
+
+bool AFTPopupView::IsAnimating() const {
+    return (popIn_ && popIn_->IsPlaying()) || (dimIn_ && dimIn_->IsPlaying());
 }
 
 // ---- Loading view ----

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,14 @@
 #include "platform/async/promise.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/tween/tween.h"
 
 namespace platform {
 class Button;
 class Image;
 class Text;
 class Graphic;
+class RectTransform;
 struct Sprite;
 }  // namespace platform
 
@@ -86,9 +89,15 @@ public:
     void ShowButton();
     void HideButton();
     bool IsShown() const;
+    // Sliding up into place: its button is not for pressing yet.
+    bool IsAnimating() const;
 
 private:
+    void SlideIn();
+
     const AFTSettings* settings_ = nullptr;
+    platform::TweenPtr slide_;
+    std::optional<float> restY_;  // where it rests, read before its first slide
 };
 
 class AFTPopupView : public platform::Component {
@@ -97,17 +106,25 @@ public:
     platform::Text* message = nullptr;
     AFTButtonView* confirmButton = nullptr;
     AFTButtonView* declineButton = nullptr;
+    platform::RectTransform* panel = nullptr;  // pops in
+    platform::Graphic* background = nullptr;   // dims the game in
 
     void Start() override;
     void Show(const std::string& titleText, const std::string& messageText,
               std::function<void()> confirm, std::function<void()> decline);
     void Hide();
     bool IsActive() const;
+    // Popping in: its buttons are not for pressing yet.
+    bool IsAnimating() const;
 
 private:
+    void KillTweens();
+
     std::function<void()> confirmAction_;
     std::function<void()> declineAction_;
     bool wired_ = false;
+    platform::TweenPtr popIn_, dimIn_;
+    std::optional<float> backgroundAlpha_;  // as authored
 };
 
 // Covers the game while a video is fetched; its hide waits for the authored hide animation.

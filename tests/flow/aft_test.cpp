@@ -20,6 +20,8 @@
 #include "platform/debug/debug_options.h"
 #include "platform/render/particle_system.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -281,6 +283,14 @@ TEST_F(AftTest, WhenTheTimeRunsOutThePopupOffersMoreAndDecliningStopsEverything)
     EXPECT_EQ(aft.popup->title->GetText(), AFTController::kEndedTitle);
     EXPECT_EQ(aft.popup->message->GetText(),
               "watch a video for\n<#13ACE7>15 minutes</color>\nad free time?");
+    // It pops in over a dimming game, and is answered once it stands whole.
+    platform::ScreenRect rect;
+    EXPECT_LT(aft.popup->panel->transform().LocalScale().x, 1.0f);
+    EXPECT_LT(aft.popup->background->Alpha(), 0.6f);
+    EXPECT_FALSE(session_->FindButtonRect("AftDecline", rect)) << "not while popping in";
+    ASSERT_TRUE(RunUntil([&] { return session_->FindButtonRect("AftDecline", rect); }, 1));
+    EXPECT_FLOAT_EQ(aft.popup->panel->transform().LocalScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(aft.popup->background->Alpha(), 0.6f) << "as authored";
     ASSERT_TRUE(PressButton("AftDecline"));
     EXPECT_FALSE(aft.popup->IsActive());
     EXPECT_FALSE(aft.banner->IsShown());
