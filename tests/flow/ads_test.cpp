@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "flow/booted_game.h"
 #include "game/flow/game_boot.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/loading_screen_controller.h"
@@ -47,65 +48,31 @@ SdkConfig Quick() {
     return c;
 }
 
-class AdsTest : public ::testing::Test {
+class AdsTest : public stumbrix::testing::GameOnDisk {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("stumbrix_ads_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
     void TearDown() override {
-        session_.reset();
-        world_.reset();
+        GameOnDisk::TearDown();
         stumbrix::LoadingScreenController::SetMinimumSeconds(1.5f);
-        std::filesystem::remove_all(folder_);
+    }
+    void Configure(stumbrix::GameOptions& options, platform::World& world) override {
+        world.GetSystem<platform::UiSystem>().readInput = true;
+        options.fastLoading = fastLoading_;
+        if (!fastLoading_) stumbrix::LoadingScreenController::SetMinimumSeconds(1.5f);
+        options.sdk = config_;
     }
 
     void Boot(SdkConfig config, bool fastLoading = true) {
-        world_ = std::make_unique<platform::World>();
-        world_->GetSystem<platform::UiSystem>().readInput = true;
-        stumbrix::GameOptions options;
-        options.dataFolder = folder_.string();
-        options.fastLoading = fastLoading;
-        if (!fastLoading) stumbrix::LoadingScreenController::SetMinimumSeconds(1.5f);
-        options.sdk = config;
-        session_ = stumbrix::BootGame(*world_, options);
-        ASSERT_NE(session_, nullptr);
+        config_ = config;
+        fastLoading_ = fastLoading;
+        eachFrame_ = [this] {
+            if (overlay_ && overlay_->IsShowing()) overlaySeen_ = true;
+        };
+        ASSERT_NO_FATAL_FAILURE(Launch());
     }
     // Booted and through the start-up chain.
     void Start(SdkConfig config) {
         Boot(config);
         ASSERT_TRUE(RunUntil([&] { return Controller() && Controller()->IsStarted(); }, 20));
-    }
-
-    void Frame() {
-        world_->Tick(1.0f / 60.0f);
-        world_->GetSystem<platform::Input>().EndFrame();
-        if (overlay_ && overlay_->IsShowing()) overlaySeen_ = true;
-    }
-    bool RunUntil(const std::function<bool()>& condition, double seconds) {
-        for (int i = 0; i < seconds * 60; ++i) {
-            if (condition()) return true;
-            Frame();
-        }
-        return condition();
-    }
-    void Run(double seconds) {
-        RunUntil([] { return false; }, seconds);
-    }
-    // A finger on an SDK button once it can be pressed.
-    bool PressSdk(const std::string& label, double within = 5) {
-        std::optional<platform::ScreenRect> rect;
-        if (!RunUntil([&] { return (rect = Sdk().DialogButtonRect(label)).has_value(); }, within))
-            return false;
-        auto& input = world_->GetSystem<platform::Input>();
-        input.FingerDown(0, rect->Center());
-        Frame();
-        input.FingerUp(0, rect->Center());
-        Frame();
-        return true;
     }
 
     platform::di::Container& Game() { return *session_->GameContainer(); }
@@ -123,9 +90,8 @@ protected:
         return n;
     }
 
-    std::filesystem::path folder_;
-    std::unique_ptr<platform::World> world_;
-    std::unique_ptr<stumbrix::GameSession> session_;
+    SdkConfig config_;
+    bool fastLoading_ = true;
     AdLoadScreenController* overlay_ = nullptr;
     bool overlaySeen_ = false;
 };

@@ -63,9 +63,6 @@ protected:
     WallClock& Clock() { return WallClock::Of(*world_); }
     platform::PublisherSdk& Sdk() { return platform::PublisherSdk::Of(*world_); }
     PreferenceStore& Store() { return PreferenceStore::Default(); }
-    void Run(double seconds) {
-        RunUntil([] { return false; }, seconds);
-    }
     // Through the banner's button: the video, watched to its end.
     bool ExtendByWatching() {
         if (!RunUntil([&] { return Aft().IsAFTAvailable(); }, 3)) return false;

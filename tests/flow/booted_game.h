@@ -1,7 +1,8 @@
 #pragma once
 // The real game booted headless into a World with a fresh store in a temporary folder, for
 // tests that drive its controllers directly or press its buttons as a finger would. A test
-// that needs a stored past or another audio backend overrides BeforeBoot.
+// that needs a stored past or another audio backend overrides BeforeBoot, or derives from
+// GameOnDisk and boots when it is ready.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,7 +25,9 @@
 
 namespace stumbrix::testing {
 
-class BootedGame : public ::testing::Test {
+// The real game on a fresh store in a temporary folder, booted when the test says so (after
+// writing a stored past, with its own options or world).
+class GameOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {
         // Suite and name (a parameterised name holds a '/'): parallel tests never share a store.
@@ -36,35 +39,24 @@ protected:
                   ("stumbrix_booted_" + name + "_" + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
-        ASSERT_NO_FATAL_FAILURE(Boot());
     }
-    // Boots the game on the test's folder and runs until a level plays or the menu shows.
-    void Boot() {
-        world_ = std::make_unique<platform::World>();
+    // Boots the game on the test's folder, in `world` when given, and returns at once.
+    void Launch(std::unique_ptr<platform::World> world = nullptr) {
+        // A game booted before goes first: its session holds on to its world.
+        walker_.reset();
+        session_.reset();
+        world_.reset();
+        world_ = world ? std::move(world) : std::make_unique<platform::World>();
         BeforeBoot();
         GameOptions options;
         options.dataFolder = folder_.string();
         options.fastLoading = true;
         Configure(options, *world_);
         session_ = BootGame(*world_, options);
-        // A first launch goes straight into the first level; a returning player meets the menu.
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                return session_->IsLevelPlaying() || session_->CurrentScreen() == FlowScreen::Main;
-            },
-            20));
+        ASSERT_NE(session_, nullptr);
     }
     // Runs with the folder and the world made, before the game boots.
     virtual void BeforeBoot() {}
-    // Quits as a player closing the game would (everything is stored), and starts it again on
-    // the same folder; `whileClosed` runs in between (the default store is still open).
-    void Restart(const std::function<void()>& whileClosed = {}) {
-        world_->Quit();
-        session_.reset();
-        world_.reset();
-        if (whileClosed) whileClosed();
-        ASSERT_NO_FATAL_FAILURE(Boot());
-    }
     // Presses a button by its role once it is there; false when it never showed.
     bool PressButton(const std::string& role, double within = 5) {
         platform::ScreenRect rect;
@@ -93,10 +85,14 @@ protected:
         for (int i = 0; i < seconds * 60 && !condition(); ++i) Frame();
         return condition();
     }
+    void Run(double seconds) {
+        RunUntil([] { return false; }, seconds);
+    }
     void Frame() {
         if (walker_) walker_->Step();
         world_->Tick(1.0f / 60.0f);
         world_->GetSystem<platform::Input>().EndFrame();
+        if (eachFrame_) eachFrame_();
     }
     // A press as a mouse makes it: down on one frame, up on the next.
     void PressAt(const platform::ScreenRect& rect) {
@@ -129,6 +125,34 @@ protected:
     std::unique_ptr<platform::World> world_;
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<Autoplayer> walker_;
+    std::function<void()> eachFrame_;  // a test watching what every frame does
+};
+
+// The game booted before each test, run until a level plays or the menu shows.
+class BootedGame : public GameOnDisk {
+protected:
+    void SetUp() override {
+        GameOnDisk::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Boot());
+    }
+    void Boot() {
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        // A first launch goes straight into the first level; a returning player meets the menu.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return session_->IsLevelPlaying() || session_->CurrentScreen() == FlowScreen::Main;
+            },
+            20));
+    }
+    // Quits as a player closing the game would (everything is stored), and starts it again on
+    // the same folder; `whileClosed` runs in between (the default store is still open).
+    void Restart(const std::function<void()>& whileClosed = {}) {
+        world_->Quit();
+        session_.reset();
+        world_.reset();
+        if (whileClosed) whileClosed();
+        ASSERT_NO_FATAL_FAILURE(Boot());
+    }
 };
 
 }  // namespace stumbrix::testing

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "flow/booted_game.h"
 #include "game/autoplay/autoplayer.h"
 #include "game/flow/game_boot.h"
 #include "game/flow/game_controller.h"
@@ -34,22 +35,8 @@ namespace {
 
 using stumbrix::FlowScreen;
 
-class GameFlowTest : public ::testing::Test {
+class GameFlowTest : public stumbrix::testing::GameOnDisk {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("stumbrix_flow_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override {
-        // The world saves on its way out: close it before the folder goes.
-        session_.reset();
-        world_.reset();
-        std::filesystem::remove_all(folder_);
-    }
-
     // A returning player: the first launch is over, so the main screen comes first.
     void MarkFirstLaunchDone() {
         platform::PreferenceStore store(folder_ / "prefs.sqlite3");
@@ -65,55 +52,14 @@ protected:
     }
 
     void Boot(std::unique_ptr<platform::World> world = nullptr) {
-        world_ = world ? std::move(world) : std::make_unique<platform::World>();
-        stumbrix::GameOptions options;
-        options.dataFolder = folder_.string();
-        options.fastLoading = true;
-        session_ = stumbrix::BootGame(*world_, options);
-        ASSERT_NE(session_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Launch(std::move(world)));
         session_->SetLevelFinishedCallback(
             [this](const stumbrix::LevelFinishedInfo& info) { finished_.push_back(info); });
-    }
-
-    void Frame() {
-        if (walker_) walker_->Step();
-        world_->Tick(1.0f / 60.0f);
-        world_->GetSystem<platform::Input>().EndFrame();
-    }
-
-    // `perFrame`, when given, hears how many commits each frame made.
-    bool RunUntil(const std::function<bool()>& condition, double seconds,
-                  const std::function<void(int64_t)>& perFrame = {}) {
-        for (int i = 0; i < seconds * 60; ++i) {
-            if (condition()) return true;
-            int64_t before = platform::PreferenceStore::Default().Commits();
-            Frame();
-            if (perFrame) perFrame(platform::PreferenceStore::Default().Commits() - before);
-        }
-        return condition();
     }
 
     bool WaitForButton(const std::string& role, double seconds = 10) {
         platform::ScreenRect rect;
         return RunUntil([&] { return session_->FindButtonRect(role, rect); }, seconds);
-    }
-
-    // A press as a mouse makes it: down on one frame, up on the next.
-    void Press(const std::string& role) {
-        platform::ScreenRect rect;
-        ASSERT_TRUE(WaitForButton(role)) << role << " never showed";
-        ASSERT_TRUE(session_->FindButtonRect(role, rect));
-        platform::Vec2 centre{rect.x + rect.width / 2, rect.y + rect.height / 2};
-        auto& input = world_->GetSystem<platform::Input>();
-        input.FingerDown(0, centre);
-        Frame();
-        input.FingerUp(0, centre);
-        Frame();
-    }
-
-    void Walk() {
-        walker_ = std::make_unique<stumbrix::Autoplayer>(
-            *world_, *session_, *stumbrix::AutoplayStrategy::Parse("hold"));
     }
 
     stumbrix::LevelController* Level() const {
@@ -122,10 +68,6 @@ protected:
     }
     bool LevelPlaying() const { return session_->IsLevelPlaying(); }
 
-    std::filesystem::path folder_;
-    std::unique_ptr<platform::World> world_;
-    std::unique_ptr<stumbrix::GameSession> session_;
-    std::unique_ptr<stumbrix::Autoplayer> walker_;
     std::vector<stumbrix::LevelFinishedInfo> finished_;
 };
 
@@ -199,7 +141,12 @@ TEST_F(GameFlowTest, AWonLevelGoesThroughTheWinScreenToTheNextLevelWithItsIntro)
 TEST_F(GameFlowTest, AWonLevelIsCommittedOnceAndOnlyThenReported) {
     Boot();
     Walk();
-    int64_t mostInAFrame = 0;
+    int64_t mostInAFrame = 0, commits = platform::PreferenceStore::Default().Commits();
+    eachFrame_ = [&] {
+        const int64_t now = platform::PreferenceStore::Default().Commits();
+        mostInAFrame = std::max(mostInAFrame, now - commits);
+        commits = now;
+    };
     std::optional<std::pair<int, int>> storedAtReport;
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -210,7 +157,8 @@ TEST_F(GameFlowTest, AWonLevelIsCommittedOnceAndOnlyThenReported) {
             }
             return session_->CurrentScreen() == FlowScreen::Win;
         },
-        60, [&](int64_t commits) { mostInAFrame = std::max(mostInAFrame, commits); }));
+        60));
+    eachFrame_ = nullptr;
     ASSERT_EQ(finished_.size(), 1u);
     ASSERT_TRUE(storedAtReport);
     EXPECT_EQ(*storedAtReport, std::make_pair(1, 2));
