@@ -9,14 +9,7 @@ namespace platform::physics_detail {
 
 namespace {
 
-enum class Phase { Enter, Stay, Exit };
-
-struct Event {
-    Phase phase;
-    size_t pair;                            // into the known pairs, or the exited ones for Exit
-    const ContactRecord* record = nullptr;  // for Enter and Stay of solid contacts
-    Vec3 velA{}, velB{};
-};
+using Phase = ContactEvent::Phase;
 
 // Runs fn on every live, enabled component of the objects that hear about `self`: the body's
 // object, and the collider's own object when it differs.
@@ -37,32 +30,36 @@ void ForReceivers(Collider* self, Rigidbody* body, Fn&& fn) {
     }
 }
 
-Collision MakeCollision(Collider* self, Collider* other, Rigidbody* otherBody,
-                        const ContactRecord* rec, bool selfIsA, Vec3 velSelf, Vec3 velOther) {
-    Collision c;
+// Fills c (reused from call to call, so its contact list keeps its storage).
+void MakeCollision(Collision& c, Collider* self, Collider* other, Rigidbody* otherBody,
+                   const ContactRecord* rec, bool selfIsA, Vec3 velSelf, Vec3 velOther) {
     c.thisCollider = self;
     c.collider = other;
     c.rigidbody = otherBody;
     c.gameObject = otherBody ? &otherBody->gameObject() : &other->gameObject();
     c.transform = &c.gameObject->transform();
     c.relativeVelocity = velSelf - velOther;
+    c.impulse = {};
+    c.contacts.clear();
     if (rec) {
         float sign = selfIsA ? 1.0f : -1.0f;
         c.impulse = rec->impulse * sign;
-        c.contacts.reserve(rec->points.size());
         for (auto& p : rec->points)
             c.contacts.push_back({p.point, p.normal * sign, p.distance, self, other});
     }
-    return c;
 }
 
 }  // namespace
 
 void WorldImpl::Dispatch(World&) {
     // Merge this step's records with the pairs touching after the last step (both by key).
-    std::vector<Event> events;
-    std::vector<KnownPair> next, exited;
-    next.reserve(known.size() + 8);
+    // The lists are members so that their storage carries over from step to step.
+    std::vector<ContactEvent>& events = events_;
+    std::vector<KnownPair>& next = nextKnown_;
+    std::vector<KnownPair>& exited = exited_;
+    events.clear();
+    next.clear();
+    exited.clear();
     auto velocityOf = [](Body* b) {
         return b && b->kind == Body::Kind::Rigid ? b->preVelocity : Vec3{};
     };
@@ -90,11 +87,12 @@ void WorldImpl::Dispatch(World&) {
                                   velocityOf(r.bodyA), velocityOf(r.bodyB)});
         }
     }
-    known = std::move(next);
+    known.swap(next);
+    next.clear();
     if (events.empty()) return;
 
     // Callbacks may destroy anything: every party is checked through its reference.
-    for (Event& e : events) {
+    for (ContactEvent& e : events) {
         const KnownPair& k = e.phase == Phase::Exit ? exited[e.pair] : known[e.pair];
         Collider* a = k.a.Get();
         Collider* b = k.b.Get();
@@ -122,8 +120,9 @@ void WorldImpl::Dispatch(World&) {
         auto send = [&](Collider* self, Rigidbody* body, Collider* other, Rigidbody* otherBody,
                         bool selfIsA) {
             if (!self->listens_) return;
-            Collision col = MakeCollision(self, other, otherBody, e.record, selfIsA,
-                                          selfIsA ? e.velA : e.velB, selfIsA ? e.velB : e.velA);
+            Collision& col = collision_;
+            MakeCollision(col, self, other, otherBody, e.record, selfIsA, selfIsA ? e.velA : e.velB,
+                          selfIsA ? e.velB : e.velA);
             ForReceivers(self, body, [&](Component& c) {
                 if (e.phase == Phase::Enter)
                     GuardedCall(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(col); });
@@ -136,6 +135,7 @@ void WorldImpl::Dispatch(World&) {
         send(a, rbA, b, rbB, true);
         if (!a->IsDestroyed() && !b->IsDestroyed()) send(b, rbB, a, rbA, false);
     }
+    exited.clear();  // lets go of the references
 }
 
 }  // namespace platform::physics_detail

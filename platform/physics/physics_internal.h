@@ -56,6 +56,7 @@ struct Body {
     bool moved = false;  // a kinematic move this step, to write back
     bool appliedKinematic = false, appliedDetect = true;
     bool dynamic = false;               // a non-kinematic rigid body
+    float reach = 0;                    // half the diagonal of the shape's bounds
     GameObject* layerObject = nullptr;  // whose layer the object collides on
     Vec3 movePos{};
     Quat moveRot{};
@@ -78,6 +79,9 @@ struct Body {
 
 struct JointData {
     Joint* joint = nullptr;
+    // The joint's kind, found once: the drives are applied every step.
+    SpringJoint* spring = nullptr;
+    ConfigurableJoint* configurable = nullptr;
     Body* a = nullptr;
     Body* b = nullptr;  // null: the world
     std::unique_ptr<btTypedConstraint> constraint;

@@ -25,6 +25,18 @@ bool InMask(Collider* c, uint32_t mask) {
     return c && ((mask >> (c->gameObject().Layer() & 31)) & 1u);
 }
 
+// Whether a hit on the object could pass the layer mask: objects that cannot are left out
+// before their shapes are tested (a foot's ray down starts inside the character's own bones).
+bool MayMatch(const btCollisionObject* obj, uint32_t mask) {
+    if (mask == kAllLayers) return true;
+    auto* b = static_cast<Body*>(obj->getUserPointer());
+    if (!b) return false;
+    if (b->single) return InMask(b->single, mask);
+    for (Collider* c : b->colliders)
+        if (InMask(c, mask)) return true;
+    return false;
+}
+
 RaycastHit MakeHit(Collider* c, Vec3 point, Vec3 normal, float distance) {
     RaycastHit h;
     h.point = point;
@@ -45,7 +57,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     std::vector<RaycastHit> hits;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Accepts(static_cast<btCollisionObject*>(proxy->m_clientObject), triggers);
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        return Accepts(obj, triggers) && MayMatch(obj, mask);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
                              bool normalInWorldSpace) override {
@@ -77,7 +90,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     RaycastHit best;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Accepts(static_cast<btCollisionObject*>(proxy->m_clientObject), triggers);
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        return Accepts(obj, triggers) && MayMatch(obj, mask);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                              bool normalInWorldSpace) override {
@@ -105,7 +119,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        return obj != probe && Accepts(obj, triggers);
+        return obj != probe && Accepts(obj, triggers) && MayMatch(obj, mask);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {

@@ -383,6 +383,7 @@ void WorldImpl::ApplyRigidSettings(Body& b) {
     float smallest = std::max(std::min({ext.x(), ext.y(), ext.z()}), 0.01f);
     body.setCcdMotionThreshold(smallest);
     body.setCcdSweptSphereRadius(smallest * 0.8f);
+    b.reach = ext.length();
     solverIterationsDirty = true;
     b.appliedKinematic = rb.IsKinematic();
     b.appliedDetect = rb.DetectCollisions();
@@ -526,7 +527,7 @@ void WorldImpl::BuildJoints() {
         j.anchorB = FromBt(fb.invXform(ToBt(worldConnected)));
         j.restRelative =
             (FromBt(fb.getRotation()).Inverse() * FromBt(fa.getRotation())).Normalized();
-        if (dynamic_cast<SpringJoint*>(&joint)) continue;  // forces, applied each step
+        if (j.spring) continue;  // forces, applied each step
         btRigidBody& bodyA = *a->body;
         btRigidBody& bodyB = b && b->body ? *b->body : btTypedConstraint::getFixedBody();
         std::unique_ptr<btTypedConstraint> c;
@@ -547,7 +548,7 @@ void WorldImpl::BuildJoints() {
                 h->enableAngularMotor(true, hinge->motor.targetVelocity * kDeg2Rad,
                                       hinge->motor.force * fixedDt);
             c = std::move(h);
-        } else if (auto* cj = dynamic_cast<ConfigurableJoint*>(&joint)) {
+        } else if (ConfigurableJoint* cj = j.configurable) {
             Vec3 x = joint.transform().TransformDirection(cj->axis).Normalized();
             Vec3 y = joint.transform().TransformDirection(cj->secondaryAxis);
             y = Vec3::ProjectOnPlane(y, x).Normalized();
@@ -590,8 +591,8 @@ void WorldImpl::ApplyJointForces() {
     for (auto& jd : joints) {
         JointData& j = *jd;
         if (!j.a || !j.a->body || j.dirty) continue;
-        auto* spring = dynamic_cast<SpringJoint*>(j.joint);
-        auto* cj = spring ? nullptr : dynamic_cast<ConfigurableJoint*>(j.joint);
+        SpringJoint* spring = j.spring;
+        ConfigurableJoint* cj = j.configurable;
         if (!spring && !(cj && cj->driveSpring > 0)) continue;
         btRigidBody& a = *j.a->body;
         btRigidBody* b = j.b ? j.b->body : nullptr;
@@ -787,21 +788,14 @@ double WorldImpl::Simulate(float dt) {
         world->stepSimulation(seconds, 0, seconds);
         inBullet += Clock::now() - start;
     };
-    struct Sweep {
-        btRigidBody* body;
-        btTransform from, to;
-    };
-    std::vector<Sweep> sweeps;
+    sweeps.clear();
     float longest = 0;
     for (Body* b : order) {
-        if (!b->body || !b->rb->IsKinematic() || !b->inWorld) continue;
+        if (!b->body || b->dynamic || !b->inWorld) continue;
         const btTransform& from = b->body->getInterpolationWorldTransform();
         const btTransform& to = b->body->getWorldTransform();
-        btVector3 mn, mx;
-        b->shape->getAabb(btTransform::getIdentity(), mn, mx);
-        float reach = ((mx - mn) * 0.5f).length();
         float turn = to.getRotation().angleShortestPath(from.getRotation());
-        float sweep = (to.getOrigin() - from.getOrigin()).length() + turn * reach;
+        float sweep = (to.getOrigin() - from.getOrigin()).length() + turn * b->reach;
         if (sweep <= 1e-6f) continue;
         sweeps.push_back({b->body, from, to});
         longest = std::max(longest, sweep);
@@ -813,11 +807,7 @@ double WorldImpl::Simulate(float dt) {
         return std::chrono::duration<double>(inBullet).count();
     }
     // Forces and torques of this step (muscles, joints) act in every slice, not only the first.
-    struct Push {
-        btRigidBody* body;
-        btVector3 force, torque;
-    };
-    std::vector<Push> pushes;
+    pushes.clear();
     for (Body* b : order)
         if (b->body && b->dynamic && b->inWorld)
             pushes.push_back({b->body, b->body->getTotalForce(), b->body->getTotalTorque()});
@@ -846,10 +836,9 @@ void WorldImpl::WriteBack() {
     for (Body* b : order) {
         if (!b->body) continue;
         btRigidBody& body = *b->body;
-        bool write = b->rb->IsKinematic() ? b->moved : body.isActive();
+        bool write = b->dynamic ? body.isActive() : b->moved;
         // A resting body under a body that just moved keeps its own place in the world.
-        if (!write && !b->rb->IsKinematic() && b->depth > 0 &&
-            b->transform->Version() != b->version)
+        if (!write && b->dynamic && b->depth > 0 && b->transform->Version() != b->version)
             write = true;
         if (!write) continue;
         b->moved = false;
@@ -1231,6 +1220,8 @@ void PhysicsWorld::AddJoint(Joint& joint) {
     if (joint.data_) return;
     auto d = std::make_unique<JointData>();
     d->joint = &joint;
+    d->spring = dynamic_cast<SpringJoint*>(&joint);
+    d->configurable = d->spring ? nullptr : dynamic_cast<ConfigurableJoint*>(&joint);
     joint.data_ = d.get();
     joint.physics_ = this;
     w.joints.push_back(std::move(d));

@@ -59,6 +59,14 @@ struct KnownPair {
     bool listens = false;
 };
 
+struct ContactEvent {
+    enum class Phase { Enter, Stay, Exit };
+    Phase phase;
+    size_t pair;                            // into the known pairs, or the exited ones for Exit
+    const ContactRecord* record = nullptr;  // for Enter and Stay of solid contacts
+    Vec3 velA{}, velB{};
+};
+
 struct WorldImpl {
     explicit WorldImpl(PhysicsWorld& owner);
     ~WorldImpl();
@@ -100,6 +108,22 @@ struct WorldImpl {
     std::vector<ContactRecord> current;  // the first currentCount are this step's
     size_t currentCount = 0;
     std::vector<KnownPair> known;  // touching pairs after the last step, sorted by key
+    // Dispatch's working lists and the collision it hands out, kept for their storage.
+    std::vector<ContactEvent> events_;
+    std::vector<KnownPair> nextKnown_, exited_;
+    Collision collision_;
+
+    // Simulate's lists, kept for their storage.
+    struct Sweep {
+        btRigidBody* body;
+        btTransform from, to;
+    };
+    struct Push {
+        btRigidBody* body;
+        btVector3 force, torque;
+    };
+    std::vector<Sweep> sweeps;
+    std::vector<Push> pushes;
 
     void Flush();
     void Resolve();

@@ -72,12 +72,13 @@ void ActiveRagdoll::AddBehaviour(RagdollBehaviour* behaviour) {
     behaviours_.push_back(behaviour);
     if (!active_) {
         active_ = behaviour;
+        activeIsFall_ = dynamic_cast<FallBehaviour*>(behaviour) != nullptr;
         behaviour->active_ = true;
     }
 }
 
 bool ActiveRagdoll::IsLimp() const {
-    return dynamic_cast<FallBehaviour*>(active_) != nullptr;
+    return active_ && activeIsFall_;
 }
 
 void ActiveRagdoll::SetActiveBehaviour(RagdollBehaviour* behaviour) {
@@ -87,9 +88,10 @@ void ActiveRagdoll::SetActiveBehaviour(RagdollBehaviour* behaviour) {
         active_->OnDeactivated(*this);
     }
     active_ = behaviour;
+    activeIsFall_ = dynamic_cast<FallBehaviour*>(behaviour) != nullptr;
     behaviour->active_ = true;
     // Standing again is a fresh start for the balance watch.
-    if (!dynamic_cast<FallBehaviour*>(behaviour)) lostBalance_ = false;
+    if (!activeIsFall_) lostBalance_ = false;
     behaviour->OnActivated(*this);
     behaviour->onActivate.Invoke();
 }
@@ -174,14 +176,16 @@ void ActiveRagdoll::ApplyMuscles(float dt) {
         lastTarget_.assign(n, {});
         haveLastTarget_ = false;
     }
-    auto bodyOf = [this](size_t i) -> btRigidBody* {
+    // Each bone's body once: a muscle also reads its parent's.
+    bodies_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
         Rigidbody* rb = muscles_[i].rigidbody;
-        return rb && rb->IsActiveAndEnabled() ? BulletBody(*rb) : nullptr;
-    };
+        bodies_[i] = rb && rb->IsActiveAndEnabled() ? BulletBody(*rb) : nullptr;
+    }
 
     for (size_t i = 0; i < n; ++i) {
         Muscle& m = muscles_[i];
-        btRigidBody* b = bodyOf(i);
+        btRigidBody* b = bodies_[i];
         if (!b || !m.target || b->isStaticOrKinematicObject()) {
             if (m.target && m.rigidbody)
                 lastTarget_[i] = m.target->TransformPoint(m.rigidbody->CenterOfMass());
@@ -210,8 +214,9 @@ void ActiveRagdoll::ApplyMuscles(float dt) {
         if (muscle <= 0) continue;
         Quat current = FromBt(b->getWorldTransform().getRotation());
         Quat desiredRot = m.target->Rotation();
-        btRigidBody* parent =
-            m.parentIndex >= 0 ? bodyOf(static_cast<size_t>(m.parentIndex)) : nullptr;
+        btRigidBody* parent = m.parentIndex >= 0 && static_cast<size_t>(m.parentIndex) < n
+                                  ? bodies_[static_cast<size_t>(m.parentIndex)]
+                                  : nullptr;
         Vec3 parentSpin{};
         if (parent) {
             const Muscle& pm = muscles_[static_cast<size_t>(m.parentIndex)];

@@ -15,6 +15,8 @@
 #include "platform/ragdoll/ragdoll_behaviour.h"
 #include "platform/ragdoll/ragdoll_event.h"
 
+class btRigidBody;
+
 namespace platform {
 
 class PhysicsWorld;
@@ -80,6 +82,7 @@ private:
     std::vector<Muscle> muscles_;
     std::vector<RagdollBehaviour*> behaviours_;
     RagdollBehaviour* active_ = nullptr;
+    bool activeIsFall_ = false;
     std::vector<LegIK*> legs_;
     LookAtIK* lookAt_ = nullptr;
     PoseAnimator* animator_ = nullptr;
@@ -87,7 +90,8 @@ private:
     float muscleWeight_ = 1.0f;
     bool lostBalance_ = false;
     void DropDeadParts();
-    std::vector<Vec3> lastTarget_;  // target centres of mass at the previous step
+    std::vector<Vec3> lastTarget_;      // target centres of mass at the previous step
+    std::vector<btRigidBody*> bodies_;  // this step's body of each muscle
     struct Watch {
         Rigidbody* body = nullptr;
         Ref<Rigidbody> bodyRef;

@@ -99,24 +99,29 @@ void PoseAnimator::Point(Transform* bone, Vec3 restAxis, Vec3 dir) {
 void PoseAnimator::ApplyGait() {
     if (!gaitFootL || !gaitFootR) return;
     if (gait.armSwing == 0 && gait.torsoSway == 0 && gait.torsoLean == 0) return;
-    if (gaitBones_.empty())
-        for (const char* name : {"Spine", "LeftArm", "LeftForeArm", "RightArm", "RightForeArm"})
-            if (Transform* t = Bone(name)) gaitBones_.push_back(t);
+    // Found once: the gait runs every physics step.
+    if (!gaitFound_) {
+        const char* names[] = {"Spine", "LeftArm", "LeftForeArm", "RightArm", "RightForeArm"};
+        for (size_t i = 0; i < gait_.size(); ++i) {
+            gait_[i] = Bone(names[i]);
+            if (gait_[i]) gaitBones_.push_back({gait_[i], rest_[gait_[i]]});
+        }
+        gaitFound_ = true;
+    }
     Vec3 apart = skeleton->InverseTransformDirection(gaitFootR->Position() - gaitFootL->Position());
     float lift = apart.y;  // the right foot higher: the body stands on the left
     constexpr float kDeg = 3.14159265f / 180.0f;
     float sway = gait.torsoSway * std::clamp(-lift / 0.12f, -1.0f, 1.0f) * kDeg;
     float lean = gait.torsoLean * std::clamp(std::abs(apart.z) / 0.5f, 0.0f, 1.0f) * kDeg;
-    Point(Bone("Spine"), Vec3::Up(), {std::sin(sway), 1, std::sin(lean)});
+    Point(gait_[0], Vec3::Up(), {std::sin(sway), 1, std::sin(lean)});
     // The arm on the side of the back foot swings forward.
     float swing = std::clamp(gait.armSwing * apart.z, -gait.maxArmSwing, gait.maxArmSwing);
     for (int side = 0; side < 2; ++side) {
         float a = (side == 0 ? swing : -swing) * kDeg;
         float out = side == 0 ? -0.12f : 0.12f;
-        Point(Bone(side == 0 ? "LeftArm" : "RightArm"), Vec3::Down(),
-              {out, -std::cos(a), std::sin(a)});
+        Point(gait_[side == 0 ? 1 : 3], Vec3::Down(), {out, -std::cos(a), std::sin(a)});
         float bend = a + (gait.elbowBend + std::abs(swing) * 0.5f) * kDeg;
-        Point(Bone(side == 0 ? "LeftForeArm" : "RightForeArm"), Vec3::Down(),
+        Point(gait_[side == 0 ? 2 : 4], Vec3::Down(),
               {out * 0.5f, -std::cos(bend), std::sin(bend)});
     }
 }
@@ -124,7 +129,7 @@ void PoseAnimator::ApplyGait() {
 void PoseAnimator::Apply(float dt) {
     if (!skeleton) return;
     // Back to rest, the walking pose, then the played pose blended over them.
-    for (Transform* t : gaitBones_) t->SetLocalRotation(rest_[t]);
+    for (auto& [t, rest] : gaitBones_) t->SetLocalRotation(rest);
     for (Transform* t : touched_) t->SetLocalRotation(rest_[t]);
     ApplyGait();
     float goal = current_.empty() ? 0.0f : 1.0f;

@@ -2,9 +2,11 @@
 // Keyframed poses of the target skeleton, blended in over the rest pose: the victory poses
 // "victory1" .. "victory6" are built in. A pose says where some bones point.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -52,7 +54,10 @@ private:
     std::unordered_map<std::string, Transform*> bones_;
     std::unordered_map<Transform*, Quat> rest_;  // local rest rotations of posed bones
     std::vector<Transform*> touched_;
-    std::vector<Transform*> gaitBones_;
+    // Spine, left arm and forearm, right arm and forearm (null when missing).
+    std::array<Transform*, 5> gait_{};
+    std::vector<std::pair<Transform*, Quat>> gaitBones_;  // the ones found, with rest rotations
+    bool gaitFound_ = false;
     std::string current_;
     float time_ = 0;
     float blend_ = 0;

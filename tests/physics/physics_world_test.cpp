@@ -148,6 +148,36 @@ TEST_F(PhysicsTest, MasksExcludeOtherLayersAndTriggersAreIgnoredByDefault) {
     EXPECT_EQ(physics.OverlapBox({0, 2, 0}, {0.1f, 0.1f, 0.1f}).size(), 1u);
 }
 
+TEST_F(PhysicsTest, MasksSeeEachShapeOfACompoundBodyOnItsOwnLayer) {
+    // A cart whose deck is on the default layer and whose seat below it is walkable ground.
+    GameObject* cart = world.CreateObject("Cart");
+    cart->transform().SetPosition({0, 1, 0});
+    cart->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    cart->AddComponent<BoxCollider>()->SetSize({2, 0.2f, 2});
+    GameObject* seat = world.CreateObject("Seat", &cart->transform());
+    seat->SetLayer(layers::kWater);
+    seat->transform().SetLocalPosition({0, -0.5f, 0});
+    seat->AddComponent<BoxCollider>()->SetSize({2, 0.2f, 2});
+    const uint32_t water = layers::GetMask({"Water"});
+    RaycastHit hit;
+    ASSERT_TRUE(physics.RayCast({0, 5, 0}, Vec3::Down(), hit, 100, water));
+    EXPECT_EQ(hit.collider->gameObject().Name(), "Seat");
+    EXPECT_NEAR(hit.point.y, 0.6f, 1e-3f);
+    ASSERT_TRUE(physics.SphereCast({0, 5, 0}, 0.1f, Vec3::Down(), hit, 100, water));
+    EXPECT_EQ(hit.collider->gameObject().Name(), "Seat");
+    ASSERT_EQ(physics.RaycastAll({0, 5, 0}, Vec3::Down(), 100, water).size(), 1u);
+    auto found = physics.OverlapBox({0, 0.5f, 0}, {0.1f, 0.1f, 0.1f}, {}, water);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->gameObject().Name(), "Seat");
+    ASSERT_TRUE(physics.RayCast({0, 5, 0}, Vec3::Down(), hit));
+    EXPECT_EQ(hit.collider->gameObject().Name(), "Cart");
+    // A layer changed after the body was built counts at the next query.
+    seat->SetLayer(layers::kPlayer);
+    EXPECT_FALSE(physics.RayCast({0, 5, 0}, Vec3::Down(), hit, 100, water));
+    ASSERT_TRUE(physics.RayCast({0, 5, 0}, Vec3::Down(), hit, 100, layers::GetMask({"Player"})));
+    EXPECT_EQ(hit.collider->gameObject().Name(), "Seat");
+}
+
 TEST_F(PhysicsTest, LayerMatrixLetsBodiesPassThrough) {
     Ground({0, -0.5f, 0}, {10, 1, 10});
     GameObject* ghost = Box({0, 1, 0});
