@@ -780,6 +780,37 @@ constexpr int kMaxSlices = 8;
 
 }  // namespace
 
+bool WorldImpl::SweepMeetsAnything(const Body& kinematic, const btTransform& from,
+                                   const btTransform& to) const {
+    if (kinematic.colliders.empty()) return false;  // a mover of triggers only: nothing to hit
+    // Whatever the path between the two poses, the shape stays within its farthest corner of
+    // the line between the two origins.
+    btVector3 mn, mx;
+    kinematic.shape->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 far = mn.absolute();
+    far.setMax(mx.absolute());
+    const btVector3 reach(far.length(), far.length(), far.length());
+    btVector3 lo = from.getOrigin(), hi = from.getOrigin();
+    lo.setMin(to.getOrigin());
+    hi.setMax(to.getOrigin());
+    lo -= reach;
+    hi += reach;
+    auto meets = [&](const btCollisionObject& o, float speed) {
+        btVector3 omn, omx;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), omn, omx);
+        const float grow = speed * fixedDt + kMaxKinematicSweep;
+        const btVector3 g(grow, grow, grow);
+        return TestAabbAgainstAabb2(lo, hi, omn - g, omx + g);
+    };
+    for (const Body* b : order)
+        if (b->dynamic && b->body && b->inWorld &&
+            meets(*b->body, b->body->getLinearVelocity().length()))
+            return true;
+    for (const auto& [cl, c] : cloths)
+        if (c->soft && meets(*c->soft, 0.0f)) return true;
+    return false;
+}
+
 double WorldImpl::Simulate(float dt) {
     using Clock = std::chrono::steady_clock;
     Clock::duration inBullet{};
@@ -787,6 +818,7 @@ double WorldImpl::Simulate(float dt) {
         const auto start = Clock::now();
         world->stepSimulation(seconds, 0, seconds);
         inBullet += Clock::now() - start;
+        ++bulletSteps;
     };
     sweeps.clear();
     float longest = 0;
@@ -798,6 +830,8 @@ double WorldImpl::Simulate(float dt) {
         float sweep = (to.getOrigin() - from.getOrigin()).length() + turn * b->reach;
         if (sweep <= 1e-6f) continue;
         sweeps.push_back({b->body, from, to});
+        // Slices cost a whole world step each: only a sweep that can meet something needs them.
+        if (sweep > kMaxKinematicSweep && !SweepMeetsAnything(*b, from, to)) continue;
         longest = std::max(longest, sweep);
     }
     int slices =
@@ -1073,6 +1107,10 @@ double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+int64_t PhysicsWorld::BulletStepCount() const {
+    return impl_->bulletSteps;
 }
 
 int PhysicsWorld::HeardPairCount() const {

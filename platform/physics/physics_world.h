@@ -104,6 +104,9 @@ public:
     void Flush();
     int BodyCount() const;
     int64_t StepCount() const { return steps_; }
+    // Bullet steps so far: more than StepCount when a fast kinematic sweep near a body cut a
+    // step into slices.
+    int64_t BulletStepCount() const;
     // Touching pairs kept for contact callbacks after the last step (pairs nobody hears are
     // not kept).
     int HeardPairCount() const;

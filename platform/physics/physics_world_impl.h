@@ -81,6 +81,7 @@ struct WorldImpl {
     PairFilter filter;
     std::array<uint32_t, 32> matrix{};
     float fixedDt = 1.0f / 60.0f;
+    int64_t bulletSteps = 0;  // Bullet's own steps: a step is cut into slices by fast sweeps
 
     std::unordered_map<Rigidbody*, std::unique_ptr<Body>> rigid;
     std::unordered_map<Collider*, std::unique_ptr<Body>> statics;  // static and trigger objects
@@ -145,6 +146,9 @@ struct WorldImpl {
     // Steps Bullet (in slices when a kinematic body sweeps far); returns the wall seconds
     // spent inside Bullet's own stepSimulation calls.
     double Simulate(float dt);
+    // Whether a kinematic body's sweep between two poses can come near a dynamic body or cloth.
+    bool SweepMeetsAnything(const Body& kinematic, const btTransform& from,
+                            const btTransform& to) const;
     void WriteBack();
     void CollectContacts();
     void Dispatch(World& world);

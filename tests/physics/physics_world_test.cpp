@@ -212,6 +212,46 @@ TEST_F(PhysicsTest, KinematicMoverPushesDynamicBox) {
     }
 }
 
+TEST_F(PhysicsTest, AFastSweepIsCutIntoSlicesOnlyWhereItCanMeetABody) {
+    // Slices cost a whole world step each: a fast mover pays them only near what it could pass.
+    struct Case {
+        const char* name;
+        float laneZ;   // the mover's lane; the box stands at z 0
+        bool trigger;  // the mover carries only a trigger
+        bool slices, pushes;
+    } cases[] = {
+        {"through the box", 0, false, true, true},
+        {"in a lane far from the box", 8, false, false, false},
+        {"a trigger through the box", 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        PhysicsWorld& p = w.GetSystem<PhysicsWorld>();
+        GameObject* ground = w.CreateObject("Ground");
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+        GameObject* box = w.CreateObject("Box");
+        box->transform().SetPosition({0, 0.25f, 0});
+        box->AddComponent<Rigidbody>();
+        box->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+        GameObject* mover = w.CreateObject("Mover");
+        mover->transform().SetPosition({-6, 0.4f, c.laneZ});
+        auto* rb = mover->AddComponent<Rigidbody>();
+        rb->SetIsKinematic(true);
+        auto* shape = mover->AddComponent<BoxCollider>();
+        shape->SetSize({0.2f, 0.8f, 1.5f});
+        shape->SetIsTrigger(c.trigger);
+        const int64_t before = p.BulletStepCount() - p.StepCount();
+        for (int i = 0; i < 40; ++i) {  // 18 m/s: 0.3 a step, past the box and on
+            rb->MovePosition(rb->Position() + Vec3{0.3f, 0, 0});
+            w.Tick(1.0f / 60.0f);
+        }
+        EXPECT_EQ(p.BulletStepCount() - p.StepCount() > before, c.slices);
+        EXPECT_EQ(box->transform().Position().x > 1.0f, c.pushes);
+    }
+}
+
 TEST_F(PhysicsTest, SpringJointToWorldPointHoldsBody) {
     GameObject* box = Box({0, 2, 0}, 1.0f);
     auto* spring = box->AddComponent<SpringJoint>();
