@@ -168,6 +168,7 @@ void World::Activate(Component& c) {
 
 void World::Register(Component& c) {
     c.registered_ = true;
+    if (!c.started_) startsPending_ = true;
     if (c.callbacks_ & kCallUpdate) {
         c.updateSlot_ = static_cast<int>(updates_.size());
         updates_.push_back(&c);
@@ -203,6 +204,10 @@ void World::Compact(std::vector<Component*>& list, int Component::*slot) {
 }
 
 void World::RunStarts() {
+    // The queue keeps disabled components that never started (their Start waits for an
+    // enable): walked only once a registration could have made one of them startable.
+    if (!startsPending_) return;
+    startsPending_ = false;
     // Start may create components that start in the same pass.
     for (size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i];

@@ -222,6 +222,7 @@ private:
     std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;
     bool listsDirty_ = false;
     std::vector<Component*> startQueue_;
+    bool startsPending_ = false;  // a component registered since the last Start pass
     std::vector<Component*> deferred_;
     std::vector<Component*> destroyedComponents_;
     double fixedAccumulator_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,6 +94,60 @@ TEST_F(WorldTest, OnlyOverriddenCallbacksAreVisitedAndDisabledSkipped) {
     c->SetEnabled(true);
     world.Tick(0.016f);
     EXPECT_EQ(c->updates, 2);
+}
+
+// Start comes once, before a component's first Update, however long it waited disabled, and
+// in the pass that enabled it: a Start that adds a component, or a fixed step that enables one.
+TEST_F(WorldTest, StartWaitsForAnEnableAndComesBeforeTheFirstUpdate) {
+    class Spawner : public Component {
+    public:
+        void Start() override {
+            g_events->push_back("spawner:start");
+            gameObject().AddComponent<Recorder>()->tag = "spawned";
+        }
+    };
+    class Enabler : public Component {
+    public:
+        Component* target = nullptr;
+        void FixedUpdate() override {
+            if (target && !target->Enabled()) target->SetEnabled(true);
+        }
+    };
+    World world;
+    auto* late = world.CreateObject("A")->AddComponent<Recorder>();
+    late->tag = "late";
+    late->SetEnabled(false);
+    for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60);
+    auto has = [&](const std::string& e) {
+        return std::find(events.begin(), events.end(), e) != events.end();
+    };
+    EXPECT_FALSE(has("late:start"));
+    events.clear();
+    late->SetEnabled(true);
+    world.Tick(1.0f / 60);
+    EXPECT_EQ(events, (std::vector<std::string>{"late:enable", "late:start", "late:fixed",
+                                                "late:update", "late:late"}));
+
+    events.clear();
+    world.CreateObject("S")->AddComponent<Spawner>();
+    world.Tick(1.0f / 60);
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 4),
+              (std::vector<std::string>{"spawner:start", "r:awake", "r:enable", "spawned:start"}));
+
+    events.clear();
+    auto* woken = world.CreateObject("W")->AddComponent<Recorder>();
+    woken->tag = "woken";
+    woken->SetEnabled(false);
+    world.Tick(1.0f / 60);
+    world.CreateObject("E")->AddComponent<Enabler>()->target = woken;
+    events.clear();
+    world.Tick(1.0f / 60);
+    auto at = [&](const std::string& e) { return std::find(events.begin(), events.end(), e); };
+    ASSERT_TRUE(has("woken:start"));
+    EXPECT_LT(at("woken:enable"), at("woken:start"));
+    EXPECT_LT(at("woken:start"), at("woken:update"));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "late:start"), 0);
 }
 
 TEST_F(WorldTest, FixedStepsCatchUpButAreBounded) {
