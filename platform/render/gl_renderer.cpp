@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -25,9 +26,14 @@ constexpr int kInstanceFloats = 28;
 constexpr int kQuadFloats = 10;  // pos3 uv2 color4 fog1
 constexpr int64_t kEvictAfterFrames = 600;
 
-GLuint Compile(GLenum type, const char* src, const char* name) {
+// prefix (the version line and defines) goes before src when given.
+GLuint Compile(GLenum type, const char* src, const char* name, const char* prefix = nullptr) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {prefix, src};
+    if (prefix)
+        glShaderSource(s, 2, parts, nullptr);
+    else
+        glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -41,9 +47,9 @@ GLuint Compile(GLenum type, const char* src, const char* name) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, const char* name) {
+GLuint Link(const char* vs, const char* fs, const char* name, const char* fsPrefix = nullptr) {
     GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name, fsPrefix);
     if (!v || !f) return 0;
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -61,6 +67,14 @@ GLuint Link(const char* vs, const char* fs, const char* name) {
         return 0;
     }
     return p;
+}
+
+// The largest stretch of a model matrix along any of its axes.
+float MaxScale(const Mat4& m) {
+    float most = 0;
+    for (int c = 0; c < 3; ++c)
+        most = std::max(most, Vec3{m.At(0, c), m.At(1, c), m.At(2, c)}.Length());
+    return most;
 }
 
 Vec3 Rgb(Color c) {
@@ -110,9 +124,12 @@ struct GlRenderer::Impl {
         size_t count;
         bool doubleSided;
         bool castShadows;
+        float depth;  // of its nearest instance
     };
 
-    Program lit, shadow, sky, quad;
+    // The lit program for each shadow filter (0, 1, 4, 9 taps) with and without highlights.
+    std::array<Program, 8> litVariants;
+    Program shadow, sky, quad;
     GLuint skyVao = 0;
     GLuint instanceVbo = 0;
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
@@ -125,7 +142,8 @@ struct GlRenderer::Impl {
     FrameScene scene;
     std::vector<float> instances;
     std::vector<float> quadVerts;
-    std::vector<Batch> batches;
+    std::vector<Batch> batches, shadowBatches;
+    std::vector<const MeshDraw*> visibleBlended;
     int lastWidth = 0, lastHeight = 0;
     int drawCalls = 0;
 
@@ -143,17 +161,19 @@ struct GlRenderer::Impl {
         glDeleteFramebuffers(1, &shadowFbo);
         GLuint texs[] = {shadowTex, white};
         glDeleteTextures(2, texs);
-        for (Program* p : {&lit, &shadow, &sky, &quad})
+        for (Program* p : {&shadow, &sky, &quad})
             if (p->id) glDeleteProgram(p->id);
+        for (Program& p : litVariants)
+            if (p.id) glDeleteProgram(p.id);
         ReleaseMsaa();
     }
 
     bool Init(int shadowSize) {
-        lit.id = Link(shaders::kLitVertex, shaders::kLitFragment, "lit");
         shadow.id = Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow");
         sky.id = Link(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
         quad.id = Link(shaders::kQuadVertex, shaders::kQuadFragment, "quad");
-        if (!lit.id || !shadow.id || !sky.id || !quad.id) return false;
+        if (!Lit(QualityForLevel(kSoftwareQualityLevel), true) || !shadow.id || !sky.id || !quad.id)
+            return false;
         glGenVertexArrays(1, &skyVao);
         glGenBuffers(1, &instanceVbo);
 
@@ -204,6 +224,20 @@ struct GlRenderer::Impl {
             return false;
         }
         return true;
+    }
+
+    // The lit program for a quality, linked on first use; null when it does not link.
+    Program* Lit(const RenderQuality& quality, bool shadows) {
+        const int taps = shadows ? quality.shadowTaps : 0;
+        const int tapIndex = taps >= 9 ? 3 : taps >= 4 ? 2 : taps >= 1 ? 1 : 0;
+        Program& p = litVariants[static_cast<size_t>(tapIndex * 2 + (quality.highlights ? 1 : 0))];
+        if (p.id) return &p;
+        static constexpr int kTaps[4] = {0, 1, 4, 9};
+        const std::string prefix =
+            fmt::format("#version 330 core\n#define SHADOW_TAPS {}\n#define HIGHLIGHTS {}\n",
+                        kTaps[tapIndex], quality.highlights ? 1 : 0);
+        p.id = Link(shaders::kLitVertex, shaders::kLitFragment, "lit", prefix.c_str());
+        return p.id ? &p : nullptr;
     }
 
     // Sizes the shadow map's storage; the texture's sampling state and framebuffer stay.
@@ -351,6 +385,26 @@ struct GlRenderer::Impl {
         }
     }
 
+    // Appends the sorted opaque draws to the instance data, one batch per run of the same mesh
+    // and state; pick gives the mesh to draw each with, null to leave it out.
+    template <typename Pick>
+    void BuildBatches(std::vector<Batch>& out, const Pick& pick) {
+        out.clear();
+        for (const MeshDraw& d : scene.opaque) {
+            const Mesh* mesh = pick(d);
+            if (!mesh) continue;
+            const size_t at = instances.size() / kInstanceFloats;
+            PushInstance(instances, d);
+            if (!out.empty() && out.back().mesh == mesh &&
+                out.back().doubleSided == d.doubleSided &&
+                out.back().castShadows == d.castShadows) {
+                ++out.back().count;
+            } else {
+                out.push_back({mesh, at, 1, d.doubleSided, d.castShadows, d.viewDepth});
+            }
+        }
+    }
+
     void DrawBatch(const Batch& b) {
         GpuMesh& g = Upload(*b.mesh);
         glBindVertexArray(g.vao);
@@ -430,46 +484,64 @@ struct GlRenderer::Impl {
                       // Front to back inside a draw helps early depth rejection.
                       return a.viewDepth < b.viewDepth;
                   });
+        const int shadowSize = shadowSizeValue;
+        float shadowDistance = light ? light->shadowDistance : 40.0f;
+        Mat4 lightVP = LightViewProj(lightDir, shadowDistance, shadowSize);
+        // What lies outside a pass's volume cannot put a pixel in it; on a software rasteriser
+        // every triangle sent costs its vertices and its set-up even when clipped away.
         instances.clear();
-        batches.clear();
-        for (size_t i = 0; i < scene.opaque.size(); ++i) {
-            const MeshDraw& d = scene.opaque[i];
-            PushInstance(instances, d);
-            if (!batches.empty() && batches.back().mesh == d.mesh &&
-                batches.back().doubleSided == d.doubleSided &&
-                batches.back().castShadows == d.castShadows) {
-                ++batches.back().count;
-            } else {
-                batches.push_back({d.mesh, i, 1, d.doubleSided, d.castShadows});
-            }
+        BuildBatches(batches, [&](const MeshDraw& d) {
+            return IntersectsClipVolume(viewProj, d.worldBounds) ? d.mesh : nullptr;
+        });
+        shadowBatches.clear();
+        if (shadows) {
+            // A shadow texel is wider than a curved shape's finer segments: its coarser twin
+            // casts the same shadow for a fraction of the triangles, unless it is large enough
+            // for its facets to reach half a texel.
+            const float halfTexel = 0.5f * shadowDistance / static_cast<float>(shadowSize);
+            BuildBatches(shadowBatches, [&](const MeshDraw& d) -> const Mesh* {
+                if (!d.castShadows || !IntersectsClipVolume(lightVP, d.worldBounds)) return nullptr;
+                if (d.mesh->coarse && d.mesh->coarseError * MaxScale(d.model) < halfTexel)
+                    return d.mesh->coarse.get();
+                return d.mesh;
+            });
         }
         // Nearest batches first, so large far surfaces (water, ground) are mostly rejected.
-        std::stable_sort(batches.begin(), batches.end(), [&](const Batch& a, const Batch& b) {
-            return scene.opaque[a.first].viewDepth < scene.opaque[b.first].viewDepth;
-        });
-        size_t blendedFirst = scene.opaque.size();
-        for (const MeshDraw& d : scene.blended) PushInstance(instances, d);
+        std::stable_sort(batches.begin(), batches.end(),
+                         [](const Batch& a, const Batch& b) { return a.depth < b.depth; });
+        const size_t blendedFirst = instances.size() / kInstanceFloats;
+        visibleBlended.clear();
+        for (const MeshDraw& d : scene.blended) {
+            if (!IntersectsClipVolume(viewProj, d.worldBounds)) continue;
+            PushInstance(instances, d);
+            visibleBlended.push_back(&d);
+        }
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
                      instances.data(), GL_STREAM_DRAW);
         stats.meshInstances = static_cast<int>(scene.opaque.size() + scene.blended.size());
 
-        const int shadowSize = shadowSizeValue;
-        float shadowDistance = light ? light->shadowDistance : 40.0f;
-        Mat4 lightVP = LightViewProj(lightDir, shadowDistance, shadowSize);
         if (shadows) {
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
             glViewport(0, 0, shadowSize, shadowSize);
             glClear(GL_DEPTH_BUFFER_BIT);
             glEnable(GL_DEPTH_TEST);
             glDepthMask(GL_TRUE);
-            glDisable(GL_CULL_FACE);
+            // Only the faces towards the light: on a closed mesh they are the nearest to it, so
+            // the map is the same and the faces behind cost nothing to fill.
+            glFrontFace(GL_CW);
+            glCullFace(GL_BACK);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 2.0f);
             glUseProgram(shadow.id);
             shadow.Set("uLightViewProj", lightVP);
-            for (const Batch& b : batches)
-                if (b.castShadows) DrawBatch(b);
+            for (const Batch& b : shadowBatches) {
+                if (b.doubleSided)
+                    glDisable(GL_CULL_FACE);
+                else
+                    glEnable(GL_CULL_FACE);
+                DrawBatch(b);
+            }
             glDisable(GL_POLYGON_OFFSET_FILL);
             glBindFramebuffer(GL_FRAMEBUFFER, target);
         }
@@ -479,8 +551,43 @@ struct GlRenderer::Impl {
         glClearColor(cam->skyHorizon.r, cam->skyHorizon.g, cam->skyHorizon.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-        // Sky.
-        glDisable(GL_DEPTH_TEST);
+        // Opaque.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        Program* litProgram = Lit(quality, shadows);
+        if (!litProgram) return;
+        Program& lit = *litProgram;
+        glUseProgram(lit.id);
+        lit.Set("uViewProj", viewProj);
+        lit.Set("uLightViewProj", lightVP);
+        lit.Set("uNormalOffset", 2.0f * shadowDistance / static_cast<float>(shadowSize));
+        lit.Set("uLightDir", lightDir);
+        lit.Set("uLightColor", Linear(lc) * li);
+        lit.Set("uAmbientSky", Linear(rs.ambientSky) * rs.ambientIntensity);
+        lit.Set("uAmbientGround", Linear(rs.ambientGround) * rs.ambientIntensity);
+        lit.Set("uCameraPos", scene.cameraPosition);
+        lit.Set("uFogColor", Linear(rs.fogColor));
+        lit.Set("uFogParams", Vec3{rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f});
+        lit.Set("uShadowParams", Vec3{light ? light->shadowStrength : 0.0f,
+                                      1.0f / static_cast<float>(shadowSize), shadowDistance});
+        lit.Set("uUnlit", unlitBaseline ? 1.0f : 0.0f);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        lit.SetInt("uShadowMap", 0);
+        for (const Batch& b : batches) {
+            if (b.doubleSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            DrawBatch(b);
+        }
+
+        // The sky after the opaque world, at the far plane behind it, so only the pixels the
+        // world leaves uncovered pay its gradient (the play camera looks down: most are covered).
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         glUseProgram(sky.id);
         Mat4 skyView = scene.view;
@@ -495,48 +602,17 @@ struct GlRenderer::Impl {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++drawCalls;
 
-        // Opaque.
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glFrontFace(GL_CW);
-        glCullFace(GL_BACK);
-        glUseProgram(lit.id);
-        lit.Set("uViewProj", viewProj);
-        lit.Set("uLightViewProj", lightVP);
-        lit.Set("uNormalOffset", 2.0f * shadowDistance / static_cast<float>(shadowSize));
-        lit.Set("uLightDir", lightDir);
-        lit.Set("uLightColor", Linear(lc) * li);
-        lit.Set("uAmbientSky", Linear(rs.ambientSky) * rs.ambientIntensity);
-        lit.Set("uAmbientGround", Linear(rs.ambientGround) * rs.ambientIntensity);
-        lit.Set("uCameraPos", scene.cameraPosition);
-        lit.Set("uFogColor", Linear(rs.fogColor));
-        lit.Set("uFogParams", Vec3{rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f});
-        lit.Set("uShadowParams", shadows ? 1.0f : 0.0f, light ? light->shadowStrength : 0.0f,
-                1.0f / static_cast<float>(shadowSize), shadowDistance);
-        lit.Set("uQuality", Vec3{static_cast<float>(quality.shadowTaps),
-                                 quality.highlights ? 1.0f : 0.0f, unlitBaseline ? 1.0f : 0.0f});
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, shadowTex);
-        lit.SetInt("uShadowMap", 0);
-        for (const Batch& b : batches) {
-            if (b.doubleSided)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
-            DrawBatch(b);
-        }
-
         // Blended meshes, back to front.
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (size_t i = 0; i < scene.blended.size(); ++i) {
-            const MeshDraw& d = scene.blended[i];
+        for (size_t i = 0; i < visibleBlended.size(); ++i) {
+            const MeshDraw& d = *visibleBlended[i];
             if (d.doubleSided)
                 glDisable(GL_CULL_FACE);
             else
                 glEnable(GL_CULL_FACE);
-            DrawBatch({d.mesh, blendedFirst + i, 1, d.doubleSided, false});
+            DrawBatch({d.mesh, blendedFirst + i, 1, d.doubleSided, false, d.viewDepth});
         }
         glDisable(GL_CULL_FACE);
 

@@ -41,7 +41,10 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
+// Compiled once per quality with SHADOW_TAPS (0, 1, 4 or 9) and HIGHLIGHTS (0 or 1) defined
+// before it: a software rasteriser runs every branch of a shader under a mask, so a filter or a
+// highlight left behind a uniform switch is paid by every fragment even when switched off.
+inline constexpr const char* kLitFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec4 vColor;
@@ -56,39 +59,43 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;   // linear
 uniform vec3 uFogParams;  // start, end, enabled
 uniform sampler2DShadow uShadowMap;
-uniform vec4 uShadowParams;  // enabled, strength, texel, fade distance
-uniform vec3 uQuality;       // shadow taps (9, 4 or 1), highlights (0 or 1), all unlit (0 or 1)
+uniform vec3 uShadowParams;  // strength, texel, fade distance
+uniform float uUnlit;        // all unlit (0 or 1)
 out vec4 fragColor;
 
 vec3 ToGamma(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
 
 float Shadow(vec3 n, vec3 l) {
-    if (uShadowParams.x < 0.5 || vParams.z < 0.5) return 1.0;
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
+    if (vParams.z < 0.5) return 1.0;
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.0015 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
-    float t = uShadowParams.z;
+    float t = uShadowParams.y;
     float lit;
-    if (uQuality.x > 5.0) {
-        // Nine bilinear taps 1.5 texels apart: a soft edge at a third of a 5x5 kernel's cost.
-        float sum = 0.0;
-        for (int y = -1; y <= 1; ++y)
-            for (int x = -1; x <= 1; ++x)
-                sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * t * 1.5, p.z - bias));
-        lit = sum / 9.0;
-    } else if (uQuality.x > 2.0) {
-        // Four taps a texel apart: nearly as soft on the smaller map, at under half the cost.
-        float sum = 0.0;
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 2; ++x)
-                sum += texture(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * t, p.z - bias));
-        lit = sum * 0.25;
-    } else {
-        lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
-    }
+#if SHADOW_TAPS == 9
+    // Nine bilinear taps 1.5 texels apart: a soft edge at a third of a 5x5 kernel's cost.
+    float sum = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * t * 1.5, p.z - bias));
+    lit = sum / 9.0;
+#elif SHADOW_TAPS == 4
+    // Four taps a texel apart: nearly as soft on the smaller map, at under half the cost.
+    float sum = 0.0;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            sum += texture(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * t, p.z - bias));
+    lit = sum * 0.25;
+#else
+    lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+#endif
     float d = distance(vWorldPos, uCameraPos);
-    float fade = clamp((d - uShadowParams.w * 0.8) / (uShadowParams.w * 0.2), 0.0, 1.0);
+    float fade = clamp((d - uShadowParams.z * 0.8) / (uShadowParams.z * 0.2), 0.0, 1.0);
     return mix(lit, 1.0, fade);
+#endif
 }
 
 void main() {
@@ -97,7 +104,7 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 color;
-    if (vParams.x > 0.5 || uQuality.z > 0.5) {
+    if (vParams.x > 0.5 || uUnlit > 0.5) {
         color = albedo + emission;
     } else {
         vec3 l = -uLightDir;
@@ -105,17 +112,17 @@ void main() {
         // Wrapped diffuse keeps the dark side soft, as a toy-like look wants.
         float diffuse = clamp((ndl + 0.35) / 1.35, 0.0, 1.0);
         float shadow = Shadow(n, l) * smoothstep(-0.1, 0.25, ndl);
-        float sun = diffuse * mix(1.0 - uShadowParams.y, 1.0, shadow);
+        float sun = diffuse * mix(1.0 - uShadowParams.x, 1.0, shadow);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
         color = albedo * (ambient + uLightColor * sun) + emission;
-        if (uQuality.y > 0.5) {
-            vec3 v = normalize(uCameraPos - vWorldPos);
-            float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * vParams.y;
-            vec3 h = normalize(l + v);
-            float gloss = vEmission.w;
-            float specular = gloss > 0.0 ? pow(clamp(dot(n, h), 0.0, 1.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 : 0.0;
-            color += uAmbientSky * rim * 0.6 + uLightColor * specular * shadow;
-        }
+#if HIGHLIGHTS
+        vec3 v = normalize(uCameraPos - vWorldPos);
+        float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * vParams.y;
+        vec3 h = normalize(l + v);
+        float gloss = vEmission.w;
+        float specular = gloss > 0.0 ? pow(clamp(dot(n, h), 0.0, 1.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 : 0.0;
+        color += uAmbientSky * rim * 0.6 + uLightColor * specular * shadow;
+#endif
     }
     if (uFogParams.z > 0.5) {
         float d = distance(vWorldPos, uCameraPos);
@@ -145,7 +152,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // the far plane: drawn where the depth test finds nothing
 }
 )";
 

@@ -168,6 +168,38 @@ void BuildTorus(Builder& b, float ringRadius, float tube, int segments, float sw
 
 std::atomic<uint64_t> g_nextMeshId{1};
 
+constexpr int kCoarseSegments = 12;
+
+// How far the surface of a shape in fewer segments can lie from the finer one's: the chord's
+// sag across the coarser step, once for each direction the surface bends in (the finer
+// surface is taken as the true one, which over-counts a little). 0 for shapes without a twin.
+float CoarseError(const MeshShape& fine, const MeshShape& coarse) {
+    auto sag = [](float radius, float step) { return radius * (1 - std::cos(step / 2)); };
+    const float around = 2 * kPi / static_cast<float>(std::clamp(coarse.segments, 6, 96));
+    switch (fine.kind) {
+        case MeshKind::Sphere:
+        case MeshKind::Capsule:
+            // Caps have segments/4 rings over a quarter turn: the same step as around.
+            return 2 * sag(0.5f, around);
+        case MeshKind::Cylinder:
+        case MeshKind::Cone:
+            return sag(0.5f, around);
+        case MeshKind::Torus:
+        case MeshKind::Arch: {
+            float tube = std::clamp(fine.tube, 0.005f, 0.5f);
+            int tubeSegments = std::max(8, coarse.segments / 2);
+            return sag(0.5f + tube, around / 2) + sag(tube, 2 * kPi / tubeSegments);
+        }
+        case MeshKind::RoundedBox: {
+            float bevel = std::clamp(fine.bevel, 0.001f, 0.5f);
+            int steps = std::max(2, coarse.segments / 6);
+            return 2 * sag(bevel, kPi / 2 / static_cast<float>(steps));
+        }
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 bool ParseMeshKind(std::string_view name, MeshKind& out) {
@@ -298,7 +330,15 @@ std::shared_ptr<const Mesh> Mesh::Builtin(const MeshShape& shape) {
             shape.kind == MeshKind::RoundedBox ? shape.bevel : 0.0f};
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    std::shared_ptr<const Mesh> mesh = Create(shape);
+    std::shared_ptr<Mesh> mesh = Create(shape);
+    if (shape.segments > kCoarseSegments) {
+        MeshShape coarse = shape;
+        coarse.segments = kCoarseSegments;
+        if (float error = CoarseError(shape, coarse); error > 0) {
+            mesh->coarse = Builtin(coarse);
+            mesh->coarseError = error;
+        }
+    }
     cache.emplace(key, mesh);
     return mesh;
 }

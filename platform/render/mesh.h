@@ -58,6 +58,10 @@ struct Mesh {
     Bounds bounds;                  // local
     uint64_t id = NextId();         // unique per mesh for GPU caches; a copy needs a new one
     uint64_t version = 0;           // bump after changing the data of a live mesh (re-upload)
+    // A built-in shape's twin in fewer segments, and how far its surface strays from this one
+    // (local units): enough where the detail is finer than a texel, as in a shadow map.
+    std::shared_ptr<const Mesh> coarse;
+    float coarseError = 0;
 
     void RecalculateBounds();
     // Flat normals for each triangle when the data has none.

@@ -1,6 +1,7 @@
 #include "platform/render/render_scene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/quality_settings.h"
@@ -8,6 +9,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/cloth_renderer.h"
 #include "platform/render/light.h"
+#include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/skinned_mesh_renderer.h"
@@ -46,6 +48,7 @@ void AddMesh(FrameScene& out, const MaterialRenderer& r, const Mesh* mesh, const
     d.castShadows = r.castShadows && m.castShadows;
     d.doubleSided = m.doubleSided;
     d.blended = m.transparent || d.color.a < 0.999f;
+    d.worldBounds = TransformBounds(model, mesh->bounds);
     Vec3 centre{model.At(0, 3), model.At(1, 3), model.At(2, 3)};
     d.viewDepth = Vec3::Dot(centre - out.cameraPosition, out.cameraForward);
     if (d.blended) {
@@ -62,6 +65,28 @@ float Smoothstep(float x) {
 }
 
 }  // namespace
+
+bool IntersectsClipVolume(const Mat4& viewProj, const Bounds& world) {
+    // Each side of the volume is a plane row3 +- rowN of the matrix (points inside are >= 0);
+    // the box is out when its corner nearest to the inside is still outside one of them.
+    auto row = [&](int r) {
+        return std::array<float, 4>{viewProj.At(r, 0), viewProj.At(r, 1), viewProj.At(r, 2),
+                                    viewProj.At(r, 3)};
+    };
+    const auto w = row(3);
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto a = row(axis);
+        for (float sign : {1.0f, -1.0f}) {
+            float p[4];
+            for (int k = 0; k < 4; ++k) p[k] = w[k] + sign * a[k];
+            const Vec3& c = world.center;
+            const Vec3& e = world.extents;
+            float reach = std::abs(p[0]) * e.x + std::abs(p[1]) * e.y + std::abs(p[2]) * e.z;
+            if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] + reach < 0) return false;
+        }
+    }
+    return true;
+}
 
 RenderQuality QualityForLevel(int level) {
     RenderQuality q;

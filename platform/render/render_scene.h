@@ -28,6 +28,7 @@ struct MeshDraw {
     bool doubleSided = false;
     bool blended = false;
     float viewDepth = 0;
+    Bounds worldBounds;  // the mesh's box under the model matrix
 };
 
 // A camera-facing or world-placed textured quad, already in world space.
@@ -70,6 +71,10 @@ struct FrameScene {
 
     void Clear();
 };
+
+// Whether any of a world box can land inside the clip volume of viewProj. Conservative: a box
+// near a corner of the volume may pass without showing, one that shows never fails.
+bool IntersectsClipVolume(const Mat4& viewProj, const Bounds& world);
 
 // aspect: drawable width / height.
 void GatherScene(World& world, float aspect, FrameScene& out);

@@ -13,6 +13,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_backend.h"
+#include "platform/render/render_scene.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/render/sprite_renderer.h"
@@ -127,6 +128,37 @@ TEST(Mesh, ShapesHaveTheDocumentedSizes) {
     }
 }
 
+// A curved shape's coarser twin never strays further from it than its error says (checked as
+// how far any fine vertex lies outside the coarse hull, for the convex kinds), and costs fewer
+// triangles; flat shapes, fine enough shapes and authored meshes have none.
+TEST(Mesh, CoarseTwinsStayWithinTheirError) {
+    for (MeshKind kind : {MeshKind::Sphere, MeshKind::Capsule, MeshKind::Cylinder, MeshKind::Cone,
+                          MeshKind::RoundedBox, MeshKind::Torus, MeshKind::Arch}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        auto fine = Mesh::Builtin({kind, 24, 0.15f, 0.2f});
+        ASSERT_TRUE(fine->coarse);
+        const Mesh& coarse = *fine->coarse;
+        EXPECT_LE(coarse.indices.size() * 2, fine->indices.size());
+        EXPECT_GT(fine->coarseError, 0);
+        EXPECT_LT(fine->coarseError, 0.05f);
+        if (kind == MeshKind::Torus || kind == MeshKind::Arch) continue;
+        float outside = 0;
+        for (size_t i = 0; i < coarse.indices.size(); i += 3) {
+            Vec3 a = coarse.vertices[coarse.indices[i]].position;
+            Vec3 n = Vec3::Cross(coarse.vertices[coarse.indices[i + 1]].position - a,
+                                 coarse.vertices[coarse.indices[i + 2]].position - a);
+            if (n.SqrLength() < 1e-12f) continue;
+            n = n.Normalized();
+            for (const auto& v : fine->vertices)
+                outside = std::max(outside, Vec3::Dot(v.position - a, n));
+        }
+        EXPECT_LE(outside, fine->coarseError + 1e-5f);
+    }
+    for (MeshShape none : {MeshShape{MeshKind::Box}, MeshShape{MeshKind::Plane},
+                           MeshShape{MeshKind::Sphere, 12}, MeshShape{MeshKind::Sphere, 8}})
+        EXPECT_FALSE(Mesh::Builtin(none)->coarse) << static_cast<int>(none.kind);
+}
+
 TEST(Mesh, AuthoredJsonIsCheckedAndNormalsAreMade) {
     auto m = Mesh::FromJson(
         nlohmann::json::parse(R"({"vertices": [[0,0,0],[0,1,0],[1,0,0]], "triangles": [0,1,2]})"));
@@ -210,6 +242,37 @@ TEST(Camera, MainCameraAndScreenMappingRoundTrip) {
     EXPECT_LT(Vec3::Distance(closest, p), 1e-3);
     // Above the screen's middle means higher in the world.
     EXPECT_GT(cam->WorldToScreenPoint({0, 2, 5}).y, centre.y);
+}
+
+// What a camera's volume holds: in front, off to a side, behind, beyond the far plane, straddling
+// a side, and a box around the camera itself.
+TEST(ClipVolume, BoxesInsideOutsideAndAcrossItsSides) {
+    World world;
+    auto* camGo = world.CreateObject("Main");
+    camGo->transform().SetPosition({0, 2, -10});
+    camGo->transform().LookAt({0, 2, 0});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->fieldOfView = 60;
+    cam->nearClip = 0.3f;
+    cam->farClip = 100;
+    const Mat4 vp = Mat4::Perspective(60, 0.5625f, 0.3f, 100) * cam->ViewMatrix();
+    struct Case {
+        const char* what;
+        Bounds box;
+        bool in;
+    } cases[] = {
+        {"ahead", {{0, 2, 0}, {1, 1, 1}}, true},
+        {"far to the right", {{40, 2, 0}, {1, 1, 1}}, false},
+        {"just reaching in from the right", {{5, 2, 0}, {2, 1, 1}}, true},
+        {"just short of the right side", {{6, 2, 0}, {2, 1, 1}}, false},
+        {"above the top", {{0, 30, 0}, {1, 1, 1}}, false},
+        {"behind", {{0, 2, -20}, {1, 1, 1}}, false},
+        {"past the far plane", {{0, 2, 95}, {1, 1, 1}}, false},
+        {"across the far plane", {{0, 2, 90}, {1, 1, 1}}, true},
+        {"around the camera", {{0, 2, -10}, {50, 50, 50}}, true},
+        {"a thin wall across the view", {{0, 2, 0}, {100, 100, 0.01f}}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IntersectsClipVolume(vp, c.box), c.in) << c.what;
 }
 
 TEST(SceneFile, RenderComponentsLoadWithFallbacksForBadFields) {

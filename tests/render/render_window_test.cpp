@@ -12,6 +12,7 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/demo_scene.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/render_backend.h"
 #include "platform/render/render_scene.h"
 #include "platform/ui/ui_system.h"
@@ -162,6 +163,44 @@ TEST_F(RenderWindowTest, QualityLevelsDecideTheShadowAndSoftwareStartsLower) {
         else
             EXPECT_LT(std::abs(drop), 20) << "level " << c.level;
     }
+}
+
+// Each pass draws only what its own volume holds: a caster behind the camera still puts its
+// shadow on the walkway in view.
+TEST_F(RenderWindowTest, ACasterOutOfViewStillShadowsTheView) {
+    World world;
+    HostOptions options;
+    options.width = 270;
+    options.height = 480;
+    AppHost host(world, options);
+    ASSERT_TRUE(host.Open());
+    DemoSceneOptions so;
+    so.shadowSlab = true;
+    so.confetti = false;
+    so.props = 0;
+    so.ui = false;
+    DemoScene scene = BuildDemoScene(world, so);
+    Transform& eye = scene.camera->transform();
+    eye.SetPosition(scene.slabShadowCentre + Vec3{0, 1.2f, -0.3f});
+    eye.LookAt(scene.slabShadowCentre);
+    const Mat4 vp = Mat4::Perspective(scene.camera->fieldOfView, 270.0f / 480.0f,
+                                      scene.camera->nearClip, scene.camera->farClip) *
+                    scene.camera->ViewMatrix();
+    auto slabBounds = scene.slab->GetComponent<MeshRenderer>()->WorldBounds();
+    ASSERT_TRUE(slabBounds);
+    ASSERT_FALSE(IntersectsClipVolume(vp, *slabBounds)) << "the slab must be out of view";
+
+    auto centreLuma = [&] {
+        host.Step();
+        Image img;
+        EXPECT_TRUE(host.renderer().ReadPixels(img.rgba, img.width, img.height));
+        Vec3 p = scene.camera->WorldToScreenPoint(scene.slabShadowCentre);
+        return Luma(img.At({p.x, p.y}));
+    };
+    const float shadowed = centreLuma();
+    scene.slab->SetActive(false);
+    const float open = centreLuma();
+    EXPECT_LT(shadowed, open - 35) << "shadowed " << shadowed << ", open " << open;
 }
 
 TEST_F(RenderWindowTest, ClosingTheWorldEndsTheLoopAndQuitRunsOnce) {
