@@ -29,6 +29,10 @@ void Cloth::Rebuild() {
     }
 }
 
+bool Cloth::IsSleeping() const {
+    return data_ && data_->asleep;
+}
+
 void Cloth::PinEdgeZ(bool minEdge, bool maxEdge) {
     int rx = std::max(resolutionX, 2), rz = std::max(resolutionZ, 2);
     for (int x = 0; x < rx; ++x) {

@@ -45,6 +45,10 @@ public:
     const std::vector<uint32_t>& Triangles() const { return triangles_; }
     int VertexCount() const { return static_cast<int>(vertices_.size()); }
 
+    // Whether the cloth is out of the simulation, at rest with nothing near it; it wakes when a
+    // body comes near or a pinned vertex moves.
+    bool IsSleeping() const;
+
     void Rebuild();
     void OnEnable() override;
     void OnDisable() override;

@@ -649,9 +649,12 @@ void WorldImpl::ApplyJointForces() {
 
 void WorldImpl::RemoveClothData(ClothData& c) {
     if (c.soft) {
-        world->removeSoftBody(c.soft.get());
+        if (c.inWorld) world->removeSoftBody(c.soft.get());
         c.soft.reset();
     }
+    c.inWorld = false;
+    c.asleep = false;
+    c.quietSteps = 0;
 }
 
 void WorldImpl::BuildCloth(ClothData& c) {
@@ -688,6 +691,7 @@ void WorldImpl::BuildCloth(ClothData& c) {
             c.pinned.push_back(i);
         }
     world->addSoftBody(c.soft.get());
+    c.inWorld = true;
     cloth.triangles_.clear();
     for (int z = 0; z + 1 < rz; ++z)
         for (int x = 0; x + 1 < rx; ++x) {
@@ -697,6 +701,44 @@ void WorldImpl::BuildCloth(ClothData& c) {
                                     {i, i + w, i + 1, i + 1, i + w, i + w + 1});
         }
     ReadCloth(c);
+}
+
+namespace {
+
+// A cloth lying still buzzes on what it rests on by a few millimetres a step; a cloth moving
+// less than this for half a second with nothing near it leaves the simulation.
+constexpr float kClothQuietMove = 0.015f;
+constexpr int kClothQuietSteps = 30;
+// How near a body must come to wake a cloth (or keep it awake).
+constexpr float kClothReach = 0.3f;
+
+}  // namespace
+
+void WorldImpl::WakeCloth(ClothData& c) {
+    if (!c.asleep) return;
+    world->addSoftBody(c.soft.get());
+    c.inWorld = true;
+    c.asleep = false;
+    c.quietSteps = 0;
+}
+
+void WorldImpl::SleepClothIfQuiet(ClothData& c) {
+    const auto& before = c.cloth->vertices_;
+    btSoftBody& s = *c.soft;
+    bool quiet = before.size() == static_cast<size_t>(s.m_nodes.size());
+    for (int i = 0; quiet && i < s.m_nodes.size(); ++i)
+        quiet = (s.m_nodes[i].m_x - ToBt(before[static_cast<size_t>(i)])).length2() <
+                kClothQuietMove * kClothQuietMove;
+    quiet = quiet && !BodyNear(s.m_bounds[0], s.m_bounds[1], kClothReach, true);
+    c.quietSteps = quiet ? c.quietSteps + 1 : 0;
+    if (c.quietSteps < kClothQuietSteps) return;
+    world->removeSoftBody(&s);
+    for (int i = 0; i < s.m_nodes.size(); ++i) {
+        s.m_nodes[i].m_v.setZero();
+        s.m_nodes[i].m_q = s.m_nodes[i].m_x;
+    }
+    c.inWorld = false;
+    c.asleep = true;
 }
 
 void WorldImpl::ReadCloth(ClothData& c) {
@@ -758,15 +800,22 @@ void WorldImpl::SyncFromTransforms() {
         b.object->setInterpolationWorldTransform(frame);
         world->updateSingleAabb(b.object.get());
     }
+    for (auto& [cl, c] : cloths)
+        if (c->asleep && BodyNear(c->soft->m_bounds[0], c->soft->m_bounds[1], kClothReach, true))
+            WakeCloth(*c);
     for (auto& [cl, c] : cloths) {
         if (!c->soft || c->pinned.empty()) continue;
         Transform& t = c->cloth->transform();
         for (int i : c->pinned) {
             btSoftBody::Node& n = c->soft->m_nodes[i];
             btVector3 p = ToBt(t.TransformPoint(c->rest[static_cast<size_t>(i)]));
+            if (c->asleep) {
+                if ((p - n.m_x).length2() < 1e-8f) continue;
+                WakeCloth(*c);
+            }
+            // Bullet moves the pin by its velocity over the step: it lands on p at the step's
+            // end (placing it at p as well would carry it a step's motion past, and back).
             n.m_v = (p - n.m_x) / std::max(fixedDt, 1e-4f);
-            n.m_q = n.m_x;
-            n.m_x = p;
         }
     }
 }
@@ -779,6 +828,20 @@ constexpr float kMaxKinematicSweep = 0.08f;
 constexpr int kMaxSlices = 8;
 
 }  // namespace
+
+bool WorldImpl::BodyNear(const btVector3& lo, const btVector3& hi, float reach,
+                         bool kinematicsToo) const {
+    for (const Body* b : order) {
+        if (!b->body || !b->inWorld) continue;
+        if (!b->dynamic && (!kinematicsToo || b->colliders.empty())) continue;
+        btVector3 mn, mx;
+        b->body->getCollisionShape()->getAabb(b->body->getWorldTransform(), mn, mx);
+        const float grow = b->body->getLinearVelocity().length() * fixedDt + reach;
+        const btVector3 g(grow, grow, grow);
+        if (TestAabbAgainstAabb2(lo, hi, mn - g, mx + g)) return true;
+    }
+    return false;
+}
 
 bool WorldImpl::SweepMeetsAnything(const Body& kinematic, const btTransform& from,
                                    const btTransform& to) const {
@@ -795,19 +858,12 @@ bool WorldImpl::SweepMeetsAnything(const Body& kinematic, const btTransform& fro
     hi.setMax(to.getOrigin());
     lo -= reach;
     hi += reach;
-    auto meets = [&](const btCollisionObject& o, float speed) {
-        btVector3 omn, omx;
-        o.getCollisionShape()->getAabb(o.getWorldTransform(), omn, omx);
-        const float grow = speed * fixedDt + kMaxKinematicSweep;
-        const btVector3 g(grow, grow, grow);
-        return TestAabbAgainstAabb2(lo, hi, omn - g, omx + g);
-    };
-    for (const Body* b : order)
-        if (b->dynamic && b->body && b->inWorld &&
-            meets(*b->body, b->body->getLinearVelocity().length()))
-            return true;
+    if (BodyNear(lo, hi, kMaxKinematicSweep, false)) return true;
+    const btVector3 g(kMaxKinematicSweep, kMaxKinematicSweep, kMaxKinematicSweep);
     for (const auto& [cl, c] : cloths)
-        if (c->soft && meets(*c->soft, 0.0f)) return true;
+        if (c->soft &&
+            TestAabbAgainstAabb2(lo, hi, c->soft->m_bounds[0] - g, c->soft->m_bounds[1] + g))
+            return true;
     return false;
 }
 
@@ -884,7 +940,10 @@ void WorldImpl::WriteBack() {
     }
     for (Body* b : written) b->version = b->transform->Version();
     for (auto& [cl, c] : cloths)
-        if (c->soft) ReadCloth(*c);
+        if (c->soft && !c->asleep) {
+            SleepClothIfQuiet(*c);
+            ReadCloth(*c);
+        }
 }
 
 uint64_t PairKey(uint32_t a, uint32_t b) {

@@ -29,6 +29,11 @@ struct ClothData {
     std::vector<Vec3> rest;  // local rest positions
     std::vector<int> pinned;
     bool dirty = true;
+    bool inWorld = false;
+    // Out of Bullet's world while at rest with nothing near: until a body comes near or a pin
+    // moves.
+    bool asleep = false;
+    int quietSteps = 0;
 };
 
 struct ContactRecord {
@@ -146,6 +151,11 @@ struct WorldImpl {
     // Steps Bullet (in slices when a kinematic body sweeps far); returns the wall seconds
     // spent inside Bullet's own stepSimulation calls.
     double Simulate(float dt);
+    // Whether a body with a solid shape (only dynamic ones unless kinematicsToo) comes within
+    // reach of the box lo..hi, counting the body's own motion this step.
+    bool BodyNear(const btVector3& lo, const btVector3& hi, float reach, bool kinematicsToo) const;
+    void WakeCloth(ClothData& c);
+    void SleepClothIfQuiet(ClothData& c);
     // Whether a kinematic body's sweep between two poses can come near a dynamic body or cloth.
     bool SweepMeetsAnything(const Body& kinematic, const btTransform& from,
                             const btTransform& to) const;

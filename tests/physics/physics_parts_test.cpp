@@ -199,6 +199,49 @@ TEST_F(PartsTest, ClothDrapesOverABody) {
     EXPECT_LT(v[0].y, 1.0f);   // the corners hang down
 }
 
+TEST_F(PartsTest, AClothAtRestSleepsUntilABodyComesNearOrItsPinsMove) {
+    Ground();
+    GameObject* go = world.CreateObject("Carpet");
+    go->transform().SetPosition({0, 0.05f, 0});
+    auto* cloth = go->AddComponent<Cloth>();
+    cloth->resolutionX = 8;
+    cloth->resolutionZ = 8;
+    cloth->PinEdgeZ(true, false);
+    cloth->Rebuild();
+    Run(1.5f);
+    ASSERT_TRUE(cloth->IsSleeping()) << "lying still with nothing near";
+    const std::vector<Vec3> rest = cloth->Vertices();
+
+    auto drop = [&](Vec3 at) {
+        GameObject* box = world.CreateObject("Box");
+        box->transform().SetPosition(at);
+        box->AddComponent<Rigidbody>();
+        box->AddComponent<BoxCollider>()->SetSize({0.4f, 0.4f, 0.4f});
+        return box;
+    };
+    drop({4, 1, 0});
+    Run(1.5f);
+    EXPECT_TRUE(cloth->IsSleeping()) << "a body landing away from it";
+    EXPECT_EQ(cloth->Vertices(), rest);
+
+    GameObject* box = drop({0, 1, 0.3f});
+    Run(1.5f);
+    EXPECT_FALSE(cloth->IsSleeping()) << "a body resting on it";
+    EXPECT_NE(cloth->Vertices(), rest) << "the body pressed it";
+    world.Destroy(box);
+    Run(1.5f);
+    EXPECT_TRUE(cloth->IsSleeping()) << "the body gone";
+
+    go->transform().SetPosition({0, 1.05f, 0});
+    Run(1.0f / 60.0f);
+    EXPECT_FALSE(cloth->IsSleeping()) << "its pins moved";
+    EXPECT_NEAR(cloth->Vertices()[0].y, 1.05f, 1e-3f);
+    Run(2);
+    const Vec3 below = cloth->Vertices()[8 + 3];  // the row next to the pins hangs under them
+    EXPECT_GT(below.y, 0.6f);
+    EXPECT_NEAR(below.z, -1.0f, 0.15f);
+}
+
 TEST_F(PartsTest, TriggerStayEveryStepPushesBodiesInside) {
     // A wind zone: pushes whatever body is inside, every step.
     class Wind : public Component {
