@@ -41,13 +41,14 @@ echo "watching: UltimateUnlockedSkinsAmount=$(value "$work/watch" UltimateUnlock
 [ "$(value "$work/watch" UltimateUnlockedSkinsAmount)" = "1" ]
 [ "$(value "$work/watch" "skin_$skin")" = "0" ]
 # The levels after the one that brought the offer are played in the new skin, until a classic
-# skin unlocked later in the run is put on (the walk's course decides whether one comes).
+# skin unlocked later in the run is put on (the walk's course decides whether one comes, and
+# whether another classic skin came before the offer).
 [ "$(grep -c "\"skin\":\"$skin\"" "$work/watch.out")" -ge 1 ]
-if [ "$(value "$work/watch" UnlockedSkinsAmount)" = "$(value "$work/start" UnlockedSkinsAmount)" ]; then
-  [ "$(value "$work/watch" IsCurrentSkinUltimate)" = "1" ]
+if [ "$(value "$work/watch" IsCurrentSkinUltimate)" = "1" ]; then
   grep '"event"' "$work/watch.out" | tail -1 | grep -q "\"skin\":\"$skin\""
 else
   echo "a classic skin unlocked after it was put on"
+  [ "$(value "$work/watch" UnlockedSkinsAmount)" -gt "$(value "$work/start" UnlockedSkinsAmount)" ]
   if grep '"event"' "$work/watch.out" | tail -1 | grep -q "\"skin\":\"$skin\""; then exit 1; fi
 fi
 
