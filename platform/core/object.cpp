@@ -32,26 +32,14 @@ void Transform::UpdateCache() const {
         worldRotation_ = localRotation_;
         lossyScale_ = localScale_;
     } else {
-        Vec3 ps = parent_->LossyScale();
-        Quat pr = parent_->Rotation();
-        worldPosition_ = parent_->Position() + pr * Vec3::Scale(ps, localPosition_);
+        parent_->UpdateCache();
+        const Vec3 ps = parent_->lossyScale_;
+        const Quat pr = parent_->worldRotation_;
+        worldPosition_ = parent_->worldPosition_ + pr * Vec3::Scale(ps, localPosition_);
         worldRotation_ = (pr * localRotation_).Normalized();
         lossyScale_ = Vec3::Scale(ps, localScale_);
     }
     dirty_ = false;
-}
-
-Vec3 Transform::Position() const {
-    UpdateCache();
-    return worldPosition_;
-}
-Quat Transform::Rotation() const {
-    UpdateCache();
-    return worldRotation_;
-}
-Vec3 Transform::LossyScale() const {
-    UpdateCache();
-    return lossyScale_;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -103,11 +91,13 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
 }
 
 Vec3 Transform::TransformPoint(Vec3 p) const {
-    return Position() + Rotation() * Vec3::Scale(LossyScale(), p);
+    UpdateCache();
+    return worldPosition_ + worldRotation_ * Vec3::Scale(lossyScale_, p);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 p) const {
-    return SafeDivide(Rotation().Inverse() * (p - Position()), LossyScale());
+    UpdateCache();
+    return SafeDivide(worldRotation_.Inverse() * (p - worldPosition_), lossyScale_);
 }
 
 Mat4 Transform::LocalToWorldMatrix() const {

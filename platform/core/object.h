@@ -115,9 +115,19 @@ public:
     void SetLocalScale(Vec3 s);
     void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
-    Vec3 Position() const;
-    Quat Rotation() const;
-    Vec3 LossyScale() const;
+    // Inline: read many times a step by the ragdoll and the physics write-back, mostly clean.
+    Vec3 Position() const {
+        if (dirty_) UpdateCache();
+        return worldPosition_;
+    }
+    Quat Rotation() const {
+        if (dirty_) UpdateCache();
+        return worldRotation_;
+    }
+    Vec3 LossyScale() const {
+        if (dirty_) UpdateCache();
+        return lossyScale_;
+    }
     Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);

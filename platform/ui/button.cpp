@@ -19,13 +19,14 @@ Graphic* Selectable::Target() const {
 void Selectable::Update() {
     // Press feedback and the disabled tint, eased on real time so a paused game still answers.
     float dt = world().time().unscaledDeltaTime;
-    float target = pressed_ && IsInteractable() ? 1.0f : 0.0f;
+    const bool interactable = IsInteractable();
+    float target = pressed_ && interactable ? 1.0f : 0.0f;
     float speed = pressDuration > 0 ? dt / pressDuration : 1.0f;
     pressT_ =
         pressT_ < target ? std::min(target, pressT_ + speed) : std::max(target, pressT_ - speed);
     float s = 1 + (pressScale - 1) * pressT_;
     RectOf(gameObject()).SetVisualScale(s);
-    if (Graphic* g = Target()) g->tint = IsInteractable() ? Color::White() : disabledTint;
+    if (Graphic* g = Target()) g->tint = interactable ? Color::White() : disabledTint;
 }
 
 void Selectable::OnDisable() {

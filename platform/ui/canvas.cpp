@@ -68,8 +68,11 @@ GroupState GroupStateOf(const GameObject& go) {
     GroupState state;
     for (const Transform* t = &go.transform(); t; t = t->Parent()) {
         bool stop = false;
-        for (auto* g : t->gameObject().GetComponents<CanvasGroup>()) {
-            if (!g->Enabled()) continue;
+        // Asked by every button every frame: no list built per object.
+        for (const auto& c : t->gameObject().Components()) {
+            if (c->IsDestroyed()) continue;
+            auto* g = ComponentCast<CanvasGroup>(c.get());
+            if (!g || !g->Enabled()) continue;
             state.alpha *= g->alpha;
             state.interactable = state.interactable && g->interactable;
             state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;

@@ -1,6 +1,6 @@
 #include "game/player/input/input_controller.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 #include "game/player/input/input_filter_controller.h"
 #include "platform/di/container.h"
@@ -67,14 +67,16 @@ void InputController::Update() {
     std::vector<TouchModel> touches = ReadTouches();
     isTouching_ = permission && !touches.empty();
 
-    // A set: a replay may hold a great many fingers in one frame.
-    std::unordered_set<int> present;
-    for (auto& t : touches) present.insert(t.Index);
+    // Sorted: a replay may hold a great many fingers in one frame.
+    std::vector<int> present;
+    present.reserve(touches.size());
+    for (auto& t : touches) present.push_back(t.Index);
+    std::sort(present.begin(), present.end());
     std::vector<int> known;
     known.reserve(lastTouches_.size());
     for (auto& [index, started] : lastTouches_) known.push_back(index);
     for (int index : known) {
-        if (!(permission && present.contains(index))) {
+        if (!(permission && std::binary_search(present.begin(), present.end(), index))) {
             lastTouches_[index] = false;
             EndStep(index);
         }
@@ -94,7 +96,8 @@ void InputController::Update() {
         }
     }
 
-    if (permission && !touches.empty()) {
+    // Moving even an empty queue allocates a new one.
+    if (permission && !touches.empty() && !singleTouchCallbacks_.empty()) {
         auto queued = std::move(singleTouchCallbacks_);
         singleTouchCallbacks_.clear();
         for (auto& action : queued)
