@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/player/foot/foot_rigidbody_controller.h"
+#include "game/player/foot/indicator_view.h"
 #include "platform/core/log.h"
 #include "platform/haptics/haptics.h"
 #include "platform/ragdoll/active_ragdoll.h"
@@ -164,6 +166,43 @@ TEST(WalkingTest, DeathIsAnnouncedOnceAndLaterContactsAreIgnored) {
     EXPECT_TRUE(course.player->GetRagdoll()->IsLimp());
     course.RunSeconds(course.settings().staggerTimeoutDuration + 0.3f);
     EXPECT_EQ(course.staggerFinishes, 1);
+}
+
+// The landing marker hides while the finger is down and, once it is lifted, shows on the ground
+// under the foot that steps next: where that foot stands now, not where it stood before the walk.
+TEST(WalkingTest, TheLandingMarkerHidesDuringAHeldWalkAndReturnsUnderTheNextFoot) {
+    WalkingCourse course;
+    course.Activate();
+    course.RunSeconds(1);
+    stumbrix::IndicatorView* marker = course.player->GetIndicatorView();
+    ASSERT_NE(marker, nullptr);
+    auto footUnderMarker = [&] {
+        platform::Transform* foot = marker->ShowsRightFoot() ? marker->FootR : marker->FootL;
+        platform::Vec3 d = marker->transform().Position() - foot->Position();
+        return std::sqrt(d.x * d.x + d.z * d.z);
+    };
+    ASSERT_TRUE(marker->IsShown());
+    EXPECT_FLOAT_EQ(marker->Alpha(), 1.0f);
+    EXPECT_LT(footUnderMarker(), 0.35f);
+    EXPECT_NEAR(marker->transform().Position().y, 0.0f, 0.01f) << "on the walkway's top";
+    const float before = course.RootZ();
+
+    course.touches->Down();
+    course.RunSeconds(3);
+    EXPECT_FALSE(marker->IsShown());
+    EXPECT_FLOAT_EQ(marker->Alpha(), 0.0f);
+    ASSERT_GT(course.RootZ() - before, 1.0f);
+
+    course.touches->Up();
+    for (int frame = 0; frame < 60 && marker->Alpha() <= 0; ++frame) course.Run(1);
+    ASSERT_GT(marker->Alpha(), 0.0f);
+    EXPECT_LT(footUnderMarker(), 0.35f) << "placed from the first frame it shows";
+    course.RunSeconds(1);
+    ASSERT_TRUE(marker->IsShown());
+    EXPECT_FLOAT_EQ(marker->Alpha(), 1.0f);
+    EXPECT_EQ(marker->ShowsRightFoot(), marker->IsRightFoot);
+    EXPECT_LT(footUnderMarker(), 0.35f);
+    EXPECT_NEAR(marker->transform().Position().y, 0.0f, 0.01f);
 }
 
 }  // namespace

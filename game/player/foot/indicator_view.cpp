@@ -1,8 +1,8 @@
 #include "game/player/foot/indicator_view.h"
 
 #include "game/flow/settings.h"
-#include "library/input/i_input_controller.h"
 #include "game/player/player_context.h"
+#include "library/input/i_input_controller.h"
 #include "platform/di/container.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/mesh_renderer.h"
@@ -70,6 +70,9 @@ void IndicatorView::Update() {
             }
         }
     }
+    // Faded out and staying so (the finger is down): nothing of it is drawn, so it is not
+    // placed; a fade in starts busy and places it from its first frame.
+    if (!isBusy_ && sharedMat_ && alpha_ <= 0.0f) return;
     Place();
 }
 
