@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
@@ -120,6 +121,8 @@ struct BareWorld {
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::vector<std::unique_ptr<btTypedConstraint>> constraints;
     std::vector<btTransform> poses;
+    std::vector<std::pair<const btRigidBody*, btRigidBody*>> mirror;  // our body, its copy
+    const btDiscreteDynamicsWorld* ourWorld = nullptr;
     btRigidBody* bar = nullptr;
     double time = 0;
     int touching = 0;
@@ -144,7 +147,7 @@ struct BareWorld {
         world->setForceUpdateAllAabbs(false);
         WorldImpl& impl = ours.world.GetSystem<PhysicsWorld>().Impl();
         world->setGravity(impl.world->getGravity());
-        world->getSolverInfo() = impl.world->getSolverInfo();
+        ourWorld = impl.world.get();
         std::unordered_map<const btCollisionObject*, btCollisionObject*> copies;
         // Shapes are shared: they are read-only while simulating.
         for (Body* b : impl.order) {
@@ -171,6 +174,7 @@ struct BareWorld {
             body->setGravity(src.getGravity());
             if (b->rb->gameObject().Name() == "Bar") bar = body.get();
             copies[&src] = body.get();
+            mirror.emplace_back(&src, body.get());
             objects.push_back(std::move(body));
         }
         for (auto& [c, b] : impl.statics) {
@@ -274,6 +278,24 @@ struct BareWorld {
         }
     }
 
+    // Puts every body where ours is, moving as ours moves, so that the next step of both worlds
+    // does the same work: two free-running worlds drift apart within a second (a different
+    // solver order, friction rounded apart) and then measure two simulations, not our layer.
+    void Follow() {
+        // Our world settles its solver iterations at its first step (the most any body asks).
+        world->getSolverInfo() = ourWorld->getSolverInfo();
+        for (auto [src, dst] : mirror) {
+            dst->setWorldTransform(src->getWorldTransform());
+            dst->setInterpolationWorldTransform(src->getInterpolationWorldTransform());
+            dst->setLinearVelocity(src->getLinearVelocity());
+            dst->setAngularVelocity(src->getAngularVelocity());
+            dst->setInterpolationLinearVelocity(src->getInterpolationLinearVelocity());
+            dst->setInterpolationAngularVelocity(src->getInterpolationAngularVelocity());
+            dst->forceActivationState(src->getActivationState());
+            dst->setDeactivationTime(src->getDeactivationTime());
+        }
+    }
+
     void Step() {
         DriveRagdoll();
         float angle = static_cast<float>(time + kDt) * 90.0f;
@@ -312,15 +334,22 @@ Figures Measure(Props props) {
     std::vector<double> ourTimes, bareTimes;
     ourTimes.reserve(kSteps);
     bareTimes.reserve(kSteps);
-    // Side by side, step for step, so both see the same machine load.
+    auto timed = [](auto& side) {
+        auto start = Clock::now();
+        side.Step();
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    };
+    // Side by side, step for step, so both see the same machine load; each step both start from
+    // our world's state (untimed), and they take turns going first.
     for (int i = 0; i < kSteps; ++i) {
-        auto t0 = Clock::now();
-        ours.Step();
-        auto t1 = Clock::now();
-        bare.Step();
-        auto t2 = Clock::now();
-        ourTimes.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        bareTimes.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        bare.Follow();
+        if (i % 2 == 0) {
+            ourTimes.push_back(timed(ours));
+            bareTimes.push_back(timed(bare));
+        } else {
+            bareTimes.push_back(timed(bare));
+            ourTimes.push_back(timed(ours));
+        }
     }
     auto mean = [](const std::vector<double>& v) {
         double s = 0;
@@ -339,7 +368,9 @@ Figures Measure(Props props) {
 
 int RunPhysicsBench(std::ostream& out) {
     out << fmt::format(
-        "physics bench: 1 ragdoll ({} bones, contacts heard), {} props, {} steps of {:.4f} s\n",
+        "physics bench: 1 ragdoll ({} bones, contacts heard), {} props, {} steps of {:.4f} s;\n"
+        "  before each step the bare world takes our world's poses and velocities (untimed), so\n"
+        "  both step the same bodies in the same state; they take turns going first\n",
         bones::kCount, kProps, kSteps, kDt);
     for (Props props : {Props::Bare, Props::Dressed}) {
         Figures f = Measure(props);

@@ -102,6 +102,7 @@ void World::EndDeferAwake() {
 void World::OnComponentAttached(Component& c) {
     c.classId_ = component_types::ClassId(typeid(c));
     c.serial_ = nextSerial_++;
+    ++componentEpoch_;
     Track(c);
     Activate(c);
 }
@@ -349,6 +350,7 @@ void World::DestroyImmediate(GameObject* object) {
 void World::RemoveDestroyed() {
     if (!pendingRemoval_) return;
     pendingRemoval_ = false;
+    ++componentEpoch_;
     UntrackDestroyed();
     for (Component* c : destroyedComponents_) {
         GameObject& go = c->gameObject();

@@ -99,6 +99,9 @@ public:
     bool HasFocus() const { return focused_; }
 
     Time& time() { return time_; }
+    // Moves whenever a component is attached or removed anywhere, so per-object facts derived
+    // from the components (who hears contacts) can be cached until it moves.
+    uint64_t ComponentEpoch() const { return componentEpoch_; }
     const Time& time() const { return time_; }
     Random& random() { return random_; }
     SceneManager& scenes() { return *scenes_; }
@@ -214,6 +217,7 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     uint64_t nextSerial_ = 1;
+    uint64_t componentEpoch_ = 1;
     mutable std::vector<std::unique_ptr<TrackedKind>> kinds_;
     bool trackedDestroyed_ = false;
     std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;

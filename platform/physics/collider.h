@@ -57,7 +57,8 @@ private:
     physics_detail::Body* owner_ = nullptr;  // the simulation object that carries this shape
     int childIndex_ = -1;
     uint32_t id_ = 0;
-    size_t listenSizes_ = ~size_t{0};
+    uint64_t listenEpoch_ = 0;  // World::ComponentEpoch when listens_ was found
+    const Rigidbody* listenBody_ = nullptr;
     bool listens_ = false;
     bool isTrigger_ = false;
     Vec3 center_{};

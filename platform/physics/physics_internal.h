@@ -36,36 +36,39 @@ inline Quat FromBt(const btQuaternion& q) {
 // One simulation object: a Rigidbody with its colliders, a static collider, or a trigger.
 struct Body {
     enum class Kind { Rigid, Static, Trigger };
+    // What every step reads of every body (sync, sweep, write-back, contacts, the friction and
+    // bounce of each contact point) comes first, to share a cache line or two.
+    btRigidBody* body = nullptr;     // object as a rigid body (Rigid only)
+    Transform* transform = nullptr;  // whose pose the object follows
+    uint64_t version = 0;            // transform version last synced
+    Vec3 comLocal{};                 // centre of mass in the transform's local (scaled) space
+    Vec3 preVelocity{};
+    float reach = 0;  // half the diagonal of the shape's bounds
+    int depth = 0;
     Kind kind = Kind::Static;
-    Rigidbody* rb = nullptr;           // the body (for Rigid, and for triggers attached to one)
+    bool dynamic = false;  // a non-kinematic rigid body
+    bool inWorld = false;
+    bool hasMove = false;
+    bool moved = false;  // a kinematic move this step, to write back
+    bool compound = false;
+    // Surface of the object (first collider's material).
+    PhysicMaterialCombine frictionCombine = PhysicMaterialCombine::Average;
+    PhysicMaterialCombine bounceCombine = PhysicMaterialCombine::Average;
+    float friction = 0.6f, restitution = 0.0f;
     Collider* single = nullptr;        // the collider of a Static or Trigger object
+    Rigidbody* rb = nullptr;           // the body (for Rigid, and for triggers attached to one)
     std::vector<Collider*> colliders;  // shapes in child-index order
-    Transform* transform = nullptr;    // whose pose the object follows
+
     std::unique_ptr<btCollisionShape> shape;
     std::vector<std::unique_ptr<btCollisionShape>> childShapes;
     std::unique_ptr<btCollisionObject> object;
-    btRigidBody* body = nullptr;  // object as a rigid body (Rigid only)
-    bool compound = false;
-    Vec3 comLocal{};       // centre of mass in the transform's local (scaled) space
-    uint64_t version = 0;  // transform version last synced
     Vec3 scale{1, 1, 1};
-    Vec3 preVelocity{};
-    bool inWorld = false;
     bool dirty = true;
-    bool hasMove = false;
-    bool moved = false;  // a kinematic move this step, to write back
     bool appliedKinematic = false, appliedDetect = true;
-    bool dynamic = false;               // a non-kinematic rigid body
-    float reach = 0;                    // half the diagonal of the shape's bounds
     GameObject* layerObject = nullptr;  // whose layer the object collides on
     Vec3 movePos{};
     Quat moveRot{};
-    int depth = 0;
     uint32_t id = 0;
-    // Surface of the object (first collider's material).
-    float friction = 0.6f, restitution = 0.0f;
-    PhysicMaterialCombine frictionCombine = PhysicMaterialCombine::Average;
-    PhysicMaterialCombine bounceCombine = PhysicMaterialCombine::Average;
     std::vector<Joint*> joints;  // joints that use this body
 
     int Layer() const;

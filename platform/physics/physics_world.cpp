@@ -756,7 +756,7 @@ void WorldImpl::SyncFromTransforms() {
         if (!b->body) continue;
         Transform& t = *b->transform;
         btRigidBody& body = *b->body;
-        bool kinematic = b->rb->IsKinematic();
+        bool kinematic = !b->dynamic;
         if (t.Version() != b->version) {
             Vec3 scale = t.LossyScale();
             if ((scale - b->scale).SqrLength() > 1e-8f) {
@@ -1045,19 +1045,22 @@ void WorldImpl::CollectContacts() {
     }
 }
 
-bool WorldImpl::Listens(Collider& c, Body* body) {
+bool WorldImpl::Listens(Collider& c, Body* body) const {
     // Only components whose type handles a contact or trigger callback hear anything; renderers
-    // and scripts that ignore contacts cost the pair nothing. Cached until components change.
-    GameObject* first = body && body->rb ? &body->rb->gameObject() : &c.gameObject();
+    // and scripts that ignore contacts cost the pair nothing. Cached until components change
+    // anywhere or the collider moves to another body (read per manifold: the objects and their
+    // component lists stay untouched).
+    const Rigidbody* rb = body ? body->rb : nullptr;
+    if (c.listenEpoch_ == componentEpoch && c.listenBody_ == rb) return c.listens_;
+    GameObject* first = rb ? &rb->gameObject() : &c.gameObject();
     GameObject* second = &c.gameObject() != first ? &c.gameObject() : nullptr;
-    size_t sizes = first->Components().size() + (second ? second->Components().size() << 16 : 0);
-    if (c.listenSizes_ == sizes) return c.listens_;
     bool listens = false;
     for (GameObject* go : {first, second})
         if (go)
             for (auto& comp : go->Components())
                 if (comp->Callbacks() & kCallContacts) listens = true;
-    c.listenSizes_ = sizes;
+    c.listenEpoch_ = componentEpoch;
+    c.listenBody_ = rb;
     c.listens_ = listens;
     return listens;
 }
@@ -1206,6 +1209,7 @@ void PhysicsWorld::Simulate(World& world, float dt) {
     simulationSeconds_ += w.Simulate(dt);
     ++steps_;
     w.WriteBack();
+    w.componentEpoch = world.ComponentEpoch();
     w.CollectContacts();
     w.Dispatch(world);
 }

@@ -162,7 +162,8 @@ struct WorldImpl {
     void WriteBack();
     void CollectContacts();
     void Dispatch(World& world);
-    static bool Listens(Collider& c, Body* body);
+    bool Listens(Collider& c, Body* body) const;
+    uint64_t componentEpoch = 0;  // the world's, when contacts are collected
     Rigidbody* OwnerBodyOf(Collider& c) const;
 };
 

@@ -339,6 +339,19 @@ TEST_F(PhysicsTest, OnlyComponentsThatHandleContactsMakeAPairHeard) {
     EXPECT_EQ(physics.HeardPairCount(), 1);
     EXPECT_EQ(log->enters, 1);
     EXPECT_EQ(log->lastOther, "Ground");
+    // A listener removed, or one added on a child collider's object, counts from the next step.
+    world.Destroy(log);
+    Run(0.1f);
+    EXPECT_EQ(physics.HeardPairCount(), 0);
+    GameObject* foot = world.CreateObject("Foot", &heard->transform());
+    foot->transform().SetLocalPosition({0, -0.2f, 0});
+    foot->AddComponent<SphereCollider>()->SetRadius(0.1f);
+    Run(0.2f);
+    EXPECT_EQ(physics.HeardPairCount(), 0);
+    auto* footLog = foot->AddComponent<ContactLog>();
+    Run(0.2f);
+    EXPECT_EQ(physics.HeardPairCount(), 1);
+    EXPECT_EQ(footLog->enters, 1);
 }
 
 }  // namespace
