@@ -51,6 +51,8 @@ struct Body {
     bool hasMove = false;
     bool moved = false;  // a kinematic move this step, to write back
     bool compound = false;
+    bool listens = false;      // whether the first collider's pair side hears contacts...
+    uint64_t listenEpoch = 0;  // ...as of this World::ComponentEpoch (0: ask again)
     // Surface of the object (first collider's material).
     PhysicMaterialCombine frictionCombine = PhysicMaterialCombine::Average;
     PhysicMaterialCombine bounceCombine = PhysicMaterialCombine::Average;

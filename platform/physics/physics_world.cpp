@@ -169,6 +169,7 @@ void WorldImpl::Resolve() {
         if (b.colliders != list) {
             b.colliders = std::move(list);
             b.dirty = true;
+            b.listenEpoch = 0;
         }
     }
     // Static and trigger objects: drop the ones no longer wanted or re-owned. Bullet's object
@@ -962,15 +963,10 @@ void WorldImpl::CollectContacts() {
         auto* a = static_cast<Body*>(m->getBody0()->getUserPointer());
         auto* b = static_cast<Body*>(m->getBody1()->getUserPointer());
         if (!a || !b) continue;
-        // Pairs where neither side has a listener need no bookkeeping at all.
+        // Pairs where neither side has a listener need no bookkeeping at all: asked of the
+        // bodies, so that an unheard pair reads neither collider.
         bool simple = !a->compound && !b->compound;
-        if (simple) {
-            Collider* ca = a->ColliderAt(-1);
-            Collider* cb = b->ColliderAt(-1);
-            if (!ca || !cb) continue;
-            bool listensA = Listens(*ca, a), listensB = Listens(*cb, b);
-            if (!listensA && !listensB) continue;
-        }
+        if (simple && !BodyListens(*a) && !BodyListens(*b)) continue;
         bool trigger = a->kind == Body::Kind::Trigger || b->kind == Body::Kind::Trigger;
         bool awake =
             (a->body && a->body->isActive()) || (b->body && b->body->isActive()) || trigger;
@@ -1043,6 +1039,15 @@ void WorldImpl::CollectContacts() {
         ContactRecord& r = current[k];
         r.touching = r.minDistance <= (r.trigger ? 0.0f : 0.005f);
     }
+}
+
+bool WorldImpl::BodyListens(Body& b) const {
+    if (b.listenEpoch != componentEpoch) {
+        Collider* c = b.ColliderAt(-1);
+        b.listens = c && Listens(*c, &b);
+        b.listenEpoch = componentEpoch;
+    }
+    return b.listens;
 }
 
 bool WorldImpl::Listens(Collider& c, Body* body) const {
@@ -1253,7 +1258,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     w.structureDirty = true;
     // Statics that were triggers of this body must be rebuilt against their new owner.
     for (auto& [c, sb] : w.statics)
-        if (sb->rb == &rb) sb->rb = nullptr, sb->dirty = true;
+        if (sb->rb == &rb) sb->rb = nullptr, sb->dirty = true, sb->listenEpoch = 0;
 }
 
 void PhysicsWorld::AddCollider(Collider& c) {
@@ -1273,6 +1278,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
         auto& list = c.owner_->colliders;
         list.erase(std::remove(list.begin(), list.end(), &c), list.end());
         c.owner_->dirty = true;
+        c.owner_->listenEpoch = 0;
     }
     c.owner_ = nullptr;
     auto it = w.statics.find(&c);

@@ -163,6 +163,8 @@ struct WorldImpl {
     void CollectContacts();
     void Dispatch(World& world);
     bool Listens(Collider& c, Body* body) const;
+    // Listens for a body's only collider (none: false), cached on the body.
+    bool BodyListens(Body& b) const;
     uint64_t componentEpoch = 0;  // the world's, when contacts are collected
     Rigidbody* OwnerBodyOf(Collider& c) const;
 };
