@@ -332,25 +332,24 @@ TEST_F(PhysicsTest, OnlyComponentsThatHandleContactsMakeAPairHeard) {
     Ground({0, -0.5f, 0}, {10, 1, 10});
     Box({-2, 0.25f, 0})->AddComponent<Spinner>();
     GameObject* heard = Box({2, 0.25f, 0});
-    Run(0.3f);
-    EXPECT_EQ(physics.HeardPairCount(), 0);
+    auto heardAfter = [&](float seconds) {
+        Run(seconds);
+        return physics.HeardPairCount();
+    };
+    EXPECT_EQ(heardAfter(0.3f), 0);
     auto* log = heard->AddComponent<ContactLog>();
-    Run(0.3f);
-    EXPECT_EQ(physics.HeardPairCount(), 1);
+    EXPECT_EQ(heardAfter(0.3f), 1);
     EXPECT_EQ(log->enters, 1);
     EXPECT_EQ(log->lastOther, "Ground");
     // A listener removed, or one added on a child collider's object, counts from the next step.
     world.Destroy(log);
-    Run(0.1f);
-    EXPECT_EQ(physics.HeardPairCount(), 0);
+    EXPECT_EQ(heardAfter(0.1f), 0);
     GameObject* foot = world.CreateObject("Foot", &heard->transform());
     foot->transform().SetLocalPosition({0, -0.2f, 0});
     foot->AddComponent<SphereCollider>()->SetRadius(0.1f);
-    Run(0.2f);
-    EXPECT_EQ(physics.HeardPairCount(), 0);
+    EXPECT_EQ(heardAfter(0.2f), 0);
     auto* footLog = foot->AddComponent<ContactLog>();
-    Run(0.2f);
-    EXPECT_EQ(physics.HeardPairCount(), 1);
+    EXPECT_EQ(heardAfter(0.2f), 1);
     EXPECT_EQ(footLog->enters, 1);
 }
 
