@@ -970,10 +970,14 @@ void WorldImpl::CollectContacts() {
         bool trigger = a->kind == Body::Kind::Trigger || b->kind == Body::Kind::Trigger;
         bool awake =
             (a->body && a->body->isActive()) || (b->body && b->body->isActive()) || trigger;
+        // A one-shape pair has the same colliders, hence the same record, at every point.
+        Collider* simpleA = simple ? a->ColliderAt(-1) : nullptr;
+        Collider* simpleB = simple ? b->ColliderAt(-1) : nullptr;
+        ContactRecord* simpleRec = nullptr;
         for (int p = 0; p < points; ++p) {
             const btManifoldPoint& pt = m->getContactPoint(p);
-            Collider* ca = a->ColliderAt(pt.m_index0);
-            Collider* cb = b->ColliderAt(pt.m_index1);
+            Collider* ca = simple ? simpleA : a->ColliderAt(pt.m_index0);
+            Collider* cb = simple ? simpleB : b->ColliderAt(pt.m_index1);
             if (!ca || !cb) continue;
             if (!simple) {
                 bool listensA = Listens(*ca, a), listensB = Listens(*cb, b);
@@ -981,8 +985,8 @@ void WorldImpl::CollectContacts() {
             }
             uint64_t key = PairKey(ca->id_, cb->id_);
             // One record per collider pair; a pair's points come together, so look back a little.
-            ContactRecord* rec = nullptr;
-            for (size_t k = used; k-- > 0 && used - k <= 8;)
+            ContactRecord* rec = simpleRec;
+            for (size_t k = used; !rec && k-- > 0 && used - k <= 8;)
                 if (current[k].key == key) {
                     rec = &current[k];
                     break;
@@ -1003,6 +1007,7 @@ void WorldImpl::CollectContacts() {
                 rec->points.clear();
                 rec->impulse = {};
             }
+            if (simple) simpleRec = rec;
             float dist = pt.getDistance();
             rec->minDistance = std::min(rec->minDistance, dist);
             if (trigger || !rec->listens) continue;
