@@ -272,7 +272,7 @@ def templates():
         ])
     t["candy_crate"] = obj("Candy Crate", components=[
         mesh("roundedBox", "#FF70A6", bevel=0.2), box_collider(), body(mass=0.6),
-        comp("Breakable", pieces="Pieces"), comp("BreakableView")], scale=[0.7, 0.7, 0.7],
+        comp("Breakable", pieces="Pieces", breakSound="CrateBreak"), comp("BreakableView")], scale=[0.7, 0.7, 0.7],
         children=[shards("Pieces", [1, 1, 0.5], "#FFD6E8", 4, seed=7, mass=0.1)])
     t["carpet"] = obj("Carpet", components=[
         {"type": "Cloth", "size": [2.2, 3.0], "resolutionX": 10, "resolutionZ": 12, "mass": 1.5,
@@ -506,7 +506,7 @@ def coin(level, z, x=0.0, y=0.0):
 
 def water(level):
     level.add(obj("Water", [0, -3, level.finish_z / 2], scale=[80, 1, level.finish_z + 110],
-                  components=[mesh("plane", "#4FB3E8")]))
+                  components=[mesh("plane", "#4FB3E8"), comp("SunkenProps", depth=1.0)]))
 
 
 def set_field(component_type, **fields):

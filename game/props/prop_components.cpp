@@ -14,6 +14,7 @@
 #include "game/props/prop_views.h"
 #include "game/props/property_color.h"
 #include "game/props/rotating_object.h"
+#include "game/props/sunken_props.h"
 #include "game/props/timed_props.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -172,6 +173,9 @@ void RegisterObstacles(platform::ComponentRegistry& r) {
         if (f.Has("material")) c.PhysicMat = platform::ReadPhysicMaterial(f.Child("material"));
     });
     r.Register<WakeRigids>("WakeRigids");
+    r.Register<SunkenProps>("SunkenProps", [](SunkenProps& c, const FieldReader& f) {
+        c.depth = ReadFinite(f, "depth", c.depth);
+    });
 }
 
 void RegisterViews(platform::ComponentRegistry& r) {

@@ -7,6 +7,7 @@
 #include "game/props/breaking_props.h"
 #include "game/props/pack_surfaces.h"
 #include "game/props/physics_props.h"
+#include "game/props/sunken_props.h"
 #include "game/props/timed_props.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/joint.h"
@@ -598,4 +599,26 @@ TEST_F(ObstaclesTest, PackSurfacesKeepTheirSetUp) {
     EXPECT_NEAR(rigid->DeltaPosition().z, 0.5f, 1e-5f);
     RunFor(kFrame);
     EXPECT_NEAR(rigid->DeltaPosition().z, 0, 1e-5f);
+}
+
+TEST(SunkenPropsTest, APropUnderTheSeaSleepsThereUntilBroughtBackAndTheCharacterFallsOn) {
+    PropWorld w;
+    w.Prop<stumbrix::SunkenProps>("Water", {0, -3, 0});
+    w.Box("Walkway", {0, -0.5f, 0}, {2, 1, 2});
+    Rigidbody* resting = w.Ball({0, 0.5f, 0});
+    Rigidbody* sinking = w.Ball({5, 0.5f, 0});  // over the sea
+    Rigidbody* bone = w.Ball({-5, 0.5f, 0});    // the character's bones never sleep
+    bone->SetNeverSleep(true);
+    w.RunFor(2);
+    EXPECT_TRUE(sinking->IsSleeping());
+    const float sunk = sinking->transform().Position().y;
+    EXPECT_LT(sunk, -4.0f);
+    EXPECT_GT(sunk, -4.5f) << "it went on falling under the sea";
+    EXPECT_LT(bone->transform().Position().y, -10.0f);
+    EXPECT_NEAR(resting->transform().Position().y, 0.25f, 0.02f);
+
+    sinking->transform().SetPosition({5, 0.5f, 0});  // as a pool brings a prop back
+    w.RunFor(0.5f);
+    EXPECT_FALSE(sinking->IsSleeping());
+    EXPECT_LT(sinking->transform().Position().y, -0.5f) << "it falls again";
 }
