@@ -33,12 +33,14 @@ World::~World() {
         if (!go->IsDestroyed() && !go->transform().Parent()) MarkDestroyedRecursive(*go);
     for (auto& go : objects_)
         if (!go->IsDestroyed()) MarkDestroyedRecursive(*go);
-    for (auto& go : objects_)
-        for (System* s : SystemsSnapshot()) s->OnObjectRemoved(*go);
+    for (auto& go : objects_) {
+        const auto systems = SystemsSnapshot();
+        for (System* s : *systems) s->OnObjectRemoved(*go);
+    }
     kinds_.clear();
     objects_.clear();
     scenes_.reset();
-    orderedSystems_.clear();
+    orderedSystems_ = std::make_shared<const std::vector<System*>>();
     systemSlots_.clear();
     systems_.clear();
     if (g_current == this) g_current = previous_;
@@ -58,15 +60,15 @@ void World::AddSystem(std::type_index type, std::unique_ptr<System> system) {
     System* raw = system.get();
     systemSlots_.clear();  // a replaced system must not be answered from its old slot
     auto it = systems_.find(type);
-    if (it != systems_.end()) {
-        orderedSystems_.erase(
-            std::remove(orderedSystems_.begin(), orderedSystems_.end(), it->second.get()),
-            orderedSystems_.end());
-    }
+    auto ordered = std::make_shared<std::vector<System*>>(*orderedSystems_);
+    if (it != systems_.end())
+        ordered->erase(std::remove(ordered->begin(), ordered->end(), it->second.get()),
+                       ordered->end());
     systems_[type] = std::move(system);
-    orderedSystems_.push_back(raw);
-    std::stable_sort(orderedSystems_.begin(), orderedSystems_.end(),
+    ordered->push_back(raw);
+    std::stable_sort(ordered->begin(), ordered->end(),
                      [](System* a, System* b) { return a->Order() < b->Order(); });
+    orderedSystems_ = std::move(ordered);
 }
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
@@ -252,7 +254,10 @@ void World::Tick(float dt) {
     ++time_.frameCount;
 
     RunStarts();
-    for (System* s : SystemsSnapshot()) s->EarlyUpdate(*this);
+    {
+        const auto systems = SystemsSnapshot();
+        for (System* s : *systems) s->EarlyUpdate(*this);
+    }
 
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;
@@ -269,7 +274,10 @@ void World::Tick(float dt) {
         for (size_t i = 0; i < n; ++i)
             if (Component* c = fixedUpdates_[i])
                 GuardedCall(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
-        for (System* s : SystemsSnapshot()) s->FixedStep(*this, fixed);
+        {
+            const auto systems = SystemsSnapshot();
+            for (System* s : *systems) s->FixedStep(*this, fixed);
+        }
         time_.fixedTime += fixed;
         time_.inFixedStep = false;
         time_.deltaTime = frameDelta;
@@ -283,13 +291,19 @@ void World::Tick(float dt) {
     for (size_t i = 0; i < n; ++i)
         if (Component* c = updates_[i]) GuardedCall(*c, "Update", [c] { c->Update(); });
     RunRoutines();
-    for (System* s : SystemsSnapshot()) s->Update(*this);
+    {
+        const auto systems = SystemsSnapshot();
+        for (System* s : *systems) s->Update(*this);
+    }
     scenes_->Advance();
 
     n = lateUpdates_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = lateUpdates_[i]) GuardedCall(*c, "LateUpdate", [c] { c->LateUpdate(); });
-    for (System* s : SystemsSnapshot()) s->LateUpdate(*this);
+    {
+        const auto systems = SystemsSnapshot();
+        for (System* s : *systems) s->LateUpdate(*this);
+    }
 
     RemoveDestroyed();
     if (listsDirty_) {
@@ -377,7 +391,7 @@ void World::RemoveDestroyed() {
     const auto systems = SystemsSnapshot();
     for (auto& go : objects_) {
         if (!go->IsDestroyed()) continue;
-        for (System* s : systems) s->OnObjectRemoved(*go);
+        for (System* s : *systems) s->OnObjectRemoved(*go);
         Transform* parent = go->transform().Parent();
         if (parent && !parent->gameObject().IsDestroyed()) {
             auto& sib = parent->children_;
@@ -429,7 +443,10 @@ void World::Quit() {
             if (Component* c = go.components_[k].get(); !c->IsDestroyed())
                 GuardedCall(*c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
     }
-    for (System* s : SystemsSnapshot()) s->OnQuit(*this);
+    {
+        const auto systems = SystemsSnapshot();
+        for (System* s : *systems) s->OnQuit(*this);
+    }
 }
 
 namespace routines {

@@ -201,7 +201,9 @@ private:
 
     void AddSystem(std::type_index type, std::unique_ptr<System> system);
     // Systems may create other systems while they run; loops walk a copy.
-    std::vector<System*> SystemsSnapshot() const { return orderedSystems_; }
+    // A loop keeps the list it began with while a system added during it replaces the list;
+    // shared, so the frame loop copies no list (it changes only when a system is added).
+    std::shared_ptr<const std::vector<System*>> SystemsSnapshot() const { return orderedSystems_; }
     void OnComponentAttached(Component& c);
     void Activate(Component& c);  // awake/enable as the object's state allows
     void Register(Component& c);
@@ -221,7 +223,8 @@ private:
     mutable std::vector<std::unique_ptr<TrackedKind>> kinds_;
     bool trackedDestroyed_ = false;
     std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
-    std::vector<System*> orderedSystems_;
+    std::shared_ptr<const std::vector<System*>> orderedSystems_ =
+        std::make_shared<const std::vector<System*>>();
     std::vector<System*> systemSlots_;  // by KindIndex, filled as systems are asked for
     std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;
     bool listsDirty_ = false;

@@ -150,6 +150,33 @@ TEST_F(WorldTest, StartWaitsForAnEnableAndComesBeforeTheFirstUpdate) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "late:start"), 0);
 }
 
+// A system made while the systems update (asked for the first time) joins from the next pass,
+// in its order; the pass that made it goes on over the list it began with.
+TEST_F(WorldTest, ASystemAddedDuringAPassJoinsFromTheNextPassInOrder) {
+    struct Late : System {
+        int Order() const override { return 10; }
+        void Update(World&) override { g_events->push_back("late"); }
+    };
+    struct Early : System {
+        int Order() const override { return -10; }
+        void Update(World&) override { g_events->push_back("early"); }
+    };
+    struct Maker : System {
+        void Update(World& w) override {
+            g_events->push_back("maker");
+            w.GetSystem<Late>();
+            w.GetSystem<Early>();
+        }
+    };
+    World world;
+    world.GetSystem<Maker>();
+    world.Tick(1.0f / 60);
+    EXPECT_EQ(events, (std::vector<std::string>{"maker"}));
+    events.clear();
+    world.Tick(1.0f / 60);
+    EXPECT_EQ(events, (std::vector<std::string>{"early", "maker", "late"}));
+}
+
 TEST_F(WorldTest, FixedStepsCatchUpButAreBounded) {
     World world;
     world.CreateObject("A")->AddComponent<Recorder>();
