@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -80,8 +81,13 @@ float MaxScale(const Mat4& m) {
 Vec3 Rgb(Color c) {
     return {c.r, c.g, c.b};
 }
+// sRGB to linear as the shaders take it; white and black, most of what meshes carry, need no
+// power.
+float Linear(float v) {
+    return v <= 0 ? 0 : v == 1 ? 1 : std::pow(v, 2.2f);
+}
 Vec3 Linear(Color c) {
-    return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f)};
+    return {Linear(c.r), Linear(c.g), Linear(c.b)};
 }
 
 struct Program {
@@ -130,6 +136,7 @@ struct GlRenderer::Impl {
     // The lit program for each shadow filter (0, 1, 4, 9 taps) with and without highlights.
     std::array<Program, 8> litVariants;
     Program shadow, sky, quad;
+    Program uiTextured, uiSolid;  // the quad program without fog, with and without a texture
     GLuint skyVao = 0;
     GLuint instanceVbo = 0;
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
@@ -142,6 +149,7 @@ struct GlRenderer::Impl {
     FrameScene scene;
     std::vector<float> instances;
     std::vector<float> quadVerts;
+    std::vector<Mesh::Vertex> uploadVertices;
     std::vector<Batch> batches, shadowBatches;
     std::vector<const MeshDraw*> visibleBlended;
     int lastWidth = 0, lastHeight = 0;
@@ -161,7 +169,7 @@ struct GlRenderer::Impl {
         glDeleteFramebuffers(1, &shadowFbo);
         GLuint texs[] = {shadowTex, white};
         glDeleteTextures(2, texs);
-        for (Program* p : {&shadow, &sky, &quad})
+        for (Program* p : {&shadow, &sky, &quad, &uiTextured, &uiSolid})
             if (p->id) glDeleteProgram(p->id);
         for (Program& p : litVariants)
             if (p.id) glDeleteProgram(p.id);
@@ -171,8 +179,14 @@ struct GlRenderer::Impl {
     bool Init(int shadowSize) {
         shadow.id = Link(shaders::kShadowVertex, shaders::kShadowFragment, "shadow");
         sky.id = Link(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
-        quad.id = Link(shaders::kQuadVertex, shaders::kQuadFragment, "quad");
-        if (!Lit(QualityForLevel(kSoftwareQualityLevel), true) || !shadow.id || !sky.id || !quad.id)
+        quad.id = Link(shaders::kQuadVertex, shaders::kQuadFragment, "quad",
+                       "#version 330 core\n#define FOG 1\n#define TEXTURED 1\n");
+        uiTextured.id = Link(shaders::kQuadVertex, shaders::kQuadFragment, "ui",
+                             "#version 330 core\n#define FOG 0\n#define TEXTURED 1\n");
+        uiSolid.id = Link(shaders::kQuadVertex, shaders::kQuadFragment, "ui solid",
+                          "#version 330 core\n#define FOG 0\n#define TEXTURED 0\n");
+        if (!Lit(QualityForLevel(kSoftwareQualityLevel), true) || !shadow.id || !sky.id ||
+            !quad.id || !uiTextured.id || !uiSolid.id)
             return false;
         glGenVertexArrays(1, &skyVao);
         glGenBuffers(1, &instanceVbo);
@@ -248,6 +262,16 @@ struct GlRenderer::Impl {
         shadowSizeValue = size;
     }
 
+    // The mesh's vertices with their colours made linear, as the lit shader takes them.
+    const std::vector<Mesh::Vertex>& LinearVertices(const Mesh& mesh) {
+        uploadVertices.assign(mesh.vertices.begin(), mesh.vertices.end());
+        for (Mesh::Vertex& v : uploadVertices) {
+            Vec3 c = Linear(v.color);
+            v.color = {c.x, c.y, c.z, v.color.a};
+        }
+        return uploadVertices;
+    }
+
     GpuMesh& Upload(const Mesh& mesh) {
         auto it = meshes.find(mesh.id);
         if (it != meshes.end() && it->second.version == mesh.version) {
@@ -261,7 +285,7 @@ struct GlRenderer::Impl {
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
             glBufferData(GL_ARRAY_BUFFER,
                          static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Mesh::Vertex)),
-                         mesh.vertices.data(), GL_DYNAMIC_DRAW);
+                         LinearVertices(mesh).data(), GL_DYNAMIC_DRAW);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                          static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
@@ -281,7 +305,7 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Mesh::Vertex)),
-                     mesh.vertices.data(), GL_STATIC_DRAW);
+                     LinearVertices(mesh).data(), GL_STATIC_DRAW);
         const GLsizei stride = sizeof(Mesh::Vertex);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -367,8 +391,9 @@ struct GlRenderer::Impl {
 
     static void PushInstance(std::vector<float>& out, const MeshDraw& d) {
         out.insert(out.end(), d.model.m, d.model.m + 16);
-        out.insert(out.end(), {d.color.r, d.color.g, d.color.b, d.color.a});
-        out.insert(out.end(), {d.emission.r, d.emission.g, d.emission.b, d.gloss});
+        const Vec3 color = Linear(d.color), emission = Linear(d.emission);
+        out.insert(out.end(), {color.x, color.y, color.z, d.color.a});
+        out.insert(out.end(), {emission.x, emission.y, emission.z, d.gloss});
         out.insert(out.end(), {d.unlit, d.rim, d.receiveShadows ? 1.0f : 0.0f, 0.0f});
     }
 
@@ -490,17 +515,45 @@ struct GlRenderer::Impl {
         // What lies outside a pass's volume cannot put a pixel in it; on a software rasteriser
         // every triangle sent costs its vertices and its set-up even when clipped away.
         instances.clear();
-        BuildBatches(batches, [&](const MeshDraw& d) {
-            return IntersectsClipVolume(viewProj, d.worldBounds) ? d.mesh : nullptr;
-        });
+        float lowestReceiver = std::numeric_limits<float>::max();
+        auto seen = [&](const MeshDraw& d) {
+            if (!IntersectsClipVolume(viewProj, d.worldBounds)) return false;
+            if (d.receiveShadows) lowestReceiver = std::min(lowestReceiver, d.worldBounds.Min().y);
+            return true;
+        };
+        BuildBatches(batches, [&](const MeshDraw& d) { return seen(d) ? d.mesh : nullptr; });
+        visibleBlended.clear();
+        for (const MeshDraw& d : scene.blended)
+            if (seen(d)) visibleBlended.push_back(&d);
         shadowBatches.clear();
         if (shadows) {
+            // A caster matters only if its shadow can land in view: on a receiver, so no lower
+            // than the lowest one seen, and short of the shadow distance, where shadows have
+            // faded out. Its box swept down the light to that height must meet the view, with
+            // the reach of the filter and the normal offset to spare.
+            const float texel = shadowDistance / static_cast<float>(shadowSize);
+            const Mat4 shadowedView =
+                Mat4::Perspective(cam->fieldOfView, static_cast<float>(width) / height,
+                                  std::min(cam->nearClip, shadowDistance * 0.5f),
+                                  std::min(cam->farClip, shadowDistance)) *
+                scene.view;
+            const bool sweepable = -lightDir.y > 0.1f;
+            auto shadowReachesView = [&](const Bounds& box) {
+                if (!sweepable) return true;
+                const float drop = std::max(0.0f, box.Max().y - lowestReceiver) / -lightDir.y;
+                Bounds swept = box;
+                swept.Encapsulate(Bounds{box.center + lightDir * drop, box.extents});
+                swept.extents = swept.extents + Vec3::One() * (6 * texel);
+                return IntersectsClipVolume(shadowedView, swept);
+            };
             // A shadow texel is wider than a curved shape's finer segments: its coarser twin
             // casts the same shadow for a fraction of the triangles, unless it is large enough
             // for its facets to reach half a texel.
-            const float halfTexel = 0.5f * shadowDistance / static_cast<float>(shadowSize);
+            const float halfTexel = 0.5f * texel;
             BuildBatches(shadowBatches, [&](const MeshDraw& d) -> const Mesh* {
-                if (!d.castShadows || !IntersectsClipVolume(lightVP, d.worldBounds)) return nullptr;
+                if (!d.castShadows || !IntersectsClipVolume(lightVP, d.worldBounds) ||
+                    !shadowReachesView(d.worldBounds))
+                    return nullptr;
                 if (d.mesh->coarse && d.mesh->coarseError * MaxScale(d.model) < halfTexel)
                     return d.mesh->coarse.get();
                 return d.mesh;
@@ -510,12 +563,7 @@ struct GlRenderer::Impl {
         std::stable_sort(batches.begin(), batches.end(),
                          [](const Batch& a, const Batch& b) { return a.depth < b.depth; });
         const size_t blendedFirst = instances.size() / kInstanceFloats;
-        visibleBlended.clear();
-        for (const MeshDraw& d : scene.blended) {
-            if (!IntersectsClipVolume(viewProj, d.worldBounds)) continue;
-            PushInstance(instances, d);
-            visibleBlended.push_back(&d);
-        }
+        for (const MeshDraw* d : visibleBlended) PushInstance(instances, *d);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
                      instances.data(), GL_STREAM_DRAW);
@@ -670,10 +718,13 @@ struct GlRenderer::Impl {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(quadVao);
         UploadQuads();
-        glUseProgram(quad.id);
-        quad.Set("uViewProj", Mat4::Orthographic(0, size.x, 0, size.y, -1, 1));
-        quad.Set("uFogParams", Vec3{0, 1, 0});
-        quad.SetInt("uTexture", 0);
+        const Mat4 ortho = Mat4::Orthographic(0, size.x, 0, size.y, -1, 1);
+        for (Program* p : {&uiSolid, &uiTextured}) {
+            glUseProgram(p->id);
+            p->Set("uViewProj", ortho);
+            p->SetInt("uTexture", 0);
+        }
+        GLuint inUse = uiTextured.id;
         glActiveTexture(GL_TEXTURE0);
         const float sx = static_cast<float>(width) / size.x;
         const float sy = static_cast<float>(height) / size.y;
@@ -694,7 +745,9 @@ struct GlRenderer::Impl {
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
-            glBindTexture(GL_TEXTURE_2D, Texture(q.texture.get()));
+            const GLuint program = q.texture ? uiTextured.id : uiSolid.id;
+            if (program != inUse) glUseProgram(inUse = program);
+            if (q.texture) glBindTexture(GL_TEXTURE_2D, Texture(q.texture.get()));
             DrawQuadRange(runStart, i - runStart);
             runStart = i;
         }

@@ -31,10 +31,10 @@ void main() {
     vec3 n = normalize(m3 * (aNormal / max(s2, vec3(1e-8))));
     vWorldPos = world.xyz;
     vNormal = n;
-    // Colours are authored in sRGB; linearise per vertex, not per fragment.
-    vec4 c = aColor * iColor;
-    vColor = vec4(pow(c.rgb, vec3(2.2)), c.a);
-    vEmission = vec4(pow(max(iEmission.rgb, vec3(0.0)), vec3(2.2)), iEmission.w);
+    // Colours arrive linear: the renderer converts them from sRGB once per mesh and per
+    // instance rather than here for every vertex.
+    vColor = aColor * iColor;
+    vEmission = iEmission;
     vParams = iParams;
     vLightPos = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
     gl_Position = uViewProj * world;
@@ -140,7 +140,9 @@ layout(location = 4) in vec4 iM1;
 layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); }
+// The model transform applied to the point first: two matrix-vector products, not a matrix
+// product per vertex.
+void main() { gl_Position = uLightViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
 )";
 
 inline constexpr const char* kShadowFragment = R"(#version 330 core
@@ -200,7 +202,10 @@ void main() {
 }
 )";
 
-inline constexpr const char* kQuadFragment = R"(#version 330 core
+// Compiled with FOG (world sprites and particles) and TEXTURED (0: a plain colour, as most UI
+// panels are) defined before it, so a UI fragment pays neither a fog test nor a texture read
+// it does not use.
+inline constexpr const char* kQuadFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vWorldPos;
@@ -211,12 +216,18 @@ uniform vec3 uFogColor;
 uniform vec3 uFogParams;
 out vec4 fragColor;
 void main() {
+#if TEXTURED
     vec4 c = vColor * texture(uTexture, vUv);
+#else
+    vec4 c = vColor;
+#endif
+#if FOG
     if (vFog > 0.5 && uFogParams.z > 0.5) {
         float d = distance(vWorldPos, uCameraPos);
         float f = clamp((d - uFogParams.x) / max(uFogParams.y - uFogParams.x, 0.001), 0.0, 1.0);
         c.rgb = mix(c.rgb, uFogColor, f * f * (3.0 - 2.0 * f));
     }
+#endif
     fragColor = c;
 }
 )";
