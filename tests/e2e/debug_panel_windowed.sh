@@ -31,6 +31,7 @@ set_ok=0
 # A busy machine draws fewer frames a second: every step waits on what the game reports.
 deadline=$((SECONDS + 300))
 while [ $SECONDS -lt $deadline ]; do
+  game_alive
   win=$(xdotool search --onlyvisible --name Stumbrix 2>/dev/null | tail -n1 || true)
   [ -n "$win" ] || { sleep 1; continue; }
   xdotool windowfocus --sync "$win" 2>/dev/null || true

@@ -17,6 +17,7 @@ closed=0
 # runs slower, so the checks go by deadlines, not by counts of tries.
 deadline=$((SECONDS + 600))
 while [ $SECONDS -lt $deadline ]; do
+  game_alive
   win=$(xdotool search --onlyvisible --name Stumbrix 2>/dev/null | tail -n1 || true)
   [ -n "$win" ] || { sleep 1; continue; }
   if grep -q "\[PublisherSdk\] Interstitial shown" "$log" 2>/dev/null; then
@@ -25,6 +26,7 @@ while [ $SECONDS -lt $deadline ]; do
     # a press before that does nothing.
     close_by=$((SECONDS + 120))
     while [ $SECONDS -lt $close_by ]; do
+      game_alive
       click 270 680
       sleep 1
       grep -q "\[PublisherSdk\] Interstitial closed" "$log" && { closed=1; break; }

@@ -7,10 +7,21 @@ start_xvfb() {
   done
   work="$(mktemp -d)"
   game=""
-  local display=":$((90 + RANDOM % 200))"
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # The server picks a free display itself: checks running side by side never share one.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill $game $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-  export DISPLAY="$display"
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(head -n1 "$work/display")"
   for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# Fails at once, with the game's last words, when the game started as $game has gone: a check
+# waiting on its deadline would otherwise sit out the whole of it.
+game_alive() {
+  kill -0 "$game" 2>/dev/null && return 0
+  echo "the game exited early:"
+  tail -20 "$work/err" 2>/dev/null || true
+  exit 1
 }
