@@ -146,8 +146,6 @@ public:
     void SetMasterVolume(float volume);
     void StopAll();
 
-    void OnQuit() { Shutdown(); }
-
 private:
     friend class SoundInstance;
     struct Sound {

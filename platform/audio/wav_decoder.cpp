@@ -20,11 +20,18 @@ void WriteU32(uint8_t* p, uint32_t v) {
 
 // SDL allocates what a chunk header claims before reading it: a 50-byte file claiming 4 GB of
 // samples would take 4 GB. Claims beyond the end of the file are cut to what the file holds.
+// SDL also reads a file whose RIFF header is missing (it starts at "WAVE"), so those too.
 std::vector<uint8_t> WithChunkSizesInBounds(const uint8_t* data, size_t size) {
     std::vector<uint8_t> out(data, data + size);
-    if (size < 12 || std::memcmp(out.data(), "RIFF", 4) != 0) return out;
-    WriteU32(&out[4], static_cast<uint32_t>(size - 8));
-    size_t at = 12;
+    size_t at = 0;
+    if (size >= 12 && std::memcmp(out.data(), "RIFF", 4) == 0) {
+        WriteU32(&out[4], static_cast<uint32_t>(size - 8));
+        at = 12;
+    } else if (size >= 4 && std::memcmp(out.data(), "WAVE", 4) == 0) {
+        at = 4;
+    } else {
+        return out;
+    }
     while (at + 8 <= size) {
         const size_t room = size - at - 8;
         uint32_t length = ReadU32(&out[at + 4]);

@@ -109,8 +109,9 @@ void WireScene(Scene* scene, const std::vector<GameObject*>& created, SceneConte
             try {
                 installer->InstallBindings(container);
             } catch (const std::exception& e) {
+                const Component& failed = *component;
                 Log::Error("SceneContext", fmt::format("{}: installer {} failed: {}", scene->Path(),
-                                                       TypeNameOf(typeid(*component)), e.what()));
+                                                       TypeNameOf(typeid(failed)), e.what()));
             }
         }
     }

@@ -78,6 +78,14 @@ protected:
     void SetUp() override {
         if (!render_test::EnsureDisplay()) GTEST_SKIP() << "no display and no Xvfb binary";
     }
+    // The ground and the slab whose shadow the checks read, with nothing else about.
+    static DemoSceneOptions SlabOnly() {
+        DemoSceneOptions so;
+        so.shadowSlab = true;
+        so.confetti = false;
+        so.props = 0;
+        return so;
+    }
 };
 
 TEST_F(RenderWindowTest, DemoSceneShowsSunShadowUiAndSky) {
@@ -141,11 +149,7 @@ TEST_F(RenderWindowTest, QualityLevelsDecideTheShadowAndSoftwareStartsLower) {
     if (host.renderer().IsSoftware()) {
         EXPECT_EQ(quality.Level(), kSoftwareQualityLevel);
     }
-    DemoSceneOptions so;
-    so.shadowSlab = true;
-    so.confetti = false;
-    so.props = 0;
-    DemoScene scene = BuildDemoScene(world, so);
+    DemoScene scene = BuildDemoScene(world, SlabOnly());
     struct Case {
         int level;
         bool shadow;
@@ -174,10 +178,7 @@ TEST_F(RenderWindowTest, ACasterOutOfViewStillShadowsTheView) {
     options.height = 480;
     AppHost host(world, options);
     ASSERT_TRUE(host.Open());
-    DemoSceneOptions so;
-    so.shadowSlab = true;
-    so.confetti = false;
-    so.props = 0;
+    DemoSceneOptions so = SlabOnly();
     so.ui = false;
     DemoScene scene = BuildDemoScene(world, so);
     Transform& eye = scene.camera->transform();

@@ -210,12 +210,17 @@ TEST(WavDecoder, AChunkClaimingMoreThanTheFileHoldsReadsWhatIsThere) {
     // A tiny file whose data chunk claims 4 GB had SDL ask for 4 GB before reading it.
     auto file = Wav({100, 200, 300, 400}, 0xFFFFFFF0u);
     file[4] = static_cast<uint8_t>(file.size() - 8);  // the RIFF size itself is right
-    std::string error;
-    SdlLargestAllocation sdl;
-    auto samples = DecodeWav(file.data(), file.size(), 1.0f, {22050, 0, 2}, error);
-    EXPECT_LT(sdl.Largest(), 1u << 20);
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(samples.size(), 4u * 4);
+    // SDL reads a file without its RIFF header too, from "WAVE" on.
+    const std::vector<uint8_t> headless(file.begin() + 8, file.end());
+    for (const auto& bytes : {file, headless}) {
+        SCOPED_TRACE(bytes.size());
+        std::string error;
+        SdlLargestAllocation sdl;
+        auto samples = DecodeWav(bytes.data(), bytes.size(), 1.0f, {22050, 0, 2}, error);
+        EXPECT_LT(sdl.Largest(), 1u << 20);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(samples.size(), 4u * 4);
+    }
 }
 
 TEST(WavDecoder, DamagedFilesAreRefusedWithTheReason) {
