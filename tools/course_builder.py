@@ -505,8 +505,11 @@ def coin(level, z, x=0.0, y=0.0):
 
 
 def water(level):
+    """The sea under the course, as on the first levels: a fall splashes and the camera stays
+    above it; props that sink in it go to sleep."""
     level.add(obj("Water", [0, -3, level.finish_z / 2], scale=[80, 1, level.finish_z + 110],
-                  components=[mesh("plane", "#4FB3E8"), comp("SunkenProps", depth=1.0)]))
+                  components=[mesh("plane", "#4FB3E8"), comp("WaterView"),
+                              comp("SunkenProps", depth=1.0)]))
 
 
 def set_field(component_type, **fields):
