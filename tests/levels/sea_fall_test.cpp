@@ -30,10 +30,16 @@ void PrintTo(const Fall& f, std::ostream* os) {
     *os << f.name;
 }
 
-class SeaFall : public stumbrix::testing::GameOnDisk, public ::testing::WithParamInterface<Fall> {
+// The game started on one level of the order, every sound it plays written down.
+class SeaCourse : public stumbrix::testing::GameOnDisk {
 protected:
+    void LaunchOn(int level) {
+        level_ = level;
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        ASSERT_TRUE(RunUntil([&] { return session_->IsLevelPlaying(); }, 20));
+    }
     void BeforeBoot() override {
-        ASSERT_TRUE(stumbrix::StoreStartLevel(folder_ / "prefs.sqlite3", GetParam().level));
+        ASSERT_TRUE(stumbrix::StoreStartLevel(folder_ / "prefs.sqlite3", level_));
         auto backend = std::make_unique<platform::RecordingAudioBackend>();
         speaker_ = backend.get();
         world_->GetSystem<platform::SoundBank>().SetBackend(std::move(backend));
@@ -51,17 +57,19 @@ protected:
         return n;
     }
 
+    int level_ = 1;
     platform::RecordingAudioBackend* speaker_ = nullptr;
 };
 
+class SeaFall : public SeaCourse, public ::testing::WithParamInterface<Fall> {};
+
 TEST_P(SeaFall, SplashesOnceKeepsTheCameraAboveTheWaterAndLosesTheLevel) {
     const Fall& fall = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(fall.level));
     std::optional<stumbrix::LevelFinishedInfo> finished;
     session_->SetLevelFinishedCallback([&](const stumbrix::LevelFinishedInfo& info) {
         if (!finished) finished = info;
     });
-    ASSERT_TRUE(RunUntil([&] { return session_->IsLevelPlaying(); }, 20));
     ASSERT_EQ(session_->CurrentLevelName(), fall.sceneName);
     auto* water = world_->FindObjectOfType<stumbrix::WaterView>();
     ASSERT_NE(water, nullptr) << "the course's sea has no water view";
@@ -111,5 +119,27 @@ INSTANTIATE_TEST_SUITE_P(BuiltCourses, SeaFall,
                          [](const ::testing::TestParamInfo<Fall>& info) {
                              return std::string(info.param.name);
                          });
+
+// Only the character splashes: the launchers' balls land in the sea all level long, silently,
+// and sleep under it.
+TEST_F(SeaCourse, PropsThatFallInMakeNoSplash) {
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(10));
+    ASSERT_EQ(session_->CurrentLevelName(), "Beach Balls");
+    auto* water = world_->FindObjectOfType<stumbrix::WaterView>();
+    ASSERT_NE(water, nullptr);
+    Walk("idle");
+    auto sunkBalls = [&] {
+        int n = 0;
+        for (auto* body : world_->FindObjectsOfType<platform::Rigidbody>())
+            n += body->gameObject().Name() == "Beach Ball" &&
+                 body->transform().Position().y < water->SurfaceHeight();
+        return n;
+    };
+    ASSERT_TRUE(RunUntil([&] { return sunkBalls() >= 2; }, 20)) << "no ball reached the sea";
+    EXPECT_FALSE(water->HasSplashed());
+    EXPECT_EQ(Sprays(), 0);
+    EXPECT_EQ(Heard("Splash"), 0);
+    EXPECT_TRUE(session_->IsLevelPlaying());
+}
 
 }  // namespace
