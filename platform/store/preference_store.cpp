@@ -137,6 +137,18 @@ bool PreferenceStore::Exec(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Only once the file is known to be ours: the switch rewrites the file's header, and a foreign
+// or damaged file is kept as it was found. A write-ahead log makes a commit one sync of the log
+// instead of four (journal, its folder, journal header, file), with no journal made and deleted
+// each time: a won level's commit costs its frame a third as much. The log is folded back into
+// the file and removed when the store closes, so the folder holds one file at rest; a killed game
+// leaves it beside the file and the next open replays it. Where the switch fails (a file system
+// that cannot share the log's index, another program holding the file) the store keeps its
+// rollback journal, as durable and only slower.
+void PreferenceStore::UseWriteAheadLog() {
+    Exec("PRAGMA journal_mode=WAL");
+}
+
 // Opens the file and makes sure it holds the preferences table and nothing foreign.
 PreferenceStore::OpenResult PreferenceStore::Classify(int code) const {
     switch (code & 0xff) {
@@ -170,10 +182,9 @@ PreferenceStore::OpenResult PreferenceStore::Open() {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
-    // A rollback journal keeps the folder to one file at rest; FULL syncs the journal and the
-    // file on every commit, so a commit that returned survives a kill or a power cut.
-    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"})
-        if (auto result = ExecResult(pragma); result != OpenResult::Ok) return result;
+    // FULL syncs every commit, so a commit that returned survives a kill or a power cut.
+    if (auto result = ExecResult("PRAGMA synchronous=FULL"); result != OpenResult::Ok)
+        return result;
 
     {
         Statement check(db_, "PRAGMA quick_check");
@@ -201,7 +212,9 @@ PreferenceStore::OpenResult PreferenceStore::Open() {
             problem_ = "it holds another program's tables";
             return OpenResult::Corrupt;
         }
-        return ExecResult(kCreateTable);
+        if (auto result = ExecResult(kCreateTable); result != OpenResult::Ok) return result;
+        UseWriteAheadLog();
+        return OpenResult::Ok;
     }
     Statement columns(db_, "SELECT name, pk FROM pragma_table_info('preferences')");
     const char* expected[] = {"key", "kind", "value"};
@@ -214,7 +227,10 @@ PreferenceStore::OpenResult PreferenceStore::Open() {
             ++count;
     }
     if (rc != SQLITE_DONE) return Classify(rc);
-    if (count == 3) return OpenResult::Ok;
+    if (count == 3) {
+        UseWriteAheadLog();
+        return OpenResult::Ok;
+    }
     problem_ = "its preferences table has another shape";
     return OpenResult::Corrupt;
 }

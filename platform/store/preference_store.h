@@ -102,6 +102,7 @@ private:
     OpenResult Load();
     OpenResult Classify(int code) const;
     OpenResult ExecResult(const char* sql);
+    void UseWriteAheadLog();
     void Close();
     void MoveAside(const std::string& reason);
     void StartEmpty();

@@ -275,6 +275,37 @@ TEST(PreferenceStore, KeepsTheExactSchemaAndStoredTypes) {
     EXPECT_EQ(rows, (std::vector<std::string>{"F float real", "I int integer", "S string text"}));
 }
 
+// A store written by an earlier version (rollback journal) opens with everything in it, and
+// after the game closes it the folder holds that one file again, complete on its own: a copy of
+// it alone (a backup, a move to another device) has the latest commit.
+TEST(PreferenceStore, AnOlderStoreKeepsItsDataAndIsOneCompleteFileAtRest) {
+    TempFolder folder;
+    auto file = folder / "prefs.sqlite3";
+    RunSql(file,
+           "PRAGMA journal_mode=DELETE;"
+           "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL CHECK "
+           "(kind IN ('int','float','string')), value NOT NULL);"
+           "INSERT INTO preferences VALUES ('Currency', 'int', 35), ('_AFT', 'float', 2.5), "
+           "('Version', 'string', '1.4');");
+    {
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.MovedAsideTo().has_value());
+        EXPECT_EQ(store.GetInt("Currency"), 35);
+        EXPECT_EQ(store.GetFloat("_AFT"), 2.5f);
+        EXPECT_EQ(store.GetString("Version"), "1.4");
+        store.SetInt("Currency", 36);
+        ASSERT_TRUE(store.Commit());
+    }
+    std::vector<std::string> names;
+    for (auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"prefs.sqlite3"});
+    auto copy = folder / "copy.sqlite3";
+    std::filesystem::copy_file(file, copy);
+    PreferenceStore fromCopy(copy);
+    EXPECT_EQ(fromCopy.GetInt("Currency"), 36);
+    EXPECT_EQ(fromCopy.GetString("Version"), "1.4");
+}
 // While the frame loop batches, saves wait for its end and then land as one transaction; a save
 // still waiting when the store closes is committed then.
 TEST(PreferenceStore, BatchedSavesLandTogetherAtTheFrameEnd) {
@@ -311,7 +342,14 @@ TEST(PreferenceStore, BatchedSavesLandTogetherAtTheFrameEnd) {
 // brief wait, keeps every change, and succeeds on a later frame once the lock is gone.
 TEST(PreferenceStore, ALockedStoreIsRetriedOnLaterFramesWithoutLosingChanges) {
     platform::Log::SetStderrEnabled(false);
-    for (const char* lock : {"BEGIN EXCLUSIVE", "BEGIN; SELECT count(*) FROM preferences"}) {
+    // Another program writing holds the store; one only reading it (a backup, a debugging
+    // shell) leaves the game's commits through.
+    struct Case {
+        const char* sql;
+        bool blocks;
+    };
+    for (const auto& [lock, blocks] : {Case{"BEGIN EXCLUSIVE", true}, Case{"BEGIN IMMEDIATE", true},
+                                       Case{"BEGIN; SELECT count(*) FROM preferences", false}}) {
         SCOPED_TRACE(lock);
         TempFolder folder;
         auto file = folder / "prefs.sqlite3";
@@ -327,6 +365,15 @@ TEST(PreferenceStore, ALockedStoreIsRetriedOnLaterFramesWithoutLosingChanges) {
         store.SetInt("Level Index", 1);
         ASSERT_TRUE(store.Save());
         const uint64_t ticket = PreferenceStore::LastWrite();
+        if (!blocks) {
+            EXPECT_TRUE(PreferenceStore::CommitAllRequested(PreferenceStore::kFrameWait));
+            PreferenceStore::EndBatching();
+            EXPECT_TRUE(PreferenceStore::Committed(ticket));
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            EXPECT_EQ(PreferenceStore(file).GetInt("Level Progression"), 2);
+            continue;
+        }
         auto start = std::chrono::steady_clock::now();
         for (int frame = 0; frame < 3; ++frame)
             EXPECT_FALSE(PreferenceStore::CommitAllRequested(PreferenceStore::kFrameWait));
@@ -355,7 +402,7 @@ TEST(PreferenceStore, SurvivesBeingKilledInTheMiddleOfCommits) {
     auto file = folder / "prefs.sqlite3";
     std::mt19937 random(1234);
     int expected = -1;  // no commit yet
-    int killedMidCommit = 0;
+    int leftALog = 0;   // kills that left a journal or write-ahead log for the reopen to replay
     for (int round = 0; round < 25; ++round) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -394,9 +441,14 @@ TEST(PreferenceStore, SurvivesBeingKilledInTheMiddleOfCommits) {
         while (read(fds[0], &value, sizeof value) == sizeof value) reported = value;
         close(fds[0]);
 
-        auto journal = file;
-        journal += "-journal";
-        if (std::filesystem::exists(journal)) ++killedMidCommit;
+        for (const char* suffix : {"-journal", "-wal"}) {
+            auto log = file;
+            log += suffix;
+            if (std::filesystem::exists(log) && std::filesystem::file_size(log) > 0) {
+                ++leftALog;
+                break;
+            }
+        }
         PreferenceStore store(file);
         ASSERT_FALSE(store.MovedAsideTo().has_value());
         int counter = store.GetInt("counter", -1);
@@ -412,8 +464,8 @@ TEST(PreferenceStore, SurvivesBeingKilledInTheMiddleOfCommits) {
         expected = counter;
     }
     EXPECT_GT(expected, 0);
-    RecordProperty("killed_mid_commit", killedMidCommit);
-    std::cout << "killed in the middle of a commit " << killedMidCommit << " of 25 times\n";
+    RecordProperty("left_a_log", leftALog);
+    std::cout << "killed with a log to replay " << leftALog << " of 25 times\n";
 }
 
 TEST(DataFolder, FollowsXdgDataHomeAndTheOverride) {
