@@ -58,6 +58,7 @@ int RunRenderBench(std::ostream& out) {
     }
     for (int i = 0; i < kWarmupFrames; ++i) step();
 
+    const int64_t redrawsBefore = gl->ShadowCacheRedraws();
     std::vector<double> frames, full, unlit;
     for (int i = 0; i < kFrames; ++i) {
         auto start = Clock::now();
@@ -83,6 +84,8 @@ int RunRenderBench(std::ostream& out) {
         "  whole frame {:.2f} ms; drawn in full {:.2f} ms, unlit without shadows "
         "{:.2f} ms\n",
         Mean(frames), Mean(full), Mean(unlit));
+    out << fmt::format("  still casters' shadow map drawn {} times over the measured frames\n",
+                       gl->ShadowCacheRedraws() - redrawsBefore);
     out << fmt::format("render-vs-unlit-ratio: {:.3f}\n",
                        Mean(unlit) > 0 ? Mean(full) / Mean(unlit) : 0.0);
     out << fmt::format("frames-under-16.7ms: {:.1f}%\n",

@@ -18,6 +18,7 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_scene.h"
+#include "platform/render/shadow_cache.h"
 
 namespace platform {
 
@@ -142,6 +143,11 @@ struct GlRenderer::Impl {
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
     size_t quadIboQuads = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
+    // The still casters' map, on the frame map's grid with a margin about it.
+    GLuint cacheFbo = 0, cacheTex = 0;
+    int cacheSide = 0;
+    ShadowCasterCache casterCache;
+    bool useCasterCache = true;
     GLuint white = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
@@ -150,7 +156,7 @@ struct GlRenderer::Impl {
     std::vector<float> instances;
     std::vector<float> quadVerts;
     std::vector<Mesh::Vertex> uploadVertices;
-    std::vector<Batch> batches, shadowBatches;
+    std::vector<Batch> batches, shadowBatches, cacheBatches;
     std::vector<const MeshDraw*> visibleBlended;
     int lastWidth = 0, lastHeight = 0;
     int drawCalls = 0;
@@ -166,9 +172,10 @@ struct GlRenderer::Impl {
         glDeleteBuffers(3, bufs);
         GLuint vaos[] = {skyVao, quadVao};
         glDeleteVertexArrays(2, vaos);
-        glDeleteFramebuffers(1, &shadowFbo);
-        GLuint texs[] = {shadowTex, white};
-        glDeleteTextures(2, texs);
+        GLuint fbos[] = {shadowFbo, cacheFbo};
+        glDeleteFramebuffers(2, fbos);
+        GLuint texs[] = {shadowTex, white, cacheTex};
+        glDeleteTextures(3, texs);
         for (Program* p : {&shadow, &sky, &quad, &uiTextured, &uiSolid})
             if (p->id) glDeleteProgram(p->id);
         for (Program& p : litVariants)
@@ -260,6 +267,34 @@ struct GlRenderer::Impl {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                      GL_FLOAT, nullptr);
         shadowSizeValue = size;
+    }
+
+    // Sizes the still casters' map; false when the framebuffer cannot be made (no cache then).
+    bool AllocateCasterCache(int side) {
+        if (side == cacheSide) return cacheFbo != 0;
+        if (!cacheTex) glGenTextures(1, &cacheTex);
+        glBindTexture(GL_TEXTURE_2D, cacheTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (!cacheFbo) glGenFramebuffers(1, &cacheFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, cacheTex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        if (!complete) {
+            Log::Warning("GlRenderer",
+                         "No framebuffer for the still casters' shadows; drawing "
+                         "every caster each frame");
+            glDeleteFramebuffers(1, &cacheFbo);
+            cacheFbo = 0;
+            useCasterCache = false;
+        }
+        cacheSide = side;
+        return complete;
     }
 
     // The mesh's vertices with their colours made linear, as the lit shader takes them.
@@ -387,6 +422,7 @@ struct GlRenderer::Impl {
                 ++it;
             }
         }
+        casterCache.Evict();
     }
 
     static void PushInstance(std::vector<float>& out, const MeshDraw& d) {
@@ -411,12 +447,14 @@ struct GlRenderer::Impl {
     }
 
     // Appends the sorted opaque draws to the instance data, one batch per run of the same mesh
-    // and state; pick gives the mesh to draw each with, null to leave it out.
+    // and state; pick gives the mesh to draw each with (given the draw and its index), null to
+    // leave it out.
     template <typename Pick>
     void BuildBatches(std::vector<Batch>& out, const Pick& pick) {
         out.clear();
-        for (const MeshDraw& d : scene.opaque) {
-            const Mesh* mesh = pick(d);
+        for (size_t i = 0; i < scene.opaque.size(); ++i) {
+            const MeshDraw& d = scene.opaque[i];
+            const Mesh* mesh = pick(d, i);
             if (!mesh) continue;
             const size_t at = instances.size() / kInstanceFloats;
             PushInstance(instances, d);
@@ -441,20 +479,37 @@ struct GlRenderer::Impl {
 
     // Light space: an orthographic box around the part of the view near the camera, snapped to
     // whole shadow texels so shadows do not crawl as the camera moves.
-    Mat4 LightViewProj(Vec3 lightDir, float distance, int size) const {
-        float radius = distance * 0.5f;
-        Vec3 centre = scene.cameraPosition + scene.cameraForward * radius;
+    struct LightSpace {
+        Mat4 view;
+        float radius = 0, texel = 0;
+    };
+    static LightSpace LightSpaceFor(Vec3 lightDir, float distance, int size) {
+        LightSpace ls;
+        ls.radius = distance * 0.5f;
+        ls.texel = 2 * ls.radius / static_cast<float>(size);
         Quat rot = Quat::LookRotation(lightDir,
                                       std::abs(lightDir.y) > 0.99f ? Vec3::Forward() : Vec3::Up());
-        Mat4 view = Mat4::TRS({}, rot, Vec3::One()).Inverse();
-        Vec3 lc = view.MultiplyPoint(centre);
-        float texel = 2 * radius / static_cast<float>(size);
-        lc.x = std::floor(lc.x / texel) * texel;
-        lc.y = std::floor(lc.y / texel) * texel;
-        const float depth = 120;
-        Mat4 proj = Mat4::Orthographic(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
-                                       lc.z - depth, lc.z + depth);
-        return proj * view;
+        ls.view = Mat4::TRS({}, rot, Vec3::One()).Inverse();
+        return ls;
+    }
+    ShadowGrid FrameGrid(const LightSpace& ls, Vec3 lightDir, float distance, int size) const {
+        ShadowGrid g;
+        g.lightDir = lightDir;
+        g.distance = distance;
+        g.size = size;
+        Vec3 lc = ls.view.MultiplyPoint(scene.cameraPosition + scene.cameraForward * ls.radius);
+        g.x = static_cast<int64_t>(std::floor(lc.x / ls.texel));
+        g.y = static_cast<int64_t>(std::floor(lc.y / ls.texel));
+        g.depth = lc.z;
+        return g;
+    }
+    // The box centred on grid texel (x, y), half wide either way, its depth range about depth.
+    static Mat4 GridViewProj(const LightSpace& ls, int64_t x, int64_t y, float depth, float half) {
+        const float cx = static_cast<float>(x) * ls.texel, cy = static_cast<float>(y) * ls.texel;
+        const float range = 120;
+        return Mat4::Orthographic(cx - half, cx + half, cy - half, cy + half, depth - range,
+                                  depth + range) *
+               ls.view;
     }
 
     void QuadIndices(size_t quads) {
@@ -511,7 +566,10 @@ struct GlRenderer::Impl {
                   });
         const int shadowSize = shadowSizeValue;
         float shadowDistance = light ? light->shadowDistance : 40.0f;
-        Mat4 lightVP = LightViewProj(lightDir, shadowDistance, shadowSize);
+        const LightSpace lightSpace = LightSpaceFor(lightDir, shadowDistance, shadowSize);
+        const ShadowGrid frameGrid = FrameGrid(lightSpace, lightDir, shadowDistance, shadowSize);
+        Mat4 lightVP =
+            GridViewProj(lightSpace, frameGrid.x, frameGrid.y, frameGrid.depth, lightSpace.radius);
         // What lies outside a pass's volume cannot put a pixel in it; on a software rasteriser
         // every triangle sent costs its vertices and its set-up even when clipped away.
         instances.clear();
@@ -521,11 +579,15 @@ struct GlRenderer::Impl {
             if (d.receiveShadows) lowestReceiver = std::min(lowestReceiver, d.worldBounds.Min().y);
             return true;
         };
-        BuildBatches(batches, [&](const MeshDraw& d) { return seen(d) ? d.mesh : nullptr; });
+        BuildBatches(batches,
+                     [&](const MeshDraw& d, size_t) { return seen(d) ? d.mesh : nullptr; });
         visibleBlended.clear();
         for (const MeshDraw& d : scene.blended)
             if (seen(d)) visibleBlended.push_back(&d);
         shadowBatches.clear();
+        cacheBatches.clear();
+        bool redrawCache = false;
+        Mat4 cacheVP;
         if (shadows) {
             // A caster matters only if its shadow can land in view: on a receiver, so no lower
             // than the lowest one seen, and short of the shadow distance, where shadows have
@@ -550,13 +612,50 @@ struct GlRenderer::Impl {
             // casts the same shadow for a fraction of the triangles, unless it is large enough
             // for its facets to reach half a texel.
             const float halfTexel = 0.5f * texel;
-            BuildBatches(shadowBatches, [&](const MeshDraw& d) -> const Mesh* {
-                if (!d.castShadows || !IntersectsClipVolume(lightVP, d.worldBounds) ||
-                    !shadowReachesView(d.worldBounds))
-                    return nullptr;
+            auto shadowMesh = [&](const MeshDraw& d) {
                 if (d.mesh->coarse && d.mesh->coarseError * MaxScale(d.model) < halfTexel)
                     return d.mesh->coarse.get();
                 return d.mesh;
+            };
+            // Casters that keep still are drawn once into the cached map; the frame copies its
+            // window out of it and draws only the rest over it.
+            const bool cacheOn = useCasterCache;
+            if (cacheOn) {
+                casterCache.Track(scene.opaque);
+                size_t stillTriangles = 0;
+                for (size_t i = 0; i < scene.opaque.size(); ++i) {
+                    const MeshDraw& d = scene.opaque[i];
+                    if (d.castShadows && casterCache.IsStill(i) && !casterCache.IsCached(i) &&
+                        IntersectsClipVolume(lightVP, d.worldBounds))
+                        stillTriangles += d.mesh->indices.size() / 3;
+                }
+                const int margin = ShadowCasterCache::MarginFor(shadowSize);
+                if (casterCache.NeedsRedraw(frameGrid, stillTriangles) &&
+                    AllocateCasterCache(shadowSize + 2 * margin)) {
+                    casterCache.Redraw(frameGrid);
+                    cacheVP = GridViewProj(lightSpace, frameGrid.x, frameGrid.y, frameGrid.depth,
+                                           lightSpace.radius + static_cast<float>(margin) * texel);
+                    BuildBatches(cacheBatches, [&](const MeshDraw& d, size_t i) -> const Mesh* {
+                        if (!d.castShadows || !casterCache.IsStill(i) ||
+                            !IntersectsClipVolume(cacheVP, d.worldBounds))
+                            return nullptr;
+                        casterCache.Add(i);
+                        return shadowMesh(d);
+                    });
+                    redrawCache = casterCache.Valid();
+                }
+                // The frame's depths must be the cached map's to draw over it.
+                if (casterCache.Valid())
+                    lightVP = GridViewProj(lightSpace, frameGrid.x, frameGrid.y,
+                                           casterCache.Grid().depth, lightSpace.radius);
+            }
+            const bool fromCache = cacheOn && casterCache.Valid();
+            BuildBatches(shadowBatches, [&](const MeshDraw& d, size_t i) -> const Mesh* {
+                if (!d.castShadows || (fromCache && casterCache.IsCached(i)) ||
+                    !IntersectsClipVolume(lightVP, d.worldBounds) ||
+                    !shadowReachesView(d.worldBounds))
+                    return nullptr;
+                return shadowMesh(d);
             });
         }
         // Nearest batches first, so large far surfaces (water, ground) are mostly rejected.
@@ -570,9 +669,6 @@ struct GlRenderer::Impl {
         stats.meshInstances = static_cast<int>(scene.opaque.size() + scene.blended.size());
 
         if (shadows) {
-            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-            glViewport(0, 0, shadowSize, shadowSize);
-            glClear(GL_DEPTH_BUFFER_BIT);
             glEnable(GL_DEPTH_TEST);
             glDepthMask(GL_TRUE);
             // Only the faces towards the light: on a closed mesh they are the nearest to it, so
@@ -582,14 +678,38 @@ struct GlRenderer::Impl {
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 2.0f);
             glUseProgram(shadow.id);
-            shadow.Set("uLightViewProj", lightVP);
-            for (const Batch& b : shadowBatches) {
-                if (b.doubleSided)
-                    glDisable(GL_CULL_FACE);
-                else
-                    glEnable(GL_CULL_FACE);
-                DrawBatch(b);
+            auto drawCasters = [&](const std::vector<Batch>& list) {
+                for (const Batch& b : list) {
+                    if (b.doubleSided)
+                        glDisable(GL_CULL_FACE);
+                    else
+                        glEnable(GL_CULL_FACE);
+                    DrawBatch(b);
+                }
+            };
+            if (redrawCache) {
+                glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
+                glViewport(0, 0, cacheSide, cacheSide);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                shadow.Set("uLightViewProj", cacheVP);
+                drawCasters(cacheBatches);
             }
+            if (useCasterCache && casterCache.Valid()) {
+                // Texel for texel: the frame's grid is the cached map's, its window inside it.
+                const int ox = casterCache.OffsetX(frameGrid), oy = casterCache.OffsetY(frameGrid);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+                glBlitFramebuffer(ox, oy, ox + shadowSize, oy + shadowSize, 0, 0, shadowSize,
+                                  shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+                glViewport(0, 0, shadowSize, shadowSize);
+            } else {
+                glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+                glViewport(0, 0, shadowSize, shadowSize);
+                glClear(GL_DEPTH_BUFFER_BIT);
+            }
+            shadow.Set("uLightViewProj", lightVP);
+            drawCasters(shadowBatches);
             glDisable(GL_POLYGON_OFFSET_FILL);
             glBindFramebuffer(GL_FRAMEBUFFER, target);
         }
@@ -842,6 +962,15 @@ int GlRenderer::Multisampling() const {
 
 void GlRenderer::SetUnlitBaseline(bool unlit) {
     impl_->unlitBaseline = unlit;
+}
+
+void GlRenderer::SetShadowCasterCache(bool on) {
+    impl_->useCasterCache = on;
+    impl_->casterCache.Clear();
+}
+
+int64_t GlRenderer::ShadowCacheRedraws() const {
+    return impl_->casterCache.Redraws();
 }
 
 int GlRenderer::ShadowMapSize() const {

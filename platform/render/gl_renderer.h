@@ -1,6 +1,7 @@
 #pragma once
 // The OpenGL 3.3 core backend. Internal to the render module; others use render_backend.h.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/render/render_backend.h"
@@ -22,6 +23,11 @@ public:
     // Draws everything unlit and without shadows: the baseline the render benchmark sets the
     // full frame against.
     void SetUnlitBaseline(bool unlit);
+    // Still shadow casters drawn once into a cached map (on by default); off draws every caster
+    // each frame, the picture being the same.
+    void SetShadowCasterCache(bool on);
+    // How many times the still casters' map was drawn.
+    int64_t ShadowCacheRedraws() const;
     // The shadow map's side in texels, as the quality level last asked for.
     int ShadowMapSize() const;
     // Whether the GL implementation rasterises on the CPU (llvmpipe and its kin).

@@ -34,9 +34,11 @@ Color Mul(Color a, Color b) {
 }
 
 void AddMesh(FrameScene& out, const MaterialRenderer& r, const Mesh* mesh, const Mat4& model,
-             const Material& m, Color tint) {
+             const Material& m, Color tint, int part = 0) {
     if (!mesh || mesh->indices.empty()) return;
     MeshDraw d;
+    d.source = &r;
+    d.part = part;
     d.mesh = mesh;
     d.model = model;
     d.color = Mul(m.color(), tint);
@@ -127,7 +129,7 @@ void GatherScene(World& world, float aspect, FrameScene& out) {
                 for (size_t i = 0; i < segs.size(); ++i)
                     AddMesh(out, *sk, segs[i].mesh.get(), sk->SegmentMatrix(i),
                             sk->DrawMaterial(static_cast<size_t>(std::max(0, segs[i].material))),
-                            segs[i].tint);
+                            segs[i].tint, static_cast<int>(i));
             } else if (auto* cr = ComponentCast<ClothRenderer>(r)) {
                 const Material& m = cr->DrawMaterial();
                 size_t before = out.opaque.size() + out.blended.size();

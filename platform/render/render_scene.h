@@ -29,6 +29,9 @@ struct MeshDraw {
     bool blended = false;
     float viewDepth = 0;
     Bounds worldBounds;  // the mesh's box under the model matrix
+    // What drew it (the renderer and which of its parts), to follow a caster from frame to frame.
+    const void* source = nullptr;
+    int part = 0;
 };
 
 // A camera-facing or world-placed textured quad, already in world space.

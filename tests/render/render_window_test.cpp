@@ -12,9 +12,11 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/demo_scene.h"
+#include "platform/render/gl_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_backend.h"
 #include "platform/render/render_scene.h"
+#include "platform/render/shadow_cache.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/app_host.h"
 #include "xvfb.h"
@@ -202,6 +204,98 @@ TEST_F(RenderWindowTest, ACasterOutOfViewStillShadowsTheView) {
     scene.slab->SetActive(false);
     const float open = centreLuma();
     EXPECT_LT(shadowed, open - 35) << "shadowed " << shadowed << ", open " << open;
+}
+
+// Still casters come from the cached map once they have kept still: the picture is the one
+// drawing every caster each frame gives, after the camera has moved within the map too.
+TEST_F(RenderWindowTest, StillCastersFromTheCachedMapDrawTheSamePicture) {
+    World world;
+    HostOptions options;
+    options.width = 270;
+    options.height = 480;
+    AppHost host(world, options);
+    ASSERT_TRUE(host.Open());
+    auto* gl = dynamic_cast<GlRenderer*>(&host.renderer());
+    ASSERT_NE(gl, nullptr);
+    DemoSceneOptions so = SlabOnly();
+    so.ui = false;
+    so.props = 30;
+    DemoScene scene = BuildDemoScene(world, so);
+    const int64_t redraws = gl->ShadowCacheRedraws();
+    for (int i = 0; i <= ShadowCasterCache::kStillFrames + 1; ++i) host.Step();
+    EXPECT_GT(gl->ShadowCacheRedraws(), redraws) << "the still casters were never cached";
+    const int64_t cached = gl->ShadowCacheRedraws();
+    // A few metres on: a new window of the same map, not a new map.
+    Transform& eye = scene.camera->transform();
+    eye.SetPosition(eye.Position() + Vec3{1.3f, 0, 2.7f});
+    host.Step();
+    EXPECT_EQ(gl->ShadowCacheRedraws(), cached);
+    Image withCache, without;
+    ASSERT_TRUE(host.renderer().ReadPixels(withCache.rgba, withCache.width, withCache.height));
+    gl->SetShadowCasterCache(false);
+    host.Step();
+    ASSERT_TRUE(host.renderer().ReadPixels(without.rgba, without.width, without.height));
+    gl->SetShadowCasterCache(true);
+    ASSERT_EQ(withCache.rgba.size(), without.rgba.size());
+    int differ = 0;
+    for (size_t i = 0; i < without.rgba.size(); ++i)
+        differ += std::abs(withCache.rgba[i] - without.rgba[i]) > 6;
+    EXPECT_LE(differ, 20) << "of " << without.rgba.size() << " channels";
+    // The slab's shadow is in the picture compared.
+    Vec3 p = scene.camera->WorldToScreenPoint(scene.slabShadowCentre);
+    Vec3 lit = scene.camera->WorldToScreenPoint(scene.litGroundPoint);
+    EXPECT_LT(Luma(withCache.At({p.x, p.y})), Luma(withCache.At({lit.x, lit.y})) - 35);
+}
+
+// A caster the cached map holds that moves takes its shadow along at once, and one that goes
+// takes it away.
+void CachedSlabMovesOrGoes(bool hide) {
+    World world;
+    HostOptions options;
+    options.width = 270;
+    options.height = 480;
+    AppHost host(world, options);
+    ASSERT_TRUE(host.Open());
+    auto* gl = dynamic_cast<GlRenderer*>(&host.renderer());
+    ASSERT_NE(gl, nullptr);
+    DemoSceneOptions so;
+    so.shadowSlab = true;
+    so.confetti = false;
+    so.props = 0;
+    so.ui = false;
+    DemoScene scene = BuildDemoScene(world, so);
+    const Vec3 step{0, 0, 2.0f};
+    const Vec3 oldShadow = scene.slabShadowCentre, newShadow = oldShadow + step;
+    auto lumaAt = [&](Vec3 world) {
+        Image img;
+        EXPECT_TRUE(host.renderer().ReadPixels(img.rgba, img.width, img.height));
+        Vec3 p = scene.camera->WorldToScreenPoint(world);
+        return Luma(img.At({p.x, p.y}));
+    };
+    for (int i = 0; i <= ShadowCasterCache::kStillFrames + 1; ++i) host.Step();
+    ASSERT_GT(gl->ShadowCacheRedraws(), 0);
+    const float oldShadowed = lumaAt(oldShadow), newOpen = lumaAt(newShadow);
+
+    if (hide) {
+        scene.slab->SetActive(false);
+    } else {
+        Transform& slab = scene.slab->transform();
+        slab.SetPosition(slab.Position() + step);
+    }
+    host.Step();
+    EXPECT_GT(lumaAt(oldShadow), oldShadowed + 35) << "the shadow stayed behind";
+    if (hide)
+        EXPECT_NEAR(lumaAt(newShadow), newOpen, 8);
+    else
+        EXPECT_LT(lumaAt(newShadow), newOpen - 35) << "the shadow did not come along";
+}
+
+TEST_F(RenderWindowTest, ACachedCasterThatMovesTakesItsShadowAlong) {
+    CachedSlabMovesOrGoes(false);
+}
+
+TEST_F(RenderWindowTest, ACachedCasterThatGoesTakesItsShadowAway) {
+    CachedSlabMovesOrGoes(true);
 }
 
 TEST_F(RenderWindowTest, ClosingTheWorldEndsTheLoopAndQuitRunsOnce) {

@@ -1,0 +1,110 @@
+#include "platform/render/shadow_cache.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/render/mesh.h"
+#include "platform/render/render_scene.h"
+
+namespace platform {
+
+namespace {
+constexpr int64_t kForgetAfterFrames = 600;
+}
+
+void ShadowCasterCache::Track(const std::vector<MeshDraw>& draws) {
+    ++frame_;
+    frameCasters_.clear();
+    frameCasters_.reserve(draws.size());
+    size_t cachedSeen = 0;
+    for (const MeshDraw& d : draws) {
+        Caster& c = casters_[Key{d.source, d.part}];
+        const bool fresh = c.lastSeen == 0;
+        // Seen twice in one frame (two draws from one source): never still, never cached.
+        const bool twice = c.lastSeen == frame_;
+        const bool changed = fresh || twice ||
+                             std::memcmp(c.model.m, d.model.m, sizeof c.model.m) != 0 ||
+                             c.meshId != d.mesh->id || c.meshVersion != d.mesh->version ||
+                             c.casts != d.castShadows || c.doubleSided != d.doubleSided;
+        if (changed) {
+            if (c.cachedIn != 0 && c.cachedIn == generation_) {
+                valid_ = false;
+                c.needed = std::min(c.needed * 2, kMostStillFrames);
+            }
+            c.cachedIn = 0;
+            c.still = 0;
+            c.model = d.model;
+            c.meshId = d.mesh->id;
+            c.meshVersion = d.mesh->version;
+            c.casts = d.castShadows;
+            c.doubleSided = d.doubleSided;
+        } else if (c.still < kMostStillFrames) {
+            ++c.still;
+        }
+        if (twice) c.needed = kMostStillFrames;
+        c.lastSeen = frame_;
+        if (c.cachedIn != 0 && c.cachedIn == generation_) ++cachedSeen;
+        frameCasters_.push_back(&c);
+    }
+    // A cached caster not drawn this frame went away (destroyed, hidden, out of the gather).
+    if (cachedSeen != cachedCount_) valid_ = false;
+}
+
+bool ShadowCasterCache::IsStill(size_t i) const {
+    const Caster& c = *frameCasters_[i];
+    return c.still >= c.needed;
+}
+
+bool ShadowCasterCache::IsCached(size_t i) const {
+    return valid_ && frameCasters_[i]->cachedIn == generation_;
+}
+
+bool ShadowCasterCache::NeedsRedraw(const ShadowGrid& frame, size_t stillUncachedTriangles) const {
+    if (stillUncachedTriangles >= kWorthRedrawingTriangles) return true;
+    if (!Valid()) return false;  // nothing worth holding yet
+    if (!grid_.SameGridAs(frame)) return true;
+    const int64_t margin = MarginFor(frame.size);
+    return std::abs(frame.x - grid_.x) > margin || std::abs(frame.y - grid_.y) > margin ||
+           std::abs(frame.depth - grid_.depth) > kDepthDrift;
+}
+
+void ShadowCasterCache::Redraw(const ShadowGrid& frame) {
+    grid_ = frame;
+    ++generation_;
+    cachedCount_ = 0;
+    valid_ = true;
+    ++redraws_;
+}
+
+void ShadowCasterCache::Add(size_t i) {
+    Caster& c = *frameCasters_[i];
+    if (c.cachedIn == generation_) return;
+    c.cachedIn = generation_;
+    ++cachedCount_;
+}
+
+int ShadowCasterCache::OffsetX(const ShadowGrid& frame) const {
+    return static_cast<int>(frame.x - grid_.x) + Margin();
+}
+
+int ShadowCasterCache::OffsetY(const ShadowGrid& frame) const {
+    return static_cast<int>(frame.y - grid_.y) + Margin();
+}
+
+void ShadowCasterCache::Evict() {
+    for (auto it = casters_.begin(); it != casters_.end();) {
+        if (frame_ - it->second.lastSeen > kForgetAfterFrames)
+            it = casters_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void ShadowCasterCache::Clear() {
+    casters_.clear();
+    frameCasters_.clear();
+    cachedCount_ = 0;
+    valid_ = false;
+}
+
+}  // namespace platform

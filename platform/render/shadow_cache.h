@@ -1,0 +1,107 @@
+#pragma once
+// Shadow casters that keep still are drawn once into a larger map on the frame map's texel grid
+// and depth range; each frame copies its window out of that map and draws over it only what
+// moves. This part decides, without GL, which casters the cached map holds and when it must be
+// drawn again; the GL backend draws and copies.
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace platform {
+
+struct MeshDraw;
+
+// Where a shadow map lies in light space: its centre on the texel grid, the centre of its depth
+// range, and the light and size that set the grid.
+struct ShadowGrid {
+    Vec3 lightDir;
+    float distance = 0;  // the frame map's side in metres is this
+    int size = 0;        // the frame map's side in texels
+    int64_t x = 0, y = 0;
+    float depth = 0;
+
+    bool SameGridAs(const ShadowGrid& o) const {
+        return lightDir.x == o.lightDir.x && lightDir.y == o.lightDir.y &&
+               lightDir.z == o.lightDir.z && distance == o.distance && size == o.size;
+    }
+};
+
+class ShadowCasterCache {
+public:
+    // A caster counts as still once unchanged for this many frames; one that moved after being
+    // cached waits twice as long the next time, up to kMostStillFrames.
+    static constexpr int kStillFrames = 30;
+    static constexpr int kMostStillFrames = 960;
+    // Still casters left outside the cached map are drawn each frame until they add up to this
+    // many triangles in view of the light; then the cached map is drawn again to hold them.
+    static constexpr size_t kWorthRedrawingTriangles = 2000;
+    // How far the frame's depth centre may drift from the cached one (metres): the frame then
+    // uses the cached range, which still holds everything the frame's own would by a wide margin.
+    static constexpr float kDepthDrift = 20;
+
+    // Texels the cached map extends beyond the frame map on each side.
+    static int MarginFor(int size) { return std::min(size / 2, 512); }
+
+    // Notes every opaque draw of the frame (in the order later calls index them), and whether a
+    // cached caster moved, changed or went away.
+    void Track(const std::vector<MeshDraw>& draws);
+    // Draw i of the last Track: still long enough to be cached, and whether the map holds it.
+    bool IsStill(size_t i) const;
+    bool IsCached(size_t i) const;
+
+    // Whether the map must be drawn again before a frame placed at grid can read it, given the
+    // triangles of still casters the map leaves out that the frame's light volume holds.
+    bool NeedsRedraw(const ShadowGrid& frame, size_t stillUncachedTriangles) const;
+    // Starts the map afresh around frame (its grid and depth); Add then each caster drawn into
+    // it. Valid() tells whether it holds anything.
+    void Redraw(const ShadowGrid& frame);
+    void Add(size_t i);
+    bool Valid() const { return valid_ && cachedCount_ > 0; }
+    const ShadowGrid& Grid() const { return grid_; }
+    int Margin() const { return MarginFor(grid_.size); }
+    // The frame map's lower-left corner inside the cached map, in texels.
+    int OffsetX(const ShadowGrid& frame) const;
+    int OffsetY(const ShadowGrid& frame) const;
+    // How many times the map was drawn; for the benchmark's report.
+    int64_t Redraws() const { return redraws_; }
+    // Forgets casters not seen for a while.
+    void Evict();
+    void Clear();
+
+private:
+    struct Key {
+        const void* source;
+        int part;
+        bool operator==(const Key& o) const { return source == o.source && part == o.part; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.source) ^ (static_cast<size_t>(k.part) << 1);
+        }
+    };
+    struct Caster {
+        Mat4 model;
+        uint64_t meshId = 0, meshVersion = 0;
+        bool casts = false, doubleSided = false;
+        int still = 0;
+        int needed = kStillFrames;
+        int64_t lastSeen = 0;
+        uint64_t cachedIn = 0;  // the generation of the map that holds it; 0: none
+    };
+
+    std::unordered_map<Key, Caster, KeyHash> casters_;
+    std::vector<Caster*> frameCasters_;
+    ShadowGrid grid_;
+    uint64_t generation_ = 0;
+    size_t cachedCount_ = 0;
+    bool valid_ = false;
+    int64_t frame_ = 0;
+    int64_t redraws_ = 0;
+};
+
+}  // namespace platform

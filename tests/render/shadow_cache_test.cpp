@@ -1,0 +1,166 @@
+// Which still shadow casters the cached map holds, and when it has to be drawn again.
+
+#include "platform/render/shadow_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/render/mesh.h"
+#include "platform/render/render_scene.h"
+
+namespace {
+
+using namespace platform;
+
+struct Casters {
+    std::shared_ptr<const Mesh> mesh = Mesh::Builtin({MeshKind::Box});
+    int owners[4] = {};
+    std::vector<MeshDraw> draws;
+
+    Casters() {
+        for (int& o : owners) {
+            MeshDraw d;
+            d.mesh = mesh.get();
+            d.source = &o;
+            draws.push_back(d);
+        }
+    }
+    // Tracks the draws for n frames, caching whatever turns still when the map is redrawn; each
+    // caster counts as a thousand triangles.
+    void Frames(ShadowCasterCache& cache, int n, const ShadowGrid& grid = {}) {
+        for (int f = 0; f < n; ++f) {
+            cache.Track(draws);
+            if (cache.NeedsRedraw(grid, StillUncached(cache) * 1000)) {
+                cache.Redraw(grid);
+                for (size_t i = 0; i < draws.size(); ++i)
+                    if (cache.IsStill(i)) cache.Add(i);
+            }
+        }
+    }
+    size_t StillUncached(const ShadowCasterCache& cache) const {
+        size_t n = 0;
+        for (size_t i = 0; i < draws.size(); ++i) n += cache.IsStill(i) && !cache.IsCached(i);
+        return n;
+    }
+};
+
+TEST(ShadowCasterCache, CastersTurnStillAfterTheirWaitAndTheMapHoldsThem) {
+    ShadowCasterCache cache;
+    Casters c;
+    c.Frames(cache, ShadowCasterCache::kStillFrames);
+    EXPECT_FALSE(cache.IsStill(0));
+    EXPECT_FALSE(cache.Valid());
+    c.Frames(cache, 1);
+    EXPECT_TRUE(cache.IsStill(0));
+    ASSERT_TRUE(cache.Valid());
+    for (size_t i = 0; i < c.draws.size(); ++i) EXPECT_TRUE(cache.IsCached(i));
+    EXPECT_EQ(cache.Redraws(), 1);
+    c.Frames(cache, 100);
+    EXPECT_EQ(cache.Redraws(), 1) << "nothing changed: the map stays";
+}
+
+// Anything that changes what a cached caster puts in the map makes the map stale at once, and
+// the caster waits longer before it is cached again.
+TEST(ShadowCasterCache, AChangedOrMissingCachedCasterMakesTheMapStale) {
+    struct Case {
+        const char* what;
+        void (*change)(Casters&);
+    } cases[] = {
+        {"moved", [](Casters& c) { c.draws[1].model.At(0, 3) += 0.01f; }},
+        {"turned off casting", [](Casters& c) { c.draws[1].castShadows = false; }},
+        {"made double-sided", [](Casters& c) { c.draws[1].doubleSided = true; }},
+        {"given another mesh",
+         [](Casters& c) {
+             static auto other = Mesh::Builtin({MeshKind::Sphere});
+             c.draws[1].mesh = other.get();
+         }},
+        {"gone", [](Casters& c) { c.draws.erase(c.draws.begin() + 1); }},
+    };
+    for (const Case& k : cases) {
+        ShadowCasterCache cache;
+        Casters c;
+        c.Frames(cache, ShadowCasterCache::kStillFrames + 1);
+        ASSERT_TRUE(cache.Valid()) << k.what;
+        k.change(c);
+        cache.Track(c.draws);
+        EXPECT_FALSE(cache.Valid()) << k.what;
+        if (c.draws.size() == 4) {
+            EXPECT_FALSE(cache.IsStill(1)) << k.what;
+            // Redrawn without it; it waits twice as long as the first time before it joins.
+            c.Frames(cache, 1);
+            EXPECT_TRUE(cache.Valid() && cache.IsCached(0) && !cache.IsCached(1)) << k.what;
+            c.Frames(cache, ShadowCasterCache::kStillFrames + 1);
+            EXPECT_FALSE(cache.IsStill(1)) << k.what;
+            c.Frames(cache, ShadowCasterCache::kStillFrames);
+            EXPECT_TRUE(cache.IsStill(1)) << k.what;
+            // One caster alone is not worth a redraw: it is drawn over the map until one comes.
+            EXPECT_FALSE(cache.IsCached(1)) << k.what;
+        }
+    }
+}
+
+TEST(ShadowCasterCache, OneSourceDrawnTwiceInAFrameIsNeverStill) {
+    ShadowCasterCache cache;
+    Casters c;
+    c.draws.push_back(c.draws[0]);
+    c.draws.back().model.At(1, 3) = 3;
+    c.Frames(cache, 3 * ShadowCasterCache::kMostStillFrames);
+    EXPECT_FALSE(cache.IsStill(0));
+    EXPECT_FALSE(cache.IsStill(4));
+    EXPECT_TRUE(cache.IsCached(1));
+}
+
+TEST(ShadowCasterCache, TheMapIsRedrawnWhenTheFrameLeavesItOrItsGridChanges) {
+    ShadowGrid at;
+    at.lightDir = {0, -1, 0};
+    at.distance = 40;
+    at.size = 1024;
+    at.x = 100;
+    at.y = -50;
+    at.depth = 3;
+    ShadowCasterCache cache;
+    Casters c;
+    c.Frames(cache, ShadowCasterCache::kStillFrames + 1, at);
+    ASSERT_TRUE(cache.Valid());
+    const int margin = ShadowCasterCache::MarginFor(1024);
+    EXPECT_EQ(cache.Margin(), margin);
+    EXPECT_EQ(cache.OffsetX(at), margin);
+    EXPECT_EQ(cache.OffsetY(at), margin);
+
+    struct Case {
+        const char* what;
+        void (*move)(ShadowGrid&, int margin);
+        bool redraw;
+    } cases[] = {
+        {"same place", [](ShadowGrid&, int) {}, false},
+        {"to the right edge", [](ShadowGrid& g, int m) { g.x += m; }, false},
+        {"to the lower edge", [](ShadowGrid& g, int m) { g.y -= m; }, false},
+        {"past the right edge", [](ShadowGrid& g, int m) { g.x += m + 1; }, true},
+        {"past the top edge", [](ShadowGrid& g, int m) { g.y += m + 1; }, true},
+        {"deeper, within the drift", [](ShadowGrid& g, int) { g.depth += 19; }, false},
+        {"deeper, past the drift", [](ShadowGrid& g, int) { g.depth -= 21; }, true},
+        {"another light",
+         [](ShadowGrid& g, int) {
+             g.lightDir = {0.1f, -0.99f, 0};
+         },
+         true},
+        {"another map size", [](ShadowGrid& g, int) { g.size = 2048; }, true},
+        {"another distance", [](ShadowGrid& g, int) { g.distance = 30; }, true},
+    };
+    for (const Case& k : cases) {
+        ShadowGrid frame = at;
+        k.move(frame, margin);
+        EXPECT_EQ(cache.NeedsRedraw(frame, 0), k.redraw) << k.what;
+        if (!k.redraw && frame.size == at.size) {
+            EXPECT_EQ(cache.OffsetX(frame), margin + static_cast<int>(frame.x - at.x)) << k.what;
+            EXPECT_EQ(cache.OffsetY(frame), margin + static_cast<int>(frame.y - at.y)) << k.what;
+        }
+    }
+    // Enough still casters left out are worth a redraw even where the map is good.
+    EXPECT_TRUE(cache.NeedsRedraw(at, ShadowCasterCache::kWorthRedrawingTriangles));
+    EXPECT_FALSE(cache.NeedsRedraw(at, ShadowCasterCache::kWorthRedrawingTriangles - 1));
+}
+
+}  // namespace
