@@ -114,9 +114,9 @@ struct OurWorld {
 // The same bodies, shapes and constraints in a bare Bullet world, driven by hand.
 struct BareWorld {
     std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<RestingDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<IslandSolver> solver;
     std::unique_ptr<btSoftRigidDynamicsWorld> world;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::vector<std::unique_ptr<btTypedConstraint>> constraints;
@@ -139,9 +139,11 @@ struct BareWorld {
 
     explicit BareWorld(OurWorld& ours) {
         config = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
-        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+        dispatcher = std::make_unique<RestingDispatcher>(config.get());
         broadphase = std::make_unique<btDbvtBroadphase>();
-        solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        // Our dispatcher and solver: the same contact tests, and each island solved with the
+        // iterations its bodies ask for.
+        solver = std::make_unique<IslandSolver>();
         world = std::make_unique<btSoftRigidDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                            solver.get(), config.get());
         world->setForceUpdateAllAabbs(false);
@@ -170,6 +172,7 @@ struct BareWorld {
             body->setCcdMotionThreshold(src.getCcdMotionThreshold());
             body->setCcdSweptSphereRadius(src.getCcdSweptSphereRadius());
             body->forceActivationState(src.getActivationState());
+            body->setUserIndex2(src.getUserIndex2());
             world->addRigidBody(body.get());
             body->setGravity(src.getGravity());
             if (b->rb->gameObject().Name() == "Bar") bar = body.get();

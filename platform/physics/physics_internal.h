@@ -49,7 +49,8 @@ struct Body {
     bool dynamic = false;  // a non-kinematic rigid body
     bool inWorld = false;
     bool hasMove = false;
-    bool moved = false;  // a kinematic move this step, to write back
+    bool moved = false;      // a kinematic move this step, to write back
+    bool everMoved = false;  // a static object whose transform moved since it was built
     bool compound = false;
     bool listens = false;      // whether the first collider's pair side hears contacts...
     uint64_t listenEpoch = 0;  // ...as of this World::ComponentEpoch (0: ask again)

@@ -47,6 +47,47 @@ float DampingFor(float drag, float dt) {
 
 }  // namespace
 
+void IslandSolver::Configure(btContactSolverInfo& info) {
+    // Bullet merges small islands into batches that share one iteration count.
+    info.m_minimumSolverBatchSize = 1;
+}
+
+btScalar IslandSolver::solveGroup(btCollisionObject** bodies, int numBodies,
+                                  btPersistentManifold** manifolds, int numManifolds,
+                                  btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                                  btDispatcher* dispatcher) {
+    int iterations = 0;
+    for (int i = 0; i < numBodies; ++i)
+        iterations = std::max(iterations, bodies[i]->getUserIndex2());
+    if (iterations <= 0 || iterations == info.m_numIterations)
+        return btSequentialImpulseConstraintSolver::solveGroup(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
+            debugDrawer, dispatcher);
+    btContactSolverInfo island = info;
+    island.m_numIterations = iterations;
+    return btSequentialImpulseConstraintSolver::solveGroup(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, island,
+        debugDrawer, dispatcher);
+}
+
+namespace {
+
+bool RestsOn(const btCollisionObject& sleeper, const btCollisionObject& other) {
+    if (sleeper.isActive() || !other.isStaticObject() || other.isKinematicObject() ||
+        !other.hasContactResponse())
+        return false;
+    auto* b = static_cast<const Body*>(other.getUserPointer());
+    return !b || !b->everMoved;
+}
+
+}  // namespace
+
+bool RestingDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    if (RestsOn(*a, *b) || RestsOn(*b, *a)) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
@@ -97,11 +138,13 @@ btRigidBody* BulletBody(Rigidbody& rb) {
 
 WorldImpl::WorldImpl(PhysicsWorld& owner) : owner(owner) {
     config = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher = std::make_unique<RestingDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver = std::make_unique<IslandSolver>();
     world = std::make_unique<btSoftRigidDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                        solver.get(), config.get());
+    IslandSolver::Configure(world->getSolverInfo());
+    world->getSolverInfo().m_numIterations = owner.DefaultSolverIterations();
     world->setForceUpdateAllAabbs(false);
     filter.world = this;
     world->getPairCache()->setOverlapFilterCallback(&filter);
@@ -375,6 +418,7 @@ void WorldImpl::ApplyRigidSettings(Body& b) {
                                     (fz & kFreezeRotationY) ? 0 : 1,
                                     (fz & kFreezeRotationZ) ? 0 : 1));
     body.setSleepingThresholds(0.15f, 0.15f);
+    body.setUserIndex2(rb.SolverIterations());
     body.setFriction(b.friction);
     body.setRestitution(b.restitution);
     // Fast small bodies (balls, vegetables) would pass through thin walkways.
@@ -385,7 +429,6 @@ void WorldImpl::ApplyRigidSettings(Body& b) {
     body.setCcdMotionThreshold(smallest);
     body.setCcdSweptSphereRadius(smallest * 0.8f);
     b.reach = ext.length();
-    solverIterationsDirty = true;
     b.appliedKinematic = rb.IsKinematic();
     b.appliedDetect = rb.DetectCollisions();
     b.dynamic = !rb.IsKinematic();
@@ -792,6 +835,7 @@ void WorldImpl::SyncFromTransforms() {
         Transform& t = *b.transform;
         if (t.Version() == b.version) continue;
         b.version = t.Version();
+        b.everMoved = true;
         if ((t.LossyScale() - b.scale).SqrLength() > 1e-8f) {
             Build(b);
             continue;
@@ -1210,12 +1254,6 @@ void PhysicsWorld::Simulate(World& world, float dt) {
         w.preStep.end());
     if (w.jointsDirty) w.BuildJoints();
     w.ApplyJointForces();
-    if (w.solverIterationsDirty) {
-        w.solverIterationsDirty = false;
-        int iterations = DefaultSolverIterations();
-        for (auto& [rb, b] : w.rigid) iterations = std::max(iterations, rb->SolverIterations());
-        w.world->getSolverInfo().m_numIterations = iterations;
-    }
     simulationSeconds_ += w.Simulate(dt);
     ++steps_;
     w.WriteBack();

@@ -56,8 +56,8 @@ public:
 
     Vec3 Gravity() const { return gravity_; }
     void SetGravity(Vec3 g);
-    // Defaults for bodies' solver iterations and velocity iterations; the step uses the largest
-    // count any body asks for.
+    // Solver iterations of an island whose bodies ask for none; an island of bodies is solved
+    // with the largest count any of them asks for.
     int DefaultSolverIterations() const { return 10; }
 
     // The layer collision matrix: by default every layer collides with every layer.

@@ -23,6 +23,28 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Solves each island with as many iterations as its most demanding body asks for (a body's
+// count rides on its collision object as user index 2; none: the world's count), so props off
+// on their own do not pay for the character's. Islands are solved one by one for it.
+class IslandSolver final : public btSequentialImpulseConstraintSolver {
+public:
+    // The world's solver settings that let islands be solved apart.
+    static void Configure(btContactSolverInfo& info);
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                        int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                        const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                        btDispatcher* dispatcher) override;
+};
+
+// Skips the contact test of a sleeping body against a static solid that never moves: Bullet
+// counts such an object as awake, so it would test every sleeping prop resting on the walkway
+// each step only to find the same contacts (a pair of two sleeping bodies it skips itself).
+class RestingDispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
 struct ClothData {
     Cloth* cloth = nullptr;
     std::unique_ptr<btSoftBody> soft;
@@ -78,7 +100,7 @@ struct WorldImpl {
 
     PhysicsWorld& owner;
     std::unique_ptr<btCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<RestingDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btSoftRigidDynamicsWorld> world;
@@ -109,7 +131,6 @@ struct WorldImpl {
     bool jointsDirty = false;
     bool ignoresDirty = false;
     bool clothsDirty = false;
-    bool solverIterationsDirty = true;
 
     std::vector<ContactRecord> current;  // the first currentCount are this step's
     size_t currentCount = 0;

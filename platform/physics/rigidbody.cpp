@@ -110,7 +110,7 @@ Vec3 Rigidbody::WorldCenterOfMass() const {
 
 void Rigidbody::SetSolverIterations(int iterations) {
     solverIterations_ = std::max(iterations, 1);
-    if (physics_) physics_->Impl().solverIterationsDirty = true;
+    if (body_ && body_->body) body_->body->setUserIndex2(solverIterations_);
 }
 
 void Rigidbody::SetSolverVelocityIterations(int iterations) {

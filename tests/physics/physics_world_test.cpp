@@ -353,6 +353,55 @@ TEST_F(PhysicsTest, OnlyComponentsThatHandleContactsMakeAPairHeard) {
     EXPECT_EQ(footLog->enters, 1);
 }
 
+TEST_F(PhysicsTest, AnIslandSolvesWithTheIterationsItsOwnBodiesAsk) {
+    // A stack of light and heavy boxes sinks into itself when the solver is given few
+    // iterations; a demanding body elsewhere must not buy this stack more of them.
+    auto stackTop = [](int stackIterations, int farIterations) {
+        World w;
+        auto ground = w.CreateObject("Ground");
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+        auto box = [&](Vec3 pos, float mass, int iterations) {
+            GameObject* go = w.CreateObject("Box");
+            go->transform().SetPosition(pos);
+            auto* rb = go->AddComponent<Rigidbody>();
+            rb->SetMass(mass);
+            rb->SetSolverIterations(iterations);
+            rb->SetConstraints(kFreezeRotation | kFreezePositionX | kFreezePositionZ);
+            go->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+            return go;
+        };
+        GameObject* top = nullptr;
+        for (int i = 0; i < 6; ++i)
+            top = box({0, 0.25f + 0.5f * static_cast<float>(i), 0}, i % 2 ? 20.0f : 0.2f,
+                      stackIterations);
+        if (farIterations > 0) box({10, 0.25f, 0}, 1, farIterations);
+        for (int i = 0; i < 60; ++i) w.Tick(1.0f / 60.0f);
+        return top->transform().Position().y;
+    };
+    const float few = stackTop(2, 0), many = stackTop(40, 0);
+    ASSERT_GT(many - few, 0.02f);
+    EXPECT_NEAR(stackTop(2, 40), few, 0.1f * (many - few));
+}
+
+TEST_F(PhysicsTest, ASleepingBodyWokenOnStillGroundKeepsResting) {
+    // Contacts of a sleeping body with ground that never moves are not tested again while it
+    // sleeps: woken, by a call or by a body landing on it, it must still stand on that ground.
+    Ground({0, -0.5f, 0}, {10, 1, 10});
+    GameObject* box = Box({0, 0.25f, 0});
+    auto* rb = box->GetComponent<Rigidbody>();
+    Run(4);
+    ASSERT_TRUE(rb->IsSleeping());
+    rb->WakeUp();
+    Run(0.5f);
+    EXPECT_NEAR(box->transform().Position().y, 0.25f, 0.01f);
+    Run(3);
+    ASSERT_TRUE(rb->IsSleeping());
+    Box({0, 1.5f, 0}, 2.0f);
+    Run(1);
+    EXPECT_NEAR(box->transform().Position().y, 0.25f, 0.01f);
+}
+
 }  // namespace
 
 // The same scene built twice with its objects at other addresses plays the same to the bit:
