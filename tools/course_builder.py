@@ -176,7 +176,8 @@ def templates():
         pieces["scale"] = [1 / size[0], 1 / size[1], 1 / size[2]]
         o = obj(name, scale=size, components=[
             mesh("box", GLASS, alpha=0.4, glossiness=0.9), box_collider(),
-            comp(kind, breakForce=force, pieces=pieces_path)] + list(extra), children=[pieces])
+            comp(kind, breakForce=force, pieces=pieces_path, breakSound="GlassBreak")] + list(extra),
+            children=[pieces])
         if layer:
             o["layer"] = layer
         return o
@@ -201,7 +202,7 @@ def templates():
                           position=[0, -0.06, 0])
     t["vase"] = obj("Vase", components=[
         mesh("cylinder", "#4CC9F0", glossiness=0.6), box_collider([1, 1, 1]),
-        body(mass=0.5), comp("Vase", pieces="Pieces")], scale=[0.4, 0.7, 0.4],
+        body(mass=0.5), comp("Vase", pieces="Pieces", breakSound="VaseBreak")], scale=[0.4, 0.7, 0.4],
         children=[shards("Pieces", [1, 1, 0.3], "#4CC9F0", 6, seed=5, mass=0.05)])
     # A springy bed held to the world at its corners.
     t["trampoline"] = obj("Trampoline", components=[

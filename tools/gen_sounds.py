@@ -70,6 +70,17 @@ def release(samples, seconds=0.006):
     return samples
 
 
+def highpass(samples, cutoff):
+    """Keeps what lies above cutoff: the samples less their own one-pole low-pass."""
+    k = 1 - math.exp(-TAU * cutoff / RATE)
+    y = 0.0
+    out = []
+    for s in samples:
+        y += k * (s - y)
+        out.append(s - y)
+    return out
+
+
 def mix(*tracks, offsets=None):
     offsets = offsets or [0.0] * len(tracks)
     length = max(int(o * RATE) + len(t) for t, o in zip(tracks, offsets))
@@ -289,6 +300,48 @@ def crate_break():
     return mix(knock, crunch, patter)
 
 
+def audible(freq, harmonics):
+    # Partials past half the sample rate would fold back as low, out-of-tune tones.
+    return tuple((h, a) for h, a in harmonics if freq * h < RATE * 0.45)
+
+
+def glass_break():
+    # A pane shattering: a bright crack with the ring of struck glass (inharmonic, high), a
+    # hiss of splinters and shards tinkling down after it.
+    rnd = random.Random(131)
+    crack = highpass(noise(0.05, 1.0, cutoff=9000, attack=0.0005, decay=0.008, seed=132), 2500)
+    ring = tone(3150, 0.3, 0.55, attack=0.0005, decay=0.05,
+                harmonics=audible(3150, ((1, 1.0), (2.32, 0.6), (4.25, 0.35), (6.63, 0.2))))
+    hiss = highpass(noise(0.35, 0.45, cutoff=8000, attack=0.001, decay=0.07, seed=133), 3000)
+    tinkles, at = [], []
+    for i in range(12):
+        f = rnd.uniform(2600, 6200)
+        tinkles.append(tone(f, 0.08, 0.45 * (1 - i / 16), attack=0.001,
+                            decay=rnd.uniform(0.012, 0.03),
+                            harmonics=audible(f, ((1, 1.0), (2.7, 0.4), (5.1, 0.15)))))
+        at.append(0.03 + 0.5 * (i / 12) ** 1.4 + rnd.uniform(0, 0.03))
+    return mix(crack, ring, hiss, *tinkles, offsets=[0.0, 0.0, 0.004] + at)
+
+
+def vase_break():
+    # A pot breaking: a dull clunk of fired clay, the crunch of it giving way, and a few
+    # pieces clinking on the floor, lower and duller than glass.
+    rnd = random.Random(141)
+    clunk = tone(520, 0.18, 1.0, attack=0.001, decay=0.03,
+                 harmonics=((1, 1.0), (1.58, 0.55), (2.31, 0.3), (3.7, 0.12)))
+    body = tone(170, 0.2, 0.7, attack=0.001, decay=0.04, freq_end=120)
+    crunch = mix(*[noise(0.05, 0.7 - 0.1 * i, cutoff=1600 + 450 * i, attack=0.001, decay=0.012,
+                         seed=142 + i) for i in range(4)], offsets=[0.0, 0.018, 0.035, 0.06])
+    clinks, at = [], []
+    for i in range(5):
+        f = rnd.uniform(1100, 2300)
+        clinks.append(tone(f, 0.06, 0.45 - 0.05 * i, attack=0.002,
+                           decay=rnd.uniform(0.01, 0.018),
+                           harmonics=audible(f, ((1, 1.0), (1.9, 0.35), (3.3, 0.1)))))
+        at.append(0.12 + 0.07 * i + rnd.uniform(0, 0.03))
+    return mix(clunk, body, crunch, *clinks, offsets=[0.0, 0.0, 0.004] + at)
+
+
 def coin():
     return mix(bell(1975.5, 0.12, 0.6), bell(2637.0, 0.35, 0.7), offsets=[0.0, 0.07])
 
@@ -308,12 +361,14 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     manifest = {}
 
-    def add(name, files, volume, pitch=None, loop=False):
+    def add(name, files, volume, pitch=None, loop=False, min_interval=None):
         entry = {"files": files, "volume": volume}
         if pitch:
             entry["pitchVariants"] = pitch
         if loop:
             entry["loop"] = True
+        if min_interval:
+            entry["minInterval"] = min_interval
         manifest[name] = entry
 
     # Peaks: UI and steps sit low, celebrations a little higher; nothing near full scale.
@@ -348,6 +403,11 @@ def main():
     add("Splash", ["splash.wav"], 0.85, [0.95, 1.05])
     write(os.path.join(out_dir, "crate_break.wav"), crate_break(), 0.65)
     add("CrateBreak", ["crate_break.wav"], 0.85, [0.95, 1.05])
+    # Breaks and strikes: a prop heard once per burst of the same sound, not once per contact.
+    write(os.path.join(out_dir, "glass_break.wav"), glass_break(), 0.55)
+    add("GlassBreak", ["glass_break.wav"], 0.8, [0.94, 1.0, 1.06], min_interval=0.05)
+    write(os.path.join(out_dir, "vase_break.wav"), vase_break(), 0.6)
+    add("VaseBreak", ["vase_break.wav"], 0.8, [0.95, 1.05], min_interval=0.05)
 
     with open(os.path.join(out_dir, "sounds.json"), "w") as f:
         json.dump({"sounds": manifest}, f, indent=2, sort_keys=True)

@@ -45,6 +45,7 @@ void Glass::Break(const platform::Collision&) {
 
 void Glass::Shatter() {
     HideAndShowPieces(gameObject(), PiecesGO);
+    PlayPropSound(*this, breakSound);
 }
 
 void GlassDoor::Break(const platform::Collision& collision) {
@@ -86,6 +87,7 @@ void Vase::OnCollisionEnter(const platform::Collision& collision) {
 void Vase::Break() {
     _broke = true;
     HideAndShowPieces(gameObject(), PiecesGO);
+    PlayPropSound(*this, breakSound);
 }
 
 }  // namespace level_props

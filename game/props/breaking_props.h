@@ -2,6 +2,8 @@
 // Glass that shatters when the character hits it hard enough, and a vase that breaks when it
 // moves too fast, whoever knocked it.
 
+#include <string>
+
 #include "platform/core/object.h"
 
 namespace platform {
@@ -17,10 +19,11 @@ public:
 
     float BreakForce = 3;  // a hit strictly faster than this breaks the pane
     platform::GameObject* PiecesGO = nullptr;
+    std::string breakSound;  // heard as it shatters
 
 protected:
     virtual void Break(const platform::Collision& collision);
-    // Hides the pane and shows its pieces.
+    // Hides the pane, shows its pieces and plays the break sound.
     void Shatter();
 
 private:
@@ -52,6 +55,7 @@ public:
 
     static constexpr float kBreakSpeed = 1;
     platform::GameObject* PiecesGO = nullptr;
+    std::string breakSound;
 
 private:
     void Break();

@@ -128,18 +128,22 @@ void RegisterObstacles(platform::ComponentRegistry& r) {
         c.OffsetMax = f.Vector3("offsetMax", {});
         c.RainTime = ReadSeconds(f, "rainTime", 1);
     });
-    // The panes: "breakForce" (speed), "pieces" (object path).
+    // The panes: "breakForce" (speed), "pieces" (object path), "breakSound" (sound name).
     auto readPane = [](Glass& c, const FieldReader& f) {
         c.BreakForce = ReadFinite(f, "breakForce", 3);
         ReadObjectRef(f, "pieces", c.PiecesGO);
+        c.breakSound = f.String("breakSound", "");
     };
     r.Register<Glass>("Glass", readPane);
     r.Register<GlassDoor>("GlassDoor",
                           [readPane](GlassDoor& c, const FieldReader& f) { readPane(c, f); });
     r.Register<TopGlass>("TopGlass",
                          [readPane](TopGlass& c, const FieldReader& f) { readPane(c, f); });
-    r.Register<Vase>("Vase",
-                     [](Vase& c, const FieldReader& f) { ReadObjectRef(f, "pieces", c.PiecesGO); });
+    // Vase: "pieces" (object path), "breakSound" (sound name).
+    r.Register<Vase>("Vase", [](Vase& c, const FieldReader& f) {
+        ReadObjectRef(f, "pieces", c.PiecesGO);
+        c.breakSound = f.String("breakSound", "");
+    });
     r.Register<Trampoline>("Trampoline", [](Trampoline& c, const FieldReader& f) {
         c.SpringVal = ReadFinite(f, "springVal", 10);
         c.DamperVal = ReadFinite(f, "damperVal", 0.2f);

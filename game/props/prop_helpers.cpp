@@ -1,12 +1,15 @@
 #include "game/props/prop_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
 #include "platform/tween/tween_engine.h"
 
 namespace level_props {
@@ -76,6 +79,23 @@ platform::Transform* LevelRoot(const platform::Component& owner) {
 
 bool IsOnPlayerLayer(const platform::GameObject& go) {
     return go.Layer() == platform::layers::kPlayer;
+}
+
+float PropSoundVolume(float distance) {
+    // Full within a walkway's reach of the camera, then falling off as one over distance.
+    constexpr float kFullVolumeWithin = 10;
+    constexpr float kFarthest = 0.25f;
+    if (!(distance > kFullVolumeWithin)) return 1;
+    return std::max(kFarthest, kFullVolumeWithin / distance);
+}
+
+void PlayPropSound(const platform::Component& prop, const std::string& name) {
+    if (name.empty()) return;
+    float volume = 1;
+    if (const platform::Camera* camera = platform::Camera::Main(prop.world()))
+        volume = PropSoundVolume(
+            (camera->transform().Position() - prop.transform().Position()).Length());
+    prop.world().GetSystem<platform::SoundBank>().Play(name, volume);
 }
 
 }  // namespace level_props

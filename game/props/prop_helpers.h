@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the level props share: random placement, template spawning, timed deaths and
-// tweening a body's rotation through the physics step.
+// Small pieces the level props share: random placement, template spawning, timed deaths,
+// tweening a body's rotation through the physics step, and their sounds.
 
 #include <functional>
 #include <string>
@@ -51,5 +51,11 @@ platform::Transform* LevelRoot(const platform::Component& owner);
 
 // The character's body parts are on layer 9, compared as a number.
 bool IsOnPlayerLayer(const platform::GameObject& go);
+
+// Plays a prop's sound (nothing for an empty name), softer the farther the prop is from the
+// camera: the hazard ahead is heard, one at the far end of the course only faintly.
+void PlayPropSound(const platform::Component& prop, const std::string& name);
+// The volume PlayPropSound gives at a distance from the camera.
+float PropSoundVolume(float distance);
 
 }  // namespace level_props

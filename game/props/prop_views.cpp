@@ -7,7 +7,6 @@
 #include "library/camera/abstract_camera_controller.h"
 #include "library/levelmanagement/level_signals.h"
 #include "library/utilities/collections.h"
-#include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
@@ -97,7 +96,7 @@ void Breakable::Break() {
         pieces->transform().SetParent(level_props::LevelRoot(*this), true);
         pieces->SetActive(true);
     }
-    if (!breakSound.empty()) world().GetSystem<platform::SoundBank>().Play(breakSound);
+    level_props::PlayPropSound(*this, breakSound);
 }
 
 // ---- BreakableView ----

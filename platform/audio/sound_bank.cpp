@@ -91,6 +91,8 @@ bool SoundBank::LoadManifest(const std::string& path) {
                 e.volume = std::clamp(node["volume"].get<float>(), 0.0f, 1.0f);
             if (node.contains("loop") && node["loop"].is_boolean())
                 e.loop = node["loop"].get<bool>();
+            if (node.contains("minInterval") && node["minInterval"].is_number())
+                e.minInterval = std::max(0.0, node["minInterval"].get<double>());
             if (node.contains("pitchVariants") && node["pitchVariants"].is_array())
                 for (auto& p : node["pitchVariants"])
                     if (p.is_number() && p.get<float>() > 0) e.pitches.push_back(p.get<float>());
@@ -117,6 +119,7 @@ void SoundBank::Reload() {
         Sound s;
         s.volume = e.volume;
         s.loop = e.loop;
+        s.minInterval = e.minInterval;
         for (auto& file : e.files) {
             std::string path = baseDir_ + "/" + file;
             for (float pitch : e.pitches) {
@@ -176,14 +179,22 @@ int SoundBank::PickClip(const Sound& s) {
     return s.clips[pick(rng_)];
 }
 
-void SoundBank::Play(const std::string& name) {
+void SoundBank::EarlyUpdate(World& world) {
+    now_ = world.time().unscaledTime;
+}
+
+void SoundBank::Play(const std::string& name, float volume) {
     if (!on_) return;
     auto it = sounds_.find(name);
     if (it == sounds_.end()) {
         WarnUnknown(name);
         return;
     }
-    backend_->Play(PickClip(it->second), it->second.volume * master_, false);
+    Sound& s = it->second;
+    if (s.minInterval > 0 && now_ - s.lastStart < s.minInterval) return;
+    s.lastStart = now_;
+    volume = volume > 0 ? std::min(volume, 1.0f) : 0.0f;
+    backend_->Play(PickClip(s), volume * s.volume * master_, false);
 }
 
 SoundInstance* SoundBank::Grab(const std::string& name) {

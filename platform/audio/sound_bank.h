@@ -3,9 +3,11 @@
 //
 //   { "sounds": { "FootStep": { "files": ["footstep_1.wav", "footstep_2.wav"],
 //                               "volume": 0.6, "pitchVariants": [0.95, 1.0, 1.05],
-//                               "loop": false } } }
+//                               "loop": false, "minInterval": 0 } } }
 //
-// A sound with several files (or pitch variants) picks one at random per play. Sound as a whole
+// A sound with several files (or pitch variants) picks one at random per play. A sound played
+// again sooner than its minInterval (seconds of unscaled time) after its last start is dropped,
+// so a burst of the same hit is heard once. Sound as a whole
 // is switched on by Initialize and off by Shutdown: while off, plays and grabs do nothing and a
 // sound already playing is not cut. Audio goes through SDL2_mixer; when no device opens (tests
 // run with SDL_AUDIODRIVER=dummy, headless runs) the bank keeps all its rules with a silent
@@ -133,8 +135,9 @@ public:
     std::vector<std::string> Names() const;
     // The sound a clip of the backend was loaded for; empty for a clip the bank does not hold.
     std::string SoundOfClip(int clip) const;
-    // Fire and forget. Off: nothing. Unknown name: a warning (once per name), nothing.
-    void Play(const std::string& name);
+    // Fire and forget, `volume` on top of the sound's own. Off: nothing. Unknown name: a warning
+    // (once per name), nothing.
+    void Play(const std::string& name, float volume = 1);
     // A handle for a held or looping sound; none while off or for an unknown name.
     SoundInstance* Grab(const std::string& name);
     // Stops the sound and forgets the handle.
@@ -146,12 +149,17 @@ public:
     void SetMasterVolume(float volume);
     void StopAll();
 
+    // The clock that spaces repeats: the world's unscaled time, read at the start of each frame.
+    void EarlyUpdate(World& world) override;
+
 private:
     friend class SoundInstance;
     struct Sound {
         std::vector<int> clips;  // one per file and pitch variant
         float volume = 1;
         bool loop = false;
+        double minInterval = 0;
+        double lastStart = -1e9;
     };
     int PickClip(const Sound& s);
     void Reload();
@@ -162,6 +170,7 @@ private:
     bool on_ = false;
     bool loaded_ = false;
     float master_ = 1;
+    double now_ = 0;
     std::string manifestPath_;
     std::string baseDir_;
     struct Entry {
@@ -169,6 +178,7 @@ private:
         std::vector<float> pitches;
         float volume = 1;
         bool loop = false;
+        double minInterval = 0;
     };
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, Sound> sounds_;

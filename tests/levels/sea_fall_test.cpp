@@ -9,12 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "flow/booted_game.h"
 #include "game/flow/settings.h"
-#include "game/levels/game_levels.h"
 #include "game/levels/water_view.h"
 #include "game/player/player_controller.h"
-#include "platform/audio/sound_bank.h"
+#include "levels/course_game.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/particle_system.h"
@@ -30,35 +28,15 @@ void PrintTo(const Fall& f, std::ostream* os) {
     *os << f.name;
 }
 
-// The game started on one level of the order, every sound it plays written down.
-class SeaCourse : public stumbrix::testing::GameOnDisk {
+// A built course with a sea; only its splashes are counted here.
+class SeaCourse : public stumbrix::testing::CourseGame {
 protected:
-    void LaunchOn(int level) {
-        level_ = level;
-        ASSERT_NO_FATAL_FAILURE(Launch());
-        ASSERT_TRUE(RunUntil([&] { return session_->IsLevelPlaying(); }, 20));
-    }
-    void BeforeBoot() override {
-        ASSERT_TRUE(stumbrix::StoreStartLevel(folder_ / "prefs.sqlite3", level_));
-        auto backend = std::make_unique<platform::RecordingAudioBackend>();
-        speaker_ = backend.get();
-        world_->GetSystem<platform::SoundBank>().SetBackend(std::move(backend));
-    }
-    int Heard(const std::string& sound) {
-        auto& bank = world_->GetSystem<platform::SoundBank>();
-        return static_cast<int>(std::count_if(
-            speaker_->Starts().begin(), speaker_->Starts().end(),
-            [&](const auto& start) { return bank.SoundOfClip(start.clip) == sound; }));
-    }
     int Sprays() {
         int n = 0;
         for (auto* p : world_->FindObjectsOfType<platform::ParticleSystem>())
             n += p->gameObject().Name() == "Splash";
         return n;
     }
-
-    int level_ = 1;
-    platform::RecordingAudioBackend* speaker_ = nullptr;
 };
 
 class SeaFall : public SeaCourse, public ::testing::WithParamInterface<Fall> {};

@@ -7,10 +7,13 @@
 #include "game/props/breaking_props.h"
 #include "game/props/pack_surfaces.h"
 #include "game/props/physics_props.h"
+#include "game/props/prop_helpers.h"
 #include "game/props/sunken_props.h"
 #include "game/props/timed_props.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/joint.h"
+#include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "props/props_fixture.h"
 
@@ -36,6 +39,22 @@ protected:
         auto* body = go->AddComponent<Rigidbody>();
         body->SetIsKinematic(true);
         return {Add<T>(*go), body};
+    }
+    // The game's sounds, switched on, every start written down.
+    RecordingAudioBackend& Listen() {
+        auto& bank = world.GetSystem<SoundBank>();
+        auto backend = std::make_unique<RecordingAudioBackend>();
+        RecordingAudioBackend& speaker = *backend;
+        bank.SetBackend(std::move(backend));
+        bank.LoadManifest(STX_SOURCE_DIR "/content/sounds/sounds.json");
+        bank.Initialize();
+        return speaker;
+    }
+    int Heard(const RecordingAudioBackend& speaker, const std::string& sound) {
+        int n = 0;
+        for (const auto& start : speaker.Starts())
+            n += world.GetSystem<SoundBank>().SoundOfClip(start.clip) == sound;
+        return n;
     }
 };
 
@@ -285,8 +304,10 @@ TEST_F(ObstaclesTest, PanesBreakOnlyWhenTheCharacterHitsFasterThanTheirForce) {
         {"GlassDoor", 4, layers::kPlayer, true},  {"TopGlass", 3.0f, layers::kPlayer, false},
         {"TopGlass", 4, layers::kPlayer, true},
     };
+    RecordingAudioBackend& speaker = Listen();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " at " + std::to_string(c.speed));
+        speaker.ClearStarts();
         GameObject* pane = world.CreateObject(c.kind);
         auto* collider = pane->AddComponent<BoxCollider>();
         auto* renderer = pane->AddComponent<MeshRenderer>();
@@ -298,6 +319,7 @@ TEST_F(ObstaclesTest, PanesBreakOnlyWhenTheCharacterHitsFasterThanTheirForce) {
                                              : static_cast<Glass*>(Add<TopGlass>(*pane));
         glass->BreakForce = 3;
         glass->PiecesGO = pieces;
+        glass->breakSound = "GlassBreak";
         Rigidbody* hitter = Ball({0, 0, -2}, 0.2f, c.layer);
         glass->OnCollisionEnter(HitBy(*hitter, c.speed));
         EXPECT_EQ(glass->Broke(), c.breaks);
@@ -307,10 +329,18 @@ TEST_F(ObstaclesTest, PanesBreakOnlyWhenTheCharacterHitsFasterThanTheirForce) {
         if (c.breaks && kind == "GlassDoor") {
             EXPECT_NE(pieces->transform().Parent(), &pane->transform());
         }
-        // Later hits change nothing.
+        EXPECT_EQ(Heard(speaker, "GlassBreak"), c.breaks ? 1 : 0);
+        // Later hits change nothing, and a broken pane is not heard again.
         pieces->SetActive(false);
+        RunFor(0.1f);
         glass->OnCollisionEnter(HitBy(*hitter, 50));
         EXPECT_FALSE(pieces->ActiveSelf() && c.breaks);
+        if (c.breaks) {
+            EXPECT_EQ(Heard(speaker, "GlassBreak"), 1);
+        }
+        world.Destroy(pane);
+        world.Destroy(&hitter->gameObject());
+        RunFor(0.1f);  // past the sound's repeat interval
     }
 }
 
@@ -371,8 +401,10 @@ TEST_F(ObstaclesTest, AVaseBreaksWhenItMovesFasterThanOneWhoeverKnockedIt) {
         vase->PiecesGO = pieces;
         return vase;
     };
+    RecordingAudioBackend& speaker = Listen();
     Vase* standing = makeVase({-2, 0.3f, 0});
     Vase* falling = makeVase({2, 3, 0});
+    standing->breakSound = falling->breakSound = "VaseBreak";
     RunFor(kFrame);
     EXPECT_FALSE(falling->PiecesGO->ActiveSelf());  // hidden until it breaks
     RunFor(2);
@@ -380,6 +412,34 @@ TEST_F(ObstaclesTest, AVaseBreaksWhenItMovesFasterThanOneWhoeverKnockedIt) {
     EXPECT_TRUE(falling->Broke());
     EXPECT_TRUE(falling->PiecesGO->ActiveSelf());
     EXPECT_FALSE(falling->GetComponent<BoxCollider>()->Enabled());
+    // Its pieces tumbling on are not heard again.
+    EXPECT_EQ(Heard(speaker, "VaseBreak"), 1);
+}
+
+TEST_F(ObstaclesTest, APropIsHeardSofterTheFartherItIsFromTheCamera) {
+    RecordingAudioBackend& speaker = Listen();
+    GameObject* eye = world.CreateObject("Camera");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<Camera>();
+    // One pane beside the camera, one down the course, one far beyond it.
+    std::vector<float> volumes;
+    for (float z : {3.0f, 20.0f, 400.0f}) {
+        GameObject* pane = world.CreateObject("Pane");
+        pane->transform().SetPosition({0, 0, z});
+        pane->AddComponent<BoxCollider>();
+        auto* glass = Add<Glass>(*pane);
+        glass->BreakForce = 1;
+        glass->breakSound = "GlassBreak";
+        Rigidbody* hitter = Ball({0, 0, z - 1}, 0.2f);
+        glass->OnCollisionEnter(HitBy(*hitter, 5));
+        RunFor(0.5f);
+    }
+    ASSERT_EQ(speaker.Starts().size(), 3u);
+    for (const auto& start : speaker.Starts()) volumes.push_back(start.volume);
+    EXPECT_GT(volumes[0], volumes[1]);
+    EXPECT_GT(volumes[1], volumes[2]);
+    EXPECT_GT(volumes[2], 0) << "a break far off is still heard, faintly";
+    EXPECT_FLOAT_EQ(PropSoundVolume(3), 1);
 }
 
 // ---- forces ----

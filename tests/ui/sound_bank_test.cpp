@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "platform/audio/sound_bank.h"
 #include "platform/audio/wav_decoder.h"
 #include "platform/core/log.h"
@@ -108,10 +110,61 @@ TEST_F(SoundBankRules, EveryGameSoundIsInTheBank) {
                                        "UILegendaryPresented",
                                        "CoinArrived",
                                        "CrateBreak",
+                                       "GlassBreak",
+                                       "VaseBreak",
                                        "Splash"};
     std::sort(played.begin(), played.end());
     // Nothing missing, and nothing in the bank that no one plays.
     EXPECT_EQ(bank.Names(), played);
+}
+
+// A burst of the same hit is heard once; other sounds, and the same one after its interval, play.
+// A play's own volume scales the sound's.
+TEST(SoundBankRepeats, ASoundPlayedAgainWithinItsIntervalIsDropped) {
+    fs::path dir = fs::temp_directory_path() / ("stx_sound_repeats_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(SourceContent("sounds/ui_click.wav"), dir / "click.wav",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "sounds.json") << R"({"sounds": {
+        "Hit": {"files": ["click.wav"], "volume": 0.5, "minInterval": 0.1},
+        "Click": {"files": ["click.wav"]},
+        "Odd": {"files": ["click.wav"], "minInterval": -3}}})";
+    World world;
+    auto& bank = world.GetSystem<SoundBank>();
+    auto backend = std::make_unique<RecordingAudioBackend>();
+    auto* speaker = backend.get();
+    bank.SetBackend(std::move(backend));
+    ASSERT_TRUE(bank.LoadManifest((dir / "sounds.json").string()));
+    bank.Initialize();
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) world.Tick(1.0f / 60);
+    };
+    auto heard = [&](const std::string& name) {
+        return std::count_if(speaker->Starts().begin(), speaker->Starts().end(),
+                             [&](const auto& s) { return bank.SoundOfClip(s.clip) == name; });
+    };
+    frames(1);
+    for (int i = 0; i < 4; ++i) {
+        bank.Play("Hit");
+        bank.Play("Click");
+        bank.Play("Odd");
+    }
+    EXPECT_EQ(heard("Hit"), 1);
+    EXPECT_EQ(heard("Click"), 4);
+    EXPECT_EQ(heard("Odd"), 4);  // an interval below zero spaces nothing
+    frames(5);                   // 0.083 s: still within
+    bank.Play("Hit");
+    EXPECT_EQ(heard("Hit"), 1);
+    frames(2);  // 0.117 s since the heard one
+    bank.Play("Hit", 0.5f);
+    EXPECT_EQ(heard("Hit"), 2);
+    EXPECT_FLOAT_EQ(speaker->Starts().back().volume, 0.25f);
+    for (float asked : {7.0f, -1.0f, std::nanf("")}) {
+        frames(7);
+        bank.Play("Hit", asked);
+        EXPECT_FLOAT_EQ(speaker->Starts().back().volume, asked > 1 ? 0.5f : 0.0f) << asked;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(SoundBankManifest, BrokenOrUnsafeEntriesAreReportedAndLeftOut) {

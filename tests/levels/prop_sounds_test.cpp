@@ -1,0 +1,90 @@
+// Props heard in the real game: the holding walk breaks the glass of the Glass Shop, and each
+// pane is heard as it shatters. A bank whose glass sound is broken says which file, and the
+// course plays on without it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "game/props/breaking_props.h"
+#include "levels/course_game.h"
+#include "platform/core/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Bank {
+    const char* name;
+    bool brokenGlassFile;
+};
+void PrintTo(const Bank& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class GlassShop : public stumbrix::testing::CourseGame, public ::testing::WithParamInterface<Bank> {
+protected:
+    void BeforeBoot() override {
+        CourseGame::BeforeBoot();
+        if (!GetParam().brokenGlassFile) return;
+        // The game's own sounds, the glass one replaced by something that is not a WAV file.
+        const fs::path sounds = fs::path(STX_SOURCE_DIR) / "content/sounds";
+        const fs::path copy = folder_ / "sounds";
+        fs::create_directories(copy);
+        for (const auto& entry : fs::directory_iterator(sounds))
+            fs::create_symlink(entry.path(), copy / entry.path().filename());
+        fs::remove(copy / "glass_break.wav");
+        std::ofstream(copy / "glass_break.wav") << "not a sound";
+        Bank().LoadManifest((copy / "sounds.json").string());
+    }
+};
+
+TEST_P(GlassShop, EveryPaneIsHeardAsItShatters) {
+    platform::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(17));
+    ASSERT_EQ(session_->CurrentLevelName(), "Glass Shop");
+    const auto panes = world_->FindObjectsOfType<level_props::Glass>();
+    ASSERT_GE(panes.size(), 3u);
+    std::optional<bool> won;
+    session_->SetLevelFinishedCallback([&](const stumbrix::LevelFinishedInfo& info) {
+        if (!won) won = info.success;
+    });
+
+    // Each frame in which a pane breaks must be the frame its sound starts.
+    std::set<const level_props::Glass*> broken;
+    int silentBreaks = 0, heardBefore = Heard("GlassBreak");
+    eachFrame_ = [&] {
+        const int heardNow = Heard("GlassBreak");
+        bool breaking = false;
+        for (const auto* pane : panes)
+            if (pane->Broke() && broken.insert(pane).second) breaking = true;
+        if (breaking && heardNow == heardBefore) ++silentBreaks;
+        heardBefore = heardNow;
+    };
+    Walk("hold");
+    ASSERT_TRUE(RunUntil([&] { return won.has_value(); }, 60)) << "the level never ended";
+    eachFrame_ = {};
+
+    EXPECT_TRUE(*won) << "the holding walk no longer crosses the Glass Shop";
+    ASSERT_GE(broken.size(), 3u) << "the walk went through without breaking the panes";
+    if (GetParam().brokenGlassFile) {
+        EXPECT_EQ(Heard("GlassBreak"), 0);
+        EXPECT_TRUE(log.Contains("glass_break.wav", platform::LogLevel::Error));
+    } else {
+        EXPECT_EQ(silentBreaks, 0);
+        EXPECT_EQ(Heard("GlassBreak"), static_cast<int>(broken.size()));
+        EXPECT_EQ(log.Count(platform::LogLevel::Error), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, GlassShop,
+                         ::testing::Values(Bank{"AsShipped", false}, Bank{"BrokenGlassFile", true}),
+                         [](const ::testing::TestParamInfo<Bank>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
