@@ -143,9 +143,15 @@ struct GlRenderer::Impl {
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
     size_t quadIboQuads = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
-    // The still casters' map, on the frame map's grid with a margin about it.
-    GLuint cacheFbo = 0, cacheTex = 0;
+    // The still casters' map, on the frame map's grid with a margin about it, and the map the
+    // frame reads while it is good: a copy of it with the moving casters drawn over. What they
+    // covered is copied back from the still map the next frame, so nothing else is copied.
+    struct TexelRect {
+        int x0, y0, x1, y1;
+    };
+    GLuint cacheFbo = 0, cacheTex = 0, liveFbo = 0, liveTex = 0;
     int cacheSide = 0;
+    std::vector<TexelRect> liveDirty, movedCovered;
     ShadowCasterCache casterCache;
     bool useCasterCache = true;
     GLuint white = 0;
@@ -172,10 +178,10 @@ struct GlRenderer::Impl {
         glDeleteBuffers(3, bufs);
         GLuint vaos[] = {skyVao, quadVao};
         glDeleteVertexArrays(2, vaos);
-        GLuint fbos[] = {shadowFbo, cacheFbo};
-        glDeleteFramebuffers(2, fbos);
-        GLuint texs[] = {shadowTex, white, cacheTex};
-        glDeleteTextures(3, texs);
+        GLuint fbos[] = {shadowFbo, cacheFbo, liveFbo};
+        glDeleteFramebuffers(3, fbos);
+        GLuint texs[] = {shadowTex, white, cacheTex, liveTex};
+        glDeleteTextures(4, texs);
         for (Program* p : {&shadow, &sky, &quad, &uiTextured, &uiSolid})
             if (p->id) glDeleteProgram(p->id);
         for (Program& p : litVariants)
@@ -269,32 +275,85 @@ struct GlRenderer::Impl {
         shadowSizeValue = size;
     }
 
-    // Sizes the still casters' map; false when the framebuffer cannot be made (no cache then).
-    bool AllocateCasterCache(int side) {
-        if (side == cacheSide) return cacheFbo != 0;
-        if (!cacheTex) glGenTextures(1, &cacheTex);
-        glBindTexture(GL_TEXTURE_2D, cacheTex);
+    // A depth texture of side texels as the depth attachment of fbo; sampled with the
+    // hardware's filtered compare when it is a shadow map the frame reads.
+    bool DepthTarget(GLuint& tex, GLuint& fbo, int side, bool sampled) {
+        if (!tex) glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT,
                      GL_FLOAT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        if (!cacheFbo) glGenFramebuffers(1, &cacheFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, cacheTex, 0);
+        const GLint filter = sampled ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (sampled) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+        if (!fbo) glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, target);
-        if (!complete) {
-            Log::Warning("GlRenderer",
-                         "No framebuffer for the still casters' shadows; drawing "
-                         "every caster each frame");
-            glDeleteFramebuffers(1, &cacheFbo);
-            cacheFbo = 0;
-            useCasterCache = false;
-        }
-        cacheSide = side;
         return complete;
+    }
+
+    // Sizes the still casters' maps; false when they cannot be made (no cache then).
+    bool AllocateCasterCache(int side) {
+        if (side == cacheSide) return cacheFbo != 0;
+        cacheSide = side;
+        if (DepthTarget(cacheTex, cacheFbo, side, false) &&
+            DepthTarget(liveTex, liveFbo, side, true))
+            return true;
+        Log::Warning("GlRenderer",
+                     "No framebuffer for the still casters' shadows; drawing every caster each "
+                     "frame");
+        GLuint fbos[] = {cacheFbo, liveFbo};
+        glDeleteFramebuffers(2, fbos);
+        cacheFbo = liveFbo = 0;
+        useCasterCache = false;
+        return false;
+    }
+
+    // Adds r to a list of rectangles to copy, merged with one it meets (neighbours of a moving
+    // caster usually overlap), so a crowd of props costs a few copies, not one each.
+    static void Cover(std::vector<TexelRect>& list, TexelRect r) {
+        for (size_t i = 0; i < list.size();) {
+            const TexelRect& o = list[i];
+            if (r.x0 <= o.x1 && o.x0 <= r.x1 && r.y0 <= o.y1 && o.y0 <= r.y1) {
+                r = {std::min(r.x0, o.x0), std::min(r.y0, o.y0), std::max(r.x1, o.x1),
+                     std::max(r.y1, o.y1)};
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                i = 0;  // the grown rectangle may meet one passed over
+            } else {
+                ++i;
+            }
+        }
+        list.push_back(r);
+    }
+
+    // The texels of the cached map a box can cover under viewProj, a texel to spare each side.
+    TexelRect CoveredTexels(const Mat4& viewProj, const Bounds& box) const {
+        float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+        for (int c = 0; c < 8; ++c) {
+            const Vec3 corner{box.center.x + (c & 1 ? box.extents.x : -box.extents.x),
+                              box.center.y + (c & 2 ? box.extents.y : -box.extents.y),
+                              box.center.z + (c & 4 ? box.extents.z : -box.extents.z)};
+            const Vec3 ndc = viewProj.MultiplyPoint(corner);
+            x0 = std::min(x0, ndc.x);
+            y0 = std::min(y0, ndc.y);
+            x1 = std::max(x1, ndc.x);
+            y1 = std::max(y1, ndc.y);
+        }
+        const float side = static_cast<float>(cacheSide);
+        auto texel = [&](float ndc, float spare) {
+            return std::clamp(static_cast<int>(std::floor((ndc * 0.5f + 0.5f) * side + spare)), 0,
+                              cacheSide);
+        };
+        return {texel(x0, -1), texel(y0, -1), texel(x1, 2), texel(y1, 2)};
     }
 
     // The mesh's vertices with their colours made linear, as the lit shader takes them.
@@ -586,7 +645,7 @@ struct GlRenderer::Impl {
             if (seen(d)) visibleBlended.push_back(&d);
         shadowBatches.clear();
         cacheBatches.clear();
-        bool redrawCache = false;
+        bool redrawCache = false, fromCache = false;
         Mat4 cacheVP;
         if (shadows) {
             // A caster matters only if its shadow can land in view: on a receiver, so no lower
@@ -649,12 +708,20 @@ struct GlRenderer::Impl {
                     lightVP = GridViewProj(lightSpace, frameGrid.x, frameGrid.y,
                                            casterCache.Grid().depth, lightSpace.radius);
             }
-            const bool fromCache = cacheOn && casterCache.Valid();
+            fromCache = cacheOn && casterCache.Valid();
+            if (fromCache) {
+                const ShadowGrid& cg = casterCache.Grid();
+                cacheVP = GridViewProj(
+                    lightSpace, cg.x, cg.y, cg.depth,
+                    lightSpace.radius + static_cast<float>(casterCache.Margin()) * texel);
+            }
+            movedCovered.clear();
             BuildBatches(shadowBatches, [&](const MeshDraw& d, size_t i) -> const Mesh* {
                 if (!d.castShadows || (fromCache && casterCache.IsCached(i)) ||
                     !IntersectsClipVolume(lightVP, d.worldBounds) ||
                     !shadowReachesView(d.worldBounds))
                     return nullptr;
+                if (fromCache) Cover(movedCovered, CoveredTexels(cacheVP, d.worldBounds));
                 return shadowMesh(d);
             });
         }
@@ -687,28 +754,31 @@ struct GlRenderer::Impl {
                     DrawBatch(b);
                 }
             };
-            if (redrawCache) {
-                glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
-                glViewport(0, 0, cacheSide, cacheSide);
-                glClear(GL_DEPTH_BUFFER_BIT);
+            if (fromCache) {
                 shadow.Set("uLightViewProj", cacheVP);
-                drawCasters(cacheBatches);
-            }
-            if (useCasterCache && casterCache.Valid()) {
-                // Texel for texel: the frame's grid is the cached map's, its window inside it.
-                const int ox = casterCache.OffsetX(frameGrid), oy = casterCache.OffsetY(frameGrid);
+                if (redrawCache) {
+                    glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo);
+                    glViewport(0, 0, cacheSide, cacheSide);
+                    glClear(GL_DEPTH_BUFFER_BIT);
+                    drawCasters(cacheBatches);
+                    liveDirty.assign(1, {0, 0, cacheSide, cacheSide});
+                }
+                // Back to the still casters wherever the moving ones were drawn last frame.
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-                glBlitFramebuffer(ox, oy, ox + shadowSize, oy + shadowSize, 0, 0, shadowSize,
-                                  shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-                glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-                glViewport(0, 0, shadowSize, shadowSize);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, liveFbo);
+                for (const TexelRect& r : liveDirty)
+                    if (r.x1 > r.x0 && r.y1 > r.y0)
+                        glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1,
+                                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                liveDirty.swap(movedCovered);
+                glBindFramebuffer(GL_FRAMEBUFFER, liveFbo);
+                glViewport(0, 0, cacheSide, cacheSide);
             } else {
                 glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
                 glViewport(0, 0, shadowSize, shadowSize);
                 glClear(GL_DEPTH_BUFFER_BIT);
+                shadow.Set("uLightViewProj", lightVP);
             }
-            shadow.Set("uLightViewProj", lightVP);
             drawCasters(shadowBatches);
             glDisable(GL_POLYGON_OFFSET_FILL);
             glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -738,11 +808,19 @@ struct GlRenderer::Impl {
         lit.Set("uCameraPos", scene.cameraPosition);
         lit.Set("uFogColor", Linear(rs.fogColor));
         lit.Set("uFogParams", Vec3{rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f});
-        lit.Set("uShadowParams", Vec3{light ? light->shadowStrength : 0.0f,
-                                      1.0f / static_cast<float>(shadowSize), shadowDistance});
+        // The frame's map is a window of the cached one when that is good: same texels.
+        const int readSide = fromCache ? cacheSide : shadowSize;
+        const float toRead = 1.0f / static_cast<float>(readSide);
+        lit.Set("uShadowParams",
+                Vec3{light ? light->shadowStrength : 0.0f, toRead, shadowDistance});
+        lit.Set(
+            "uShadowWindow",
+            Vec3{static_cast<float>(shadowSize) * toRead,
+                 fromCache ? static_cast<float>(casterCache.OffsetX(frameGrid)) * toRead : 0.0f,
+                 fromCache ? static_cast<float>(casterCache.OffsetY(frameGrid)) * toRead : 0.0f});
         lit.Set("uUnlit", unlitBaseline ? 1.0f : 0.0f);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glBindTexture(GL_TEXTURE_2D, fromCache ? liveTex : shadowTex);
         lit.SetInt("uShadowMap", 0);
         for (const Batch& b : batches) {
             if (b.doubleSided)

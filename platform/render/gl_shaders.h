@@ -59,7 +59,8 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;   // linear
 uniform vec3 uFogParams;  // start, end, enabled
 uniform sampler2DShadow uShadowMap;
-uniform vec3 uShadowParams;  // strength, texel, fade distance
+uniform vec3 uShadowParams;  // strength, texel of the map read, fade distance
+uniform vec3 uShadowWindow;  // the frame's map inside the map read: scale, offset x, y
 uniform float uUnlit;        // all unlit (0 or 1)
 out vec4 fragColor;
 
@@ -74,6 +75,7 @@ float Shadow(vec3 n, vec3 l) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.0015 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
     float t = uShadowParams.y;
+    p.xy = p.xy * uShadowWindow.x + uShadowWindow.yz;
     float lit;
 #if SHADOW_TAPS == 9
     // Nine bilinear taps 1.5 texels apart: a soft edge at a third of a 5x5 kernel's cost.

@@ -1,8 +1,8 @@
 #pragma once
 // Shadow casters that keep still are drawn once into a larger map on the frame map's texel grid
-// and depth range; each frame copies its window out of that map and draws over it only what
-// moves. This part decides, without GL, which casters the cached map holds and when it must be
-// drawn again; the GL backend draws and copies.
+// and depth range; the frame reads a copy of it with only what moves drawn over, through the
+// window its own map would cover. This part decides, without GL, which casters the cached map
+// holds and when it must be drawn again; the GL backend draws and copies.
 
 #include <algorithm>
 #include <cstdint>

@@ -284,10 +284,22 @@ void CachedSlabMovesOrGoes(bool hide) {
     }
     host.Step();
     EXPECT_GT(lumaAt(oldShadow), oldShadowed + 35) << "the shadow stayed behind";
-    if (hide)
+    if (hide) {
         EXPECT_NEAR(lumaAt(newShadow), newOpen, 8);
-    else
-        EXPECT_LT(lumaAt(newShadow), newOpen - 35) << "the shadow did not come along";
+        return;
+    }
+    EXPECT_LT(lumaAt(newShadow), newOpen - 35) << "the shadow did not come along";
+    // Moving on while the rest stays cached: where it was drawn is the still map's again.
+    const int64_t redraws = gl->ShadowCacheRedraws();
+    Transform& slab = scene.slab->transform();
+    for (int i = 0; i < 3; ++i) {
+        slab.SetPosition(slab.Position() + Vec3{0, 0.3f, 0});
+        host.Step();
+    }
+    slab.SetPosition(slab.Position() + step);
+    host.Step();
+    EXPECT_EQ(gl->ShadowCacheRedraws(), redraws) << "the still casters' map was drawn again";
+    EXPECT_NEAR(lumaAt(newShadow), newOpen, 8) << "the moving caster left its shadow behind";
 }
 
 TEST_F(RenderWindowTest, ACachedCasterThatMovesTakesItsShadowAlong) {
