@@ -3,9 +3,13 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "platform/core/checked_number.h"
 #include "platform/core/log.h"
@@ -112,8 +116,11 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(f
 }
 
 PreferenceStore::~PreferenceStore() {
-    // A save that waited for the frame's end was promised to the caller.
+    // A save that waited for the frame's end was promised to the caller, and so was everything
+    // handed to the writer thread.
+    CollectBackground(true);
     if (commitRequested_) Commit();
+    writer_.reset();
     std::erase(LiveStores(), this);
     Close();
 }
@@ -410,8 +417,10 @@ bool PreferenceStore::Batching() {
 bool PreferenceStore::CommitAllRequested(std::chrono::milliseconds wait) {
     bool ok = true;
     // A commit only logs; it never opens or closes a store, so the list holds still.
-    for (PreferenceStore* store : LiveStores())
+    for (PreferenceStore* store : LiveStores()) {
+        store->CollectBackground(true);
         if (store->commitRequested_) ok = store->Commit(wait) && ok;
+    }
     return ok;
 }
 
@@ -420,6 +429,7 @@ uint64_t PreferenceStore::LastWrite() {
 }
 
 bool PreferenceStore::Committed(uint64_t ticket) {
+    for (PreferenceStore* store : LiveStores()) store->CollectBackground(true);
     for (const PreferenceStore* store : LiveStores())
         if (store->db_ && !store->commitBroken_ && store->firstUncommitted_ &&
             store->firstUncommitted_ <= ticket)
@@ -427,48 +437,140 @@ bool PreferenceStore::Committed(uint64_t ticket) {
     return true;
 }
 
-bool PreferenceStore::Commit(std::chrono::milliseconds wait) {
-    commitRequested_ = false;
-    if (!HasUnsavedChanges()) {
-        firstUncommitted_ = 0;
-        return true;
+// One per store that commits in the background: a thread that writes the handed-over
+// transactions in order. It only ever touches the database; everything the game sees (the
+// values, the log, what is pending) stays on the main thread, which takes the results back.
+class PreferenceStore::Writer {
+public:
+    explicit Writer(PreferenceStore& store) : store_(store), thread_([this] { Run(); }) {}
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
     }
-    if (!db_) {
-        if (failedCommits_++ == 0)
-            Log::Error(*this, fmt::format("Cannot save: the preference store {} is not open.",
-                                          file_.string()));
-        return false;
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void Hand(Rows rows, std::chrono::milliseconds wait) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back({std::move(rows), wait});
+        }
+        wake_.notify_one();
     }
+
+    struct Results {
+        int64_t landed = 0;
+        std::vector<Rows> failed;  // oldest first: the failed one and all handed over after it
+        std::optional<Failure> failure;
+    };
+    Results Take(bool waitIdle) {
+        std::unique_lock lock(mutex_);
+        if (waitIdle) idle_.wait(lock, [&] { return !busy_ && (queue_.empty() || failing_); });
+        Results out;
+        out.landed = std::exchange(landed_, 0);
+        out.failure = std::exchange(failure_, std::nullopt);
+        out.failed = std::exchange(failed_, {});
+        if (failing_ && !busy_) {
+            for (auto& job : queue_) out.failed.push_back(std::move(job.rows));
+            queue_.clear();
+            failing_ = false;
+        }
+        return out;
+    }
+
+private:
+    struct Job {
+        Rows rows;
+        std::chrono::milliseconds wait;
+    };
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || (!queue_.empty() && !failing_); });
+            if (queue_.empty() || failing_) break;  // stopping, and nothing left to write
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            Failure failure;
+            const bool ok = store_.Write(job.rows, job.wait, failure);
+            lock.lock();
+            busy_ = false;
+            if (ok) {
+                ++landed_;
+            } else {
+                // What follows must not land without it: the main thread gathers them all
+                // into one commit of the current values.
+                failed_.push_back(std::move(job.rows));
+                failure_ = std::move(failure);
+                failing_ = true;
+            }
+            idle_.notify_all();
+        }
+        idle_.notify_all();
+    }
+
+    PreferenceStore& store_;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<Job> queue_;
+    bool busy_ = false, stop_ = false, failing_ = false;
+    int64_t landed_ = 0;
+    std::vector<Rows> failed_;
+    std::optional<Failure> failure_;
+    std::thread thread_;  // last: starts once everything above is made
+};
+
+PreferenceStore::Rows PreferenceStore::TakeRows() {
+    Rows out;
+    out.clearAll = clearAll_;
+    out.firstTicket = firstUncommitted_;
+    out.rows.reserve(dirty_.size());
+    for (const std::string& key : dirty_) {
+        auto it = entries_.find(key);
+        out.rows.emplace_back(
+            key, it == entries_.end() ? std::nullopt : std::optional<Value>(it->second));
+    }
+    dirty_.clear();
+    clearAll_ = false;
+    firstUncommitted_ = 0;
+    return out;
+}
+
+// The keys pend again; the next commit writes their values as they are then.
+void PreferenceStore::GiveBack(Rows rows) {
+    clearAll_ = clearAll_ || rows.clearAll;
+    for (auto& [key, value] : rows.rows) dirty_.insert(std::move(key));
+    if (rows.firstTicket && (!firstUncommitted_ || rows.firstTicket < firstUncommitted_))
+        firstUncommitted_ = rows.firstTicket;
+}
+
+bool PreferenceStore::Write(const Rows& rows, std::chrono::milliseconds wait, Failure& failure) {
     sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
-    auto fail = [&](const std::string& what) {
-        const int code = sqlite3_extended_errcode(db_);
-        std::string message = sqlite3_errmsg(db_);
+    auto fail = [&](std::string what) {
+        failure.code = sqlite3_extended_errcode(db_);
+        failure.message = sqlite3_errmsg(db_);
+        failure.what = std::move(what);
         Exec("ROLLBACK");
-        // Tried again at the next frame's end; a lock held by another program passes, so only
-        // the first failure of a run of them is worth a line.
-        commitRequested_ = true;
-        commitBroken_ = !IsBusy(code);
-        if (failedCommits_++ == 0)
-            Log::Error(*this, fmt::format("Saving the preference store {} failed ({}: {}); nothing "
-                                          "was written, the changes are kept and saving is tried "
-                                          "again.",
-                                          file_.string(), what, message));
         return false;
     };
     if (!Exec("BEGIN IMMEDIATE")) return fail("begin");
-    if (clearAll_ && !Exec("DELETE FROM preferences")) return fail("delete all");
+    if (rows.clearAll && !Exec("DELETE FROM preferences")) return fail("delete all");
     {
         Statement upsert(db_,
                          "INSERT OR REPLACE INTO preferences (key, kind, value) VALUES (?, ?, ?)");
         Statement erase(db_, "DELETE FROM preferences WHERE key = ?");
         if (!upsert.Ok() || !erase.Ok()) return fail("prepare");
-        for (const std::string& key : dirty_) {
-            auto it = entries_.find(key);
-            Statement& statement = it == entries_.end() ? erase : upsert;
+        for (const auto& [key, value] : rows.rows) {
+            Statement& statement = value ? upsert : erase;
             sqlite3_reset(statement.Get());
             sqlite3_clear_bindings(statement.Get());
             statement.BindText(1, key);
-            if (it != entries_.end()) {
+            if (value) {
                 std::visit(
                     [&](const auto& v) {
                         using V = std::decay_t<decltype(v)>;
@@ -483,22 +585,87 @@ bool PreferenceStore::Commit(std::chrono::milliseconds wait) {
                             statement.BindText(3, v);
                         }
                     },
-                    it->second);
+                    *value);
             }
             if (statement.Step() != SQLITE_DONE) return fail("write \"" + key + "\"");
         }
     }
     if (!Exec("COMMIT")) return fail("commit");
-    dirty_.clear();
-    clearAll_ = false;
-    firstUncommitted_ = 0;
+    return true;
+}
+
+void PreferenceStore::Failed(const Failure& failure) {
+    // Tried again at the next frame's end; a lock held by another program passes, so only the
+    // first failure of a run of them is worth a line.
+    commitRequested_ = true;
+    commitBroken_ = !IsBusy(failure.code);
+    if (failedCommits_++ == 0)
+        Log::Error(*this, fmt::format("Saving the preference store {} failed ({}: {}); nothing "
+                                      "was written, the changes are kept and saving is tried "
+                                      "again.",
+                                      file_.string(), failure.what, failure.message));
+}
+
+void PreferenceStore::Succeeded() {
     commitBroken_ = false;
-    ++commits_;
     if (failedCommits_ > 0)
         Log::Info(*this, fmt::format("The preference store {} is saved again, after {} failed "
                                      "attempts.",
                                      file_.string(), failedCommits_));
     failedCommits_ = 0;
+}
+
+void PreferenceStore::CollectBackground(bool wait) {
+    if (!writer_) return;
+    Writer::Results results = writer_->Take(wait);
+    if (results.landed > 0 && !results.failure) Succeeded();
+    if (results.failed.empty()) return;
+    commits_ -= static_cast<int64_t>(results.failed.size());
+    // Oldest first, so the earliest write ticket is the one still waiting.
+    for (Rows& rows : results.failed) GiveBack(std::move(rows));
+    Failed(results.failure.value_or(Failure{"write", "not written", SQLITE_BUSY}));
+}
+
+void PreferenceStore::CommitInBackground(std::chrono::milliseconds wait) {
+    CollectBackground(false);
+    if (!commitRequested_) return;
+    if (!db_ || !HasUnsavedChanges()) {
+        Commit(wait);  // nothing to write, or a store that cannot be written: as ever
+        return;
+    }
+    commitRequested_ = false;
+    if (!writer_) writer_ = std::make_unique<Writer>(*this);
+    ++commits_;
+    writer_->Hand(TakeRows(), wait);
+}
+
+void PreferenceStore::CommitAllRequestedInBackground(std::chrono::milliseconds wait) {
+    for (PreferenceStore* store : LiveStores()) store->CommitInBackground(wait);
+}
+
+bool PreferenceStore::Commit(std::chrono::milliseconds wait) {
+    // After everything handed to the writer thread, in order.
+    CollectBackground(true);
+    commitRequested_ = false;
+    if (!HasUnsavedChanges()) {
+        firstUncommitted_ = 0;
+        return true;
+    }
+    if (!db_) {
+        if (failedCommits_++ == 0)
+            Log::Error(*this, fmt::format("Cannot save: the preference store {} is not open.",
+                                          file_.string()));
+        return false;
+    }
+    Rows rows = TakeRows();
+    Failure failure;
+    if (!Write(rows, wait, failure)) {
+        GiveBack(std::move(rows));
+        Failed(failure);
+        return false;
+    }
+    ++commits_;
+    Succeeded();
     return true;
 }
 

@@ -4,8 +4,9 @@
 // Reads and writes work on memory. Commit() writes every change made since the last commit
 // (writes and deletes alike) in one transaction, so a crash or kill loses at most what was
 // never committed and never leaves a half-written store. Save() commits at once, or, while the
-// game's frame loop batches commits (StoreCommits), at the end of the frame: everything one
-// frame changes, in any store and by any model, lands in one transaction or not at all. A file that
+// game's frame loop batches commits (StoreCommits), at the end of the frame, written by the
+// store's writer thread: everything one frame changes, in any store and by any model, lands in
+// one transaction or not at all, in the order the frames made them. A file that
 // cannot be opened or read as a preference store is moved aside (".corrupt-<time>" appended to its
 // name), the error is logged, and the store starts empty; rows of an unknown kind or a mistyped
 // value are skipped with a logged error and left in the file untouched.
@@ -28,7 +29,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 
@@ -69,7 +72,8 @@ public:
     bool Commit(std::chrono::milliseconds wait = kLongWait);
     bool HasUnsavedChanges() const { return clearAll_ || !dirty_.empty(); }
     bool CommitRequested() const { return commitRequested_; }
-    // Transactions written since the store was opened.
+    // Transactions written since the store was opened; one handed to the writer thread counts
+    // from then on, and no longer if it fails.
     int64_t Commits() const { return commits_; }
 
     // How long one commit waits for a lock held by another program: inside a frame only briefly
@@ -83,10 +87,18 @@ public:
     static void EndBatching();
     static bool Batching();
     // Commits every store that asked since its last commit; false when one failed (it stays
-    // asked and is tried again by the next call).
+    // asked and is tried again by the next call). Waits for the stores' background writes first.
     static bool CommitAllRequested(std::chrono::milliseconds wait);
+    // The frame's end in the game: every store that asked hands its changes, as one
+    // transaction, to its writer thread, so the frame waits for no disk. The transactions land
+    // in order; one that fails (a lock held by another program, a full disk) is logged and its
+    // changes are pending again, with everything handed over after it, and asked again for the
+    // next call. Committed() tells when they are on disk.
+    static void CommitAllRequestedInBackground(std::chrono::milliseconds wait);
     // A ticket for everything written so far to any store, and whether all of it is on disk
-    // (stores that could not be opened never will be and do not count).
+    // (stores that could not be opened never will be and do not count). Waits for the
+    // background writes already handed over, so the answer is the one a commit made in the
+    // frame would have given.
     static uint64_t LastWrite();
     static bool Committed(uint64_t ticket);
 
@@ -96,6 +108,17 @@ public:
 
 private:
     using Value = std::variant<int, float, std::string>;
+    // What one commit writes: the current value of every changed key (none: delete it).
+    struct Rows {
+        bool clearAll = false;
+        std::vector<std::pair<std::string, std::optional<Value>>> rows;
+        uint64_t firstTicket = 0;
+    };
+    struct Failure {
+        std::string what, message;
+        int code = 0;
+    };
+    class Writer;
 
     enum class OpenResult { Ok, Corrupt, Unavailable };
     OpenResult Open();
@@ -109,6 +132,16 @@ private:
     bool Exec(const char* sql);
     void Assign(std::string_view key, Value value);
     void MarkChanged();
+    Rows TakeRows();
+    void GiveBack(Rows rows);
+    // Runs one transaction; touches nothing but the database, so the writer thread may call it.
+    bool Write(const Rows& rows, std::chrono::milliseconds wait, Failure& failure);
+    void Failed(const Failure& failure);
+    void Succeeded();
+    // Takes back what the writer thread finished: failures re-pend their changes. With `wait`,
+    // first lets it finish everything it was handed.
+    void CollectBackground(bool wait);
+    void CommitInBackground(std::chrono::milliseconds wait);
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
@@ -120,8 +153,9 @@ private:
     bool commitRequested_ = false;
     uint64_t firstUncommitted_ = 0;  // write ticket of the oldest change not yet committed
     int failedCommits_ = 0;          // in a row; the first and the recovery are logged
-    bool commitBroken_ = false;
-    int64_t commits_ = 0;  // the last commit failed for a reason waiting will not mend
+    bool commitBroken_ = false;      // the last commit failed for a reason waiting will not mend
+    int64_t commits_ = 0;
+    std::unique_ptr<Writer> writer_;  // started by the first background commit
 };
 
 }  // namespace platform

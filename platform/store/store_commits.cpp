@@ -14,7 +14,7 @@ StoreCommits::~StoreCommits() {
 }
 
 void StoreCommits::LateUpdate(World&) {
-    PreferenceStore::CommitAllRequested(PreferenceStore::kFrameWait);
+    PreferenceStore::CommitAllRequestedInBackground(PreferenceStore::kFrameWait);
 }
 
 bool StoreCommits::Flush() {

@@ -37,8 +37,10 @@ protected:
         return platform::DebugOptionsRegistry::Instance();
     }
     // What a fresh store handle reads from the file, once the frame's commit is done.
+    // The store file once the frame's commit, written in the background, is on disk.
     platform::PreferenceStore Stored() {
         Frame();
+        platform::PreferenceStore::Committed(platform::PreferenceStore::LastWrite());
         return platform::PreferenceStore(folder_ / "prefs.sqlite3");
     }
     template <class T>

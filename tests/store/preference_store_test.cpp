@@ -395,6 +395,58 @@ TEST(PreferenceStore, ALockedStoreIsRetriedOnLaterFramesWithoutLosingChanges) {
     platform::Log::SetStderrEnabled(true);
 }
 
+// The game's frames hand their commits to a writer thread. They land in order; while another
+// program holds the store, each frame's attempt fails, and what the later frames changed is
+// never written without what the failed one did: the store goes from one whole state to a later
+// whole state. One error line for the run of failures, one line when saving works again.
+TEST(PreferenceStore, BackgroundCommitsLandInOrderAndALockedStoreLosesNothing) {
+    TempFolder folder;
+    auto file = folder / "prefs.sqlite3";
+    platform::LogCapture log;
+    platform::Log::SetStderrEnabled(false);
+    PreferenceStore store(file);
+    PreferenceStore::BeginBatching();
+    auto frame = [&](const char* key, int value) {
+        store.SetInt(key, value);
+        EXPECT_TRUE(store.Save());
+        PreferenceStore::CommitAllRequestedInBackground(PreferenceStore::kFrameWait);
+        return PreferenceStore::LastWrite();
+    };
+    auto stored = [&](const char* key) { return PreferenceStore(file).GetInt(key, -1); };
+
+    for (int i = 1; i <= 20; ++i) frame("Counter", i);
+    EXPECT_TRUE(PreferenceStore::Committed(PreferenceStore::LastWrite()));
+    EXPECT_EQ(stored("Counter"), 20);
+    EXPECT_EQ(store.Commits(), 20);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    frame("Level Progression", 2);
+    const uint64_t ticket = frame("Level Index", 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(PreferenceStore::Committed(ticket));
+        EXPECT_TRUE(store.CommitRequested()) << "a failed commit is asked again";
+        PreferenceStore::CommitAllRequestedInBackground(PreferenceStore::kFrameWait);
+    }
+    EXPECT_FALSE(PreferenceStore::Committed(ticket));  // and nothing left on its way
+    EXPECT_EQ(log.Count(platform::LogLevel::Error), 1);
+    EXPECT_EQ(store.Commits(), 20);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(stored("Level Progression"), -1);
+    EXPECT_EQ(stored("Level Index"), -1);
+
+    frame("Counter", 21);
+    EXPECT_TRUE(PreferenceStore::Committed(PreferenceStore::LastWrite()));
+    EXPECT_EQ(stored("Level Progression"), 2);
+    EXPECT_EQ(stored("Level Index"), 1);
+    EXPECT_EQ(stored("Counter"), 21);
+    EXPECT_TRUE(log.Contains("is saved again", platform::LogLevel::Info));
+    PreferenceStore::EndBatching();
+    platform::Log::SetStderrEnabled(true);
+}
+
 // A child commits a counter over and over and reports each commit through a pipe; it is killed
 // at a random moment, many times. Every reopen must find the store whole, at the last commit.
 TEST(PreferenceStore, SurvivesBeingKilledInTheMiddleOfCommits) {
