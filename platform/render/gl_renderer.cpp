@@ -131,7 +131,8 @@ struct GlRenderer::Impl {
         size_t count;
         bool doubleSided;
         bool castShadows;
-        float depth;  // of its nearest instance
+        float depth;              // of its nearest instance
+        bool unshadowed = false;  // no shadow can reach it: drawn without the filter
     };
 
     // The lit program for each shadow filter (0, 1, 4, 9 taps) with and without highlights.
@@ -510,6 +511,11 @@ struct GlRenderer::Impl {
     // leave it out.
     template <typename Pick>
     void BuildBatches(std::vector<Batch>& out, const Pick& pick) {
+        BuildBatches(out, pick, [](const MeshDraw&) { return false; });
+    }
+    // The same, with draws that unshadowed picks kept in batches of their own.
+    template <typename Pick, typename Unshadowed>
+    void BuildBatches(std::vector<Batch>& out, const Pick& pick, const Unshadowed& unshadowed) {
         out.clear();
         for (size_t i = 0; i < scene.opaque.size(); ++i) {
             const MeshDraw& d = scene.opaque[i];
@@ -517,12 +523,13 @@ struct GlRenderer::Impl {
             if (!mesh) continue;
             const size_t at = instances.size() / kInstanceFloats;
             PushInstance(instances, d);
+            const bool plain = unshadowed(d);
             if (!out.empty() && out.back().mesh == mesh &&
                 out.back().doubleSided == d.doubleSided &&
-                out.back().castShadows == d.castShadows) {
+                out.back().castShadows == d.castShadows && out.back().unshadowed == plain) {
                 ++out.back().count;
             } else {
-                out.push_back({mesh, at, 1, d.doubleSided, d.castShadows, d.viewDepth});
+                out.push_back({mesh, at, 1, d.doubleSided, d.castShadows, d.viewDepth, plain});
             }
         }
     }
@@ -638,8 +645,22 @@ struct GlRenderer::Impl {
             if (d.receiveShadows) lowestReceiver = std::min(lowestReceiver, d.worldBounds.Min().y);
             return true;
         };
-        BuildBatches(batches,
-                     [&](const MeshDraw& d, size_t) { return seen(d) ? d.mesh : nullptr; });
+        // A receiver wholly beyond the shadow distance (where shadows have faded out), one that
+        // receives none or an unlit one shows no shadow: on a software rasteriser the filter
+        // is paid by every fragment of the program, so those draw without it.
+        auto unshadowed = [&](const MeshDraw& d) {
+            if (!d.receiveShadows || d.unlit > 0.5f) return true;
+            const Vec3 gap =
+                Vec3::Max(Vec3{std::abs(scene.cameraPosition.x - d.worldBounds.center.x),
+                               std::abs(scene.cameraPosition.y - d.worldBounds.center.y),
+                               std::abs(scene.cameraPosition.z - d.worldBounds.center.z)} -
+                              d.worldBounds.extents,
+                          Vec3{});
+            return gap.Length() > shadowDistance * 1.001f;
+        };
+        BuildBatches(
+            batches, [&](const MeshDraw& d, size_t) { return seen(d) ? d.mesh : nullptr; },
+            unshadowed);
         visibleBlended.clear();
         for (const MeshDraw& d : scene.blended)
             if (seen(d)) visibleBlended.push_back(&d);
@@ -795,34 +816,41 @@ struct GlRenderer::Impl {
         glFrontFace(GL_CW);
         glCullFace(GL_BACK);
         Program* litProgram = Lit(quality, shadows);
-        if (!litProgram) return;
-        Program& lit = *litProgram;
-        glUseProgram(lit.id);
-        lit.Set("uViewProj", viewProj);
-        lit.Set("uLightViewProj", lightVP);
-        lit.Set("uNormalOffset", 2.0f * shadowDistance / static_cast<float>(shadowSize));
-        lit.Set("uLightDir", lightDir);
-        lit.Set("uLightColor", Linear(lc) * li);
-        lit.Set("uAmbientSky", Linear(rs.ambientSky) * rs.ambientIntensity);
-        lit.Set("uAmbientGround", Linear(rs.ambientGround) * rs.ambientIntensity);
-        lit.Set("uCameraPos", scene.cameraPosition);
-        lit.Set("uFogColor", Linear(rs.fogColor));
-        lit.Set("uFogParams", Vec3{rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f});
-        // The frame's map is a window of the cached one when that is good: same texels.
-        const int readSide = fromCache ? cacheSide : shadowSize;
-        const float toRead = 1.0f / static_cast<float>(readSide);
-        lit.Set("uShadowParams",
-                Vec3{light ? light->shadowStrength : 0.0f, toRead, shadowDistance});
-        lit.Set(
-            "uShadowWindow",
-            Vec3{static_cast<float>(shadowSize) * toRead,
-                 fromCache ? static_cast<float>(casterCache.OffsetX(frameGrid)) * toRead : 0.0f,
-                 fromCache ? static_cast<float>(casterCache.OffsetY(frameGrid)) * toRead : 0.0f});
-        lit.Set("uUnlit", unlitBaseline ? 1.0f : 0.0f);
+        Program* plainProgram = shadows ? Lit(quality, false) : litProgram;
+        if (!litProgram || !plainProgram) return;
+        for (Program* program : {plainProgram, litProgram}) {
+            Program& lit = *program;
+            glUseProgram(lit.id);
+            lit.Set("uViewProj", viewProj);
+            lit.Set("uLightViewProj", lightVP);
+            lit.Set("uNormalOffset", 2.0f * shadowDistance / static_cast<float>(shadowSize));
+            lit.Set("uLightDir", lightDir);
+            lit.Set("uLightColor", Linear(lc) * li);
+            lit.Set("uAmbientSky", Linear(rs.ambientSky) * rs.ambientIntensity);
+            lit.Set("uAmbientGround", Linear(rs.ambientGround) * rs.ambientIntensity);
+            lit.Set("uCameraPos", scene.cameraPosition);
+            lit.Set("uFogColor", Linear(rs.fogColor));
+            lit.Set("uFogParams", Vec3{rs.fogStart, rs.fogEnd, rs.fog ? 1.0f : 0.0f});
+            // The frame's map is a window of the cached one when that is good: same texels.
+            const int readSide = fromCache ? cacheSide : shadowSize;
+            const float toRead = 1.0f / static_cast<float>(readSide);
+            lit.Set("uShadowParams",
+                    Vec3{light ? light->shadowStrength : 0.0f, toRead, shadowDistance});
+            lit.Set(
+                "uShadowWindow",
+                Vec3{static_cast<float>(shadowSize) * toRead,
+                     fromCache ? static_cast<float>(casterCache.OffsetX(frameGrid)) * toRead : 0.0f,
+                     fromCache ? static_cast<float>(casterCache.OffsetY(frameGrid)) * toRead
+                               : 0.0f});
+            lit.Set("uUnlit", unlitBaseline ? 1.0f : 0.0f);
+            lit.SetInt("uShadowMap", 0);
+        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, fromCache ? liveTex : shadowTex);
-        lit.SetInt("uShadowMap", 0);
+        Program* inUse = litProgram;
         for (const Batch& b : batches) {
+            Program* wanted = b.unshadowed ? plainProgram : litProgram;
+            if (wanted != inUse) glUseProgram((inUse = wanted)->id);
             if (b.doubleSided)
                 glDisable(GL_CULL_FACE);
             else
@@ -848,7 +876,8 @@ struct GlRenderer::Impl {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++drawCalls;
 
-        // Blended meshes, back to front.
+        // Blended meshes, back to front, lit as the opaque ones (the sky's program is bound).
+        glUseProgram(litProgram->id);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

@@ -206,6 +206,34 @@ TEST_F(RenderWindowTest, ACasterOutOfViewStillShadowsTheView) {
     EXPECT_LT(shadowed, open - 35) << "shadowed " << shadowed << ", open " << open;
 }
 
+// A see-through mesh is drawn over what lies behind it, tinting it.
+TEST_F(RenderWindowTest, ASeeThroughMeshTintsWhatIsBehindIt) {
+    World world;
+    HostOptions options;
+    options.width = 270;
+    options.height = 480;
+    AppHost host(world, options);
+    ASSERT_TRUE(host.Open());
+    DemoSceneOptions so = SlabOnly();
+    so.ui = false;
+    DemoScene scene = BuildDemoScene(world, so);
+    auto colourAtSlab = [&] {
+        host.Step();
+        Image img;
+        EXPECT_TRUE(host.renderer().ReadPixels(img.rgba, img.width, img.height));
+        Vec3 p = scene.camera->WorldToScreenPoint(scene.slab->transform().Position());
+        return img.At({p.x, p.y});
+    };
+    auto* renderer = scene.slab->GetComponent<MeshRenderer>();
+    renderer->material()->SetColor(Color{0.1f, 0.2f, 1.0f, 0.5f});
+    const Color tinted = colourAtSlab();
+    scene.slab->SetActive(false);
+    const Color behind = colourAtSlab();
+    EXPECT_GT(tinted.b - tinted.r, behind.b - behind.r + 40)
+        << "tinted " << tinted.r << "," << tinted.g << "," << tinted.b << " behind " << behind.r
+        << "," << behind.g << "," << behind.b;
+}
+
 // Still casters come from the cached map once they have kept still: the picture is the one
 // drawing every caster each frame gives, after the camera has moved within the map too.
 TEST_F(RenderWindowTest, StillCastersFromTheCachedMapDrawTheSamePicture) {
