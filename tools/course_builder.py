@@ -116,7 +116,7 @@ def templates():
     t = {}
     # A giant hand on an arm that swings up beside the walkway and slams down across it.
     t["stomping_hand"] = obj("Stomping Hand", rotation=[90, 0, 0], components=[
-        body(isKinematic=True, mass=20), comp("StompingHand", rotTime=1.2)], children=[
+        body(isKinematic=True, mass=20), comp("StompingHand", rotTime=1.2, stompSound="HandStomp")], children=[
         visual("Shoulder", [0, 0, 0], [0.6, 0.6, 0.6], OBSTACLE_PURPLE, "sphere"),
         obj("Arm", [0, 0, 1.1], scale=[0.36, 0.36, 2.0],
             components=[mesh("roundedBox", OBSTACLE_PURPLE, bevel=0.4), box_collider()]),
@@ -126,7 +126,8 @@ def templates():
     ])
     # A bat on a post that turns in quarter turns; two of them sweep across the walkway.
     t["baseball_bat"] = obj("Baseball Bat", components=[
-        body(isKinematic=True, mass=20), comp("Baseball", quarterRotateAm=0.8)], children=[
+        body(isKinematic=True, mass=20), comp("Baseball", quarterRotateAm=0.8),
+        comp("HitSoundView", sound="BatWhack", minSpeed=1.5)], children=[
         visual("Post", [0, 0.6, 0], [0.5, 1.2, 0.5], STEEL, "cylinder"),
         obj("Bat", [0, 0.75, 1.9], scale=[0.34, 0.34, 3.0],
             components=[mesh("capsule", WOOD), box_collider()]),
@@ -140,7 +141,8 @@ def templates():
         comp("BallColors", colors=["#FF5A5F", "#FFD23F", "#3BCEAC", "#0EAD69", "#540D6E"]),
         mesh("sphere", "#FFFFFF", glossiness=0.6)])
     t["ball_shooter"] = obj("Ball Shooter", rotation=[0, 90, 0], components=[
-        comp("BallShooter", shootForce=7, scale=0.9, ball="props/beach_ball")], children=[
+        comp("BallShooter", shootForce=7, scale=0.9, ball="props/beach_ball",
+             shotSound="LauncherShot")], children=[
         visual("Barrel", [0, 0, -0.4], [0.9, 0.9, 1.4], OBSTACLE_ORANGE, "cylinder",
                rotation=[90, 0, 0]),
         visual("Muzzle", [0, 0, 0.3], [1.0, 0.15, 1.0], "#333344", "cylinder", rotation=[90, 0, 0]),
@@ -153,7 +155,7 @@ def templates():
                 components=[mesh("roundedBox", OBSTACLE_ORANGE, bevel=0.2), box_collider()]),
             visual("Window", [0, 1.4, -0.12], [0.8, 0.5, 0.02], GLASS),
             obj("Sensor", [0.6, 1.0, 1.6],
-                components=[box_collider([2.6, 2.0, 1.0], isTrigger=True), comp("BallPitDoor")]),
+                components=[box_collider([2.6, 2.0, 1.0], isTrigger=True), comp("BallPitDoor", openSound="DoorSlide")]),
         ]),
     ])
     for name, kind, size, color, mass in [("carrot", "capsule", [0.16, 0.5, 0.16], "#FF8C1A", 0.4),
@@ -250,7 +252,7 @@ def templates():
         body(mass=60, drag=0.6, constraints=16 | 32 | 64),
         box_collider([1.8, 1.5, 3.2], center=[0, 0.95, 0],
                      material={"name": "Tyres", "dynamicFriction": 0.05, "staticFriction": 0.05}),
-        comp("AmbulanceView", force=260)], children=[
+        comp("AmbulanceView", force=260, sirenSound="AmbulanceSiren")], children=[
         visual("Body", [0, 1.05, -0.3], [1.8, 1.5, 2.6], "#FFFFFF", "roundedBox", bevel=0.2),
         visual("Cab", [0, 0.8, 1.25], [1.7, 1.0, 0.8], "#FFFFFF", "roundedBox", bevel=0.3),
         visual("Windscreen", [0, 1.05, 1.66], [1.4, 0.4, 0.02], GLASS),
@@ -282,14 +284,15 @@ def templates():
     for name, size, color in [("snow_block", [0.5, 0.35, 0.35], "#F1FAFF"),
                               ("ice_chunk", [0.35, 0.3, 0.4], "#A8DADC")]:
         t[name] = obj(name.replace("_", " ").title(), scale=size, components=[
-            mesh("roundedBox", color, bevel=0.3), box_collider(), body(mass=0.3)])
+            mesh("roundedBox", color, bevel=0.3), box_collider(), body(mass=0.3),
+            comp("HitSoundView", sound="SnowCrunch", minSpeed=0.6)])
     t["snow_heap"] = obj("Snow Heap", components=[
         comp("HeapView", count=10, templates=["props/snow_block", "props/ice_chunk"],
              center=[0, 0.8, 0], extents=[0.8, 0.5, 1.0])], children=[
         visual("Mound", [0, 0, 0], [2.0, 0.6, 2.4], "#FFFFFF", "sphere")])
     t["gum"] = obj("Gum", scale=0.3, components=[
         mesh("sphere", "#FF8FAB", glossiness=0.7), sphere_collider(0.5), body(mass=0.15),
-        comp("StickyObjectView")])
+        comp("StickyObjectView", stickSound="GumStick")])
     # Pack pieces: a lift that goes up and down, and a board on a balance axis.
     t["lift_platform"] = obj("Lift Platform", children=[
         obj("Platform", layer="Water", components=[

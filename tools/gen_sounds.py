@@ -342,6 +342,67 @@ def vase_break():
     return mix(clunk, body, crunch, *clinks, offsets=[0.0, 0.0, 0.004] + at)
 
 
+def launcher_shot():
+    # A soft cannon: a low "thoomp" of air pushed out of the barrel and a little pop on top.
+    thump = tone(190, 0.3, 1.0, attack=0.003, decay=0.06, freq_end=60,
+                 harmonics=((1, 1.0), (2, 0.25)))
+    puff = noise(0.22, 0.6, cutoff=1200, cutoff_end=400, attack=0.004, decay=0.05, seed=151)
+    pop = tone(620, 0.04, 0.35, attack=0.001, decay=0.008, freq_end=420)
+    return mix(thump, puff, pop)
+
+
+def hand_stomp():
+    # A giant padded hand slamming the walkway: a deep whump, the slap of the palm and a short
+    # rumble of the boards under it.
+    whump = tone(90, 0.5, 1.0, attack=0.002, decay=0.1, freq_end=48,
+                 harmonics=((1, 1.0), (2, 0.35), (3, 0.1)))
+    slap = noise(0.06, 0.5, cutoff=2500, attack=0.0008, decay=0.012, seed=161)
+    rumble = noise(0.45, 0.5, cutoff=260, attack=0.004, decay=0.12, seed=162)
+    return mix(whump, slap, rumble)
+
+
+def ambulance_siren():
+    # The ambulance setting off: its two-tone call, twice, soft-edged so it warns, not hurts.
+    hi, lo = 932.3, 739.99
+    notes = [brass(f, 0.3, 0.5, decay=1.0) for f in (hi, lo, hi, lo)]
+    return mix(*notes, offsets=[0.0, 0.3, 0.6, 0.9])
+
+
+def bat_whack():
+    # A wooden bat meeting the body: a hollow knock with wood's uneven partials and a slap.
+    knock = tone(280, 0.22, 1.0, attack=0.001, decay=0.035, freq_end=240,
+                 harmonics=((1, 1.0), (2.13, 0.45), (3.47, 0.2)))
+    slap = noise(0.05, 0.6, cutoff=3200, attack=0.0008, decay=0.01, seed=171)
+    return mix(knock, slap)
+
+
+def gum_stick():
+    # A wet squelch: a soft gliding blob of a tone under a bubbly smear of noise.
+    blob = tone(320, 0.25, 0.8, attack=0.01, decay=0.07, freq_end=170, vibrato=0.06,
+                vibrato_rate=28.0, harmonics=((1, 1.0), (2, 0.3)))
+    smear = noise(0.2, 0.5, cutoff=900, cutoff_end=350, attack=0.008, decay=0.05, seed=181)
+    return mix(blob, smear)
+
+
+def door_slide():
+    # The ball-pit door rolling aside on its runner and knocking against its stop.
+    roll = noise(0.8, 0.6, cutoff=500, cutoff_end=1400, attack=0.15, decay=0.5, seed=191)
+    hum = tone(140, 0.8, 0.25, attack=0.15, decay=0.5, freq_end=180,
+               harmonics=((1, 1.0), (2, 0.4), (3, 0.2)))
+    stop = tone(210, 0.18, 0.7, attack=0.001, decay=0.035, harmonics=((1, 1.0), (2.4, 0.3)))
+    return mix(roll, hum, stop, offsets=[0.0, 0.0, 0.78])
+
+
+def snow_crunch():
+    # Pushing into packed snow: a quick run of dry crunches over a soft muffled thud.
+    rnd = random.Random(201)
+    grains = [highpass(noise(0.03, rnd.uniform(0.5, 0.9), cutoff=rnd.uniform(2000, 3600),
+                             attack=0.0008, decay=0.006, seed=202 + i), 800) for i in range(7)]
+    at = [0.012 * i + rnd.uniform(0, 0.01) for i in range(7)]
+    thud = tone(110, 0.15, 0.5, attack=0.002, decay=0.035, freq_end=80)
+    return mix(thud, *grains, offsets=[0.0] + at)
+
+
 def coin():
     return mix(bell(1975.5, 0.12, 0.6), bell(2637.0, 0.35, 0.7), offsets=[0.0, 0.07])
 
@@ -376,7 +437,8 @@ def main():
         write(os.path.join(out_dir, f"footstep_{v + 1}.wav"), footstep(v), 0.55)
     add("FootStep", [f"footstep_{v + 1}.wav" for v in range(4)], 0.6, [0.94, 1.0, 1.06])
     write(os.path.join(out_dir, "fall.wav"), fall(), 0.7)
-    add("CharacterFall", ["fall.wav"], 0.8, [0.95, 1.05])
+    # A tumble touches the ground with several body parts at once: one thud for them all.
+    add("CharacterFall", ["fall.wav"], 0.8, [0.95, 1.05], min_interval=0.12)
     write(os.path.join(out_dir, "hurt.wav"), hurt(), 0.6)
     add("CharacterHurt", ["hurt.wav"], 0.8, [0.97, 1.03])
     write(os.path.join(out_dir, "finish_jingle.wav"), jingle(), 0.7)
@@ -408,6 +470,20 @@ def main():
     add("GlassBreak", ["glass_break.wav"], 0.8, [0.94, 1.0, 1.06], min_interval=0.05)
     write(os.path.join(out_dir, "vase_break.wav"), vase_break(), 0.6)
     add("VaseBreak", ["vase_break.wav"], 0.8, [0.95, 1.05], min_interval=0.05)
+    write(os.path.join(out_dir, "launcher_shot.wav"), launcher_shot(), 0.5)
+    add("LauncherShot", ["launcher_shot.wav"], 0.6, [0.96, 1.04], min_interval=0.1)
+    write(os.path.join(out_dir, "hand_stomp.wav"), hand_stomp(), 0.6)
+    add("HandStomp", ["hand_stomp.wav"], 0.75, [0.97, 1.03], min_interval=0.2)
+    write(os.path.join(out_dir, "ambulance_siren.wav"), ambulance_siren(), 0.4)
+    add("AmbulanceSiren", ["ambulance_siren.wav"], 0.6, min_interval=1.0)
+    write(os.path.join(out_dir, "bat_whack.wav"), bat_whack(), 0.6)
+    add("BatWhack", ["bat_whack.wav"], 0.8, [0.95, 1.05], min_interval=0.3)
+    write(os.path.join(out_dir, "gum_stick.wav"), gum_stick(), 0.5)
+    add("GumStick", ["gum_stick.wav"], 0.7, [0.94, 1.06], min_interval=0.1)
+    write(os.path.join(out_dir, "door_slide.wav"), door_slide(), 0.45)
+    add("DoorSlide", ["door_slide.wav"], 0.7, min_interval=0.5)
+    write(os.path.join(out_dir, "snow_crunch.wav"), snow_crunch(), 0.45)
+    add("SnowCrunch", ["snow_crunch.wav"], 0.6, [0.93, 1.0, 1.07], min_interval=0.25)
 
     with open(os.path.join(out_dir, "sounds.json"), "w") as f:
         json.dump({"sounds": manifest}, f, indent=2, sort_keys=True)

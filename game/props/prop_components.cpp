@@ -103,23 +103,28 @@ uint8_t ToByte(float v) {
 void RegisterObstacles(platform::ComponentRegistry& r) {
     using namespace level_props;
     // Times in seconds, speeds in world units per second, forces as the physics reads them.
+    // Sounds are named as in content/sounds/sounds.json; without one the prop is silent.
     r.Register<StompingHand>("StompingHand", [](StompingHand& c, const FieldReader& f) {
         c.RotTime = ReadSeconds(f, "rotTime", 1);
+        c.stompSound = f.String("stompSound", "");
     });
     r.Register<Baseball>("Baseball", [](Baseball& c, const FieldReader& f) {
         c.QuarterRotateAm = ReadSeconds(f, "quarterRotateAm", 1);
     });
-    // BallShooter: "shootForce", "scale", "ball" (template name).
+    // BallShooter: "shootForce", "scale", "ball" (template name), "shotSound".
     r.Register<BallShooter>("BallShooter", [](BallShooter& c, const FieldReader& f) {
         c.ShootForce = ReadFinite(f, "shootForce", 5);
         c.Scale = ReadFinite(f, "scale", 1);
         c.BallGO = f.String("ball", "");
+        c.shotSound = f.String("shotSound", "");
     });
     // BallColors: "colors", a list of colours.
     r.Register<BallColors>("BallColors", [](BallColors& c, const FieldReader& f) {
         c.BallMats = ReadColours(f, "colors");
     });
-    r.Register<BallPitDoor>("BallPitDoor");
+    r.Register<BallPitDoor>("BallPitDoor", [](BallPitDoor& c, const FieldReader& f) {
+        c.openSound = f.String("openSound", "");
+    });
     r.Register<Vegetable>("Vegetable");
     // VegetableRain: "vegetables" (template names), "offsetMin", "offsetMax", "rainTime".
     r.Register<VegetableRain>("VegetableRain", [](VegetableRain& c, const FieldReader& f) {
@@ -185,6 +190,7 @@ void RegisterObstacles(platform::ComponentRegistry& r) {
 void RegisterViews(platform::ComponentRegistry& r) {
     r.Register<AmbulanceView>("AmbulanceView", [](AmbulanceView& c, const FieldReader& f) {
         c.force = ReadFinite(f, "force", 10);
+        c.sirenSound = f.String("sirenSound", "");
     });
     // AxeView: "velocity" (radians per second), "minimumImpact" (N s), "transparencyToCamera"
     // (a scaled curve of opacity over distance), "block" (path of the renderer that fades).
@@ -213,7 +219,14 @@ void RegisterViews(platform::ComponentRegistry& r) {
         c.templates = ReadNames(f, "templates");
         c.bounds = {f.Vector3("center", {}), f.Vector3("extents", {})};
     });
-    r.Register<StickyObjectView>("StickyObjectView");
+    r.Register<StickyObjectView>("StickyObjectView", [](StickyObjectView& c, const FieldReader& f) {
+        c.stickSound = f.String("stickSound", "");
+    });
+    // HitSoundView: "sound", "minSpeed" (world units per second).
+    r.Register<HitSoundView>("HitSoundView", [](HitSoundView& c, const FieldReader& f) {
+        c.sound = f.String("sound", "");
+        c.minSpeed = ReadFinite(f, "minSpeed", 1);
+    });
     if (!r.Has("ColliderRelay")) r.Register<ColliderRelay>("ColliderRelay");
 }
 

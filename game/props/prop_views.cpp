@@ -39,7 +39,10 @@ void AmbulanceView::Inject(platform::di::Container& container) {
 void AmbulanceView::Awake() {
     rigidbody = GetComponent<platform::Rigidbody>();
     if (!container_) return;
-    container_->Signals().Subscribe<corvane::LevelStartSignal>(*this, [this] { drive = true; });
+    container_->Signals().Subscribe<corvane::LevelStartSignal>(*this, [this] {
+        if (!drive) level_props::PlayPropSound(*this, sirenSound);
+        drive = true;
+    });
 }
 
 PlayerController* AmbulanceView::Player() {
@@ -114,6 +117,14 @@ void BreakableView::OnCollisionEnter(const platform::Collision& collision) {
     breakable->Break();
 }
 
+// ---- HitSoundView ----
+
+void HitSoundView::OnCollisionEnter(const platform::Collision& collision) {
+    if (!collision.collider || collision.relativeVelocity.Length() < minSpeed) return;
+    if (PlayerController::GetFromCollider(*collision.collider))
+        level_props::PlayPropSound(*this, sound);
+}
+
 // ---- CarpetView ----
 
 void CarpetView::Inject(platform::di::Container& container) {
@@ -162,6 +173,7 @@ void StickyObjectView::OnCollisionEnter(const platform::Collision& collision) {
     if (!PlayerController::GetFromCollider(*collision.collider)) return;
     onTrigger.Raise();
     isTriggered = true;
+    level_props::PlayPropSound(*this, stickSound);
     if (collider) collider->SetEnabled(false);
     if (rigidbody) rigidbody->SetIsKinematic(true);
     transform().SetParent(&collision.collider->transform(), true);

@@ -37,7 +37,8 @@ public:
     void OnCollisionEnter(const platform::Collision& collision) override;
     bool Driving() const { return drive; }
 
-    float force = 10;  // world units
+    float force = 10;        // world units
+    std::string sirenSound;  // heard as it sets off
 
 private:
     PlayerController* Player();
@@ -93,6 +94,16 @@ private:
     Breakable* breakable = nullptr;
 };
 
+// Heard when the character runs into the prop, or the prop into it, at `minSpeed` or faster;
+// resting contact is silent.
+class HitSoundView : public platform::Component {
+public:
+    void OnCollisionEnter(const platform::Collision& collision) override;
+
+    std::string sound;
+    float minSpeed = 1;  // relative speed of the hit, world units per second
+};
+
 // A cloth the character's body drapes and pushes.
 class CarpetView : public platform::Component {
 public:
@@ -122,6 +133,7 @@ public:
     bool IsTriggered() const { return isTriggered; }
 
     RelayEvent<> onTrigger;
+    std::string stickSound;
 
 private:
     bool isTriggered = false;

@@ -57,6 +57,9 @@ void StompingHand::Start() {
     s->AppendInterval(t);
     s->Append(TweenBodyRotation(*_rigidbody, kDown, t / 2, Ease::OutBounce));
     s->AppendInterval(t / 2);
+    // An out-bounce first reaches its end at 1/2.75 of its time: the moment of the slam.
+    if (!stompSound.empty())
+        s->InsertCallback(2 * t + t / 2 / 2.75f, [this] { PlayPropSound(*this, stompSound); });
     sequence_ = Forever(*this, s);
 }
 
@@ -103,6 +106,7 @@ void BallShooter::Shoot() {
     else
         platform::Log::Error(*this, "ball template \"" + BallGO + "\" has no rigid body");
     DestroyAfter(*this, ball, kBallLife);
+    PlayPropSound(*this, shotSound);
 }
 
 // ---- BallColors ----
@@ -127,6 +131,7 @@ void BallPitDoor::OnTriggerEnter(platform::Collider& other) {
     platform::Transform* door = transform().Parent();
     if (!door) return;
     world().GetSystem<platform::TweenEngine>().LocalMoveX(*door, -1, 1)->SetTarget(door);
+    PlayPropSound(*this, openSound);
 }
 
 // ---- VegetableRain ----

@@ -27,7 +27,8 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    float RotTime = 1;  // seconds of the raise; one cycle lasts three times this
+    float RotTime = 1;       // seconds of the raise; one cycle lasts three times this
+    std::string stompSound;  // heard as the palm meets the walkway
 
     static constexpr platform::Vec3 kRaised{180, -90, -90};
     static constexpr platform::Vec3 kDown{90, 0, 0};
@@ -59,6 +60,7 @@ public:
     float ShootForce = 5;  // velocity change, world units per second
     float Scale = 1;
     std::string BallGO;  // template of the ball; it must carry a rigid body
+    std::string shotSound;
 
     static constexpr float kInterval = 3;
     static constexpr float kBallLife = 5;
@@ -79,6 +81,8 @@ class BallPitDoor : public platform::Component {
 public:
     void OnTriggerEnter(platform::Collider& other) override;
     bool Moved() const { return _moved; }
+
+    std::string openSound;
 
 private:
     bool _moved = false;

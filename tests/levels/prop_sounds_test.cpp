@@ -1,6 +1,7 @@
 // Props heard in the real game: the holding walk breaks the glass of the Glass Shop, and each
-// pane is heard as it shatters. A bank whose glass sound is broken says which file, and the
-// course plays on without it.
+// pane is heard as it shatters; a bank whose glass sound is broken says which file, and the
+// course plays on without it. On the other built courses the walk meets launchers, hands, gum,
+// a bat, a door and an ambulance, and hears each as the shipped content names it.
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,48 @@ INSTANTIATE_TEST_SUITE_P(Sounds, GlassShop,
                          ::testing::Values(Bank{"AsShipped", false}, Bank{"BrokenGlassFile", true}),
                          [](const ::testing::TestParamInfo<Bank>& info) {
                              return std::string(info.param.name);
+                         });
+
+struct PropSound {
+    const char* sound;
+    int level;  // place in the order
+    const char* sceneName;
+    int atLeast;
+};
+void PrintTo(const PropSound& h, std::ostream* os) {
+    *os << h.sound;
+}
+
+class PropCourse : public stumbrix::testing::CourseGame,
+                   public ::testing::WithParamInterface<PropSound> {};
+
+TEST_P(PropCourse, TheWalkHearsTheProp) {
+    const PropSound& heard = GetParam();
+    platform::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(heard.level));
+    ASSERT_EQ(session_->CurrentLevelName(), heard.sceneName);
+    bool finished = false;
+    session_->SetLevelFinishedCallback(
+        [&](const stumbrix::LevelFinishedInfo&) { finished = true; });
+    Walk("hold");
+    ASSERT_TRUE(RunUntil([&] { return finished; }, 60)) << "the level never ended";
+    EXPECT_GE(Heard(heard.sound), heard.atLeast);
+    EXPECT_FALSE(log.Contains("No sound named", platform::LogLevel::Warning));
+    EXPECT_EQ(log.Count(platform::LogLevel::Error), 0);
+}
+
+// Counts as the holding walk meets them: a volley of both launchers every 3 s of a 21 s
+// course, the hand slamming every 3.6 s until it strikes, the others at least once.
+INSTANTIATE_TEST_SUITE_P(BuiltCourses, PropCourse,
+                         ::testing::Values(PropSound{"LauncherShot", 10, "Beach Balls", 6},
+                                           PropSound{"VaseBreak", 10, "Beach Balls", 1},
+                                           PropSound{"HandStomp", 12, "Stomping Hand", 3},
+                                           PropSound{"GumStick", 13, "Gum Drops", 1},
+                                           PropSound{"BatWhack", 15, "Bat Swing", 1},
+                                           PropSound{"DoorSlide", 18, "Ball Pit", 1},
+                                           PropSound{"AmbulanceSiren", 23, "Ambulance", 1}),
+                         [](const ::testing::TestParamInfo<PropSound>& info) {
+                             return std::string(info.param.sound);
                          });
 
 }  // namespace

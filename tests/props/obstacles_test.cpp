@@ -40,21 +40,9 @@ protected:
         body->SetIsKinematic(true);
         return {Add<T>(*go), body};
     }
-    // The game's sounds, switched on, every start written down.
-    RecordingAudioBackend& Listen() {
-        auto& bank = world.GetSystem<SoundBank>();
-        auto backend = std::make_unique<RecordingAudioBackend>();
-        RecordingAudioBackend& speaker = *backend;
-        bank.SetBackend(std::move(backend));
-        bank.LoadManifest(STX_SOURCE_DIR "/content/sounds/sounds.json");
-        bank.Initialize();
-        return speaker;
-    }
+    RecordingAudioBackend& Listen() { return props_testing::Listen(world); }
     int Heard(const RecordingAudioBackend& speaker, const std::string& sound) {
-        int n = 0;
-        for (const auto& start : speaker.Starts())
-            n += world.GetSystem<SoundBank>().SoundOfClip(start.clip) == sound;
-        return n;
+        return props_testing::Heard(world, speaker, sound);
     }
 };
 
@@ -98,6 +86,29 @@ TEST_F(ObstaclesTest, StompingHandRaisesHoldsAndSlamsOnItsPeriod) {
     EXPECT_GT(Off(*body, StompingHand::kRaised), 20.0f);
 }
 
+TEST_F(ObstaclesTest, StompingHandIsHeardAsItSlamsDownEachCycle) {
+    RecordingAudioBackend& speaker = Listen();
+    auto [hand, body] = Turner<StompingHand>(StompingHand::kDown);
+    hand->RotTime = 0.5f;
+    hand->stompSound = "HandStomp";
+    std::vector<float> heardAt;
+    std::vector<float> offDownThen;
+    RunFor(4.6f, [&] {
+        if (Heard(speaker, "HandStomp") == static_cast<int>(heardAt.size())) return;
+        heardAt.push_back(Now());
+        offDownThen.push_back(Off(*body, StompingHand::kDown));
+    });
+    // The slam lands 1/2.75 into the 0.25 s stomp, 1 s into each 1.5 s cycle; it is heard in
+    // the step that crosses it (the cycle counts from the hand's first frame), palm down.
+    ASSERT_EQ(heardAt.size(), 3u);
+    for (size_t i = 0; i < heardAt.size(); ++i) {
+        const float slam = 1.0f + 0.25f / 2.75f + 1.5f * i;
+        EXPECT_GE(heardAt[i], slam) << i;
+        EXPECT_LE(heardAt[i], slam + 2 * kFrame) << i;
+        EXPECT_LT(offDownThen[i], 10.0f) << "heard while the palm was still up";
+    }
+}
+
 TEST_F(ObstaclesTest, BaseballTurnsThreeQuartersSteadilyThenBouncesHomeAndRests) {
     auto [bat, body] = Turner<Baseball>({0, 0, 0});
     bat->QuarterRotateAm = 0.4f;  // one cycle: 4 quarter turns of 0.4 s, then 0.6 s of rest
@@ -129,6 +140,8 @@ TEST_F(ObstaclesTest, BallShooterThrowsABallEveryThreeSecondsThatLivesFive) {
     shooter->ShootForce = 4;
     shooter->Scale = 0.5f;
     shooter->BallGO = "test_ball";
+    shooter->shotSound = "LauncherShot";
+    RecordingAudioBackend& speaker = Listen();
     auto alive = [&] {
         int n = 0;
         for (auto& go : world.Objects())
@@ -137,8 +150,10 @@ TEST_F(ObstaclesTest, BallShooterThrowsABallEveryThreeSecondsThatLivesFive) {
     };
     RunFor(2.9f);
     EXPECT_EQ(alive(), 0);
+    EXPECT_EQ(Heard(speaker, "LauncherShot"), 0);
     RunFor(0.2f);
     ASSERT_EQ(alive(), 1);
+    EXPECT_EQ(Heard(speaker, "LauncherShot"), 1);
     GameObject* ball = world.Find("Shot");
     EXPECT_NEAR(ball->transform().LocalScale().x, 0.5f, 1e-5f);
     auto* body = ball->GetComponent<Rigidbody>();
@@ -148,6 +163,7 @@ TEST_F(ObstaclesTest, BallShooterThrowsABallEveryThreeSecondsThatLivesFive) {
     int most = 0;
     RunFor(12, [&] { most = std::max(most, alive()); });
     EXPECT_EQ(most, 2);
+    EXPECT_EQ(Heard(speaker, "LauncherShot"), 5);  // one a ball: at 3, 6, 9, 12 and 15 s
 }
 
 TEST_F(ObstaclesTest, BallColorsGiveEveryRendererOneOfTheColours) {
@@ -177,11 +193,14 @@ TEST_F(ObstaclesTest, BallPitDoorOpensOnceForTheCharacterOnly) {
     GameObject* sensor = world.CreateObject("Sensor", &door->transform());
     sensor->AddComponent<BoxCollider>()->SetIsTrigger(true);
     auto* pit = Add<BallPitDoor>(*sensor);
+    pit->openSound = "DoorSlide";
+    RecordingAudioBackend& speaker = Listen();
 
     Ball({0, 3, 0}, 0.2f, layers::kDefault);  // a stray ball falls through first
     RunFor(1.5f);
     EXPECT_FALSE(pit->Moved());
     EXPECT_NEAR(door->transform().LocalPosition().x, 0, 1e-5f);
+    EXPECT_EQ(Heard(speaker, "DoorSlide"), 0);
 
     Ball({0, 3, 0}, 0.2f);
     RunFor(2.5f);
@@ -193,6 +212,7 @@ TEST_F(ObstaclesTest, BallPitDoorOpensOnceForTheCharacterOnly) {
     Ball({0, 3, 0}, 0.2f);
     RunFor(2);
     EXPECT_NEAR(door->transform().LocalPosition().x, 0, 1e-5f);
+    EXPECT_EQ(Heard(speaker, "DoorSlide"), 1);  // heard as it opened, once
 }
 
 // ---- vegetable rain ----

@@ -58,6 +58,10 @@ protected:
         return c;
     }
     void Start() { course.level->Signals().TryFire(corvane::LevelStartSignal{}); }
+    RecordingAudioBackend& Listen() { return props_testing::Listen(course.world); }
+    int Heard(const RecordingAudioBackend& speaker, const std::string& sound) {
+        return props_testing::Heard(course.world, speaker, sound);
+    }
 
     stumbrix::testing::WalkingCourse course;
 };
@@ -71,17 +75,25 @@ TEST_F(PropViewsTest, AmbulanceStaysParkedUntilTheLevelStartsThenRunsTheCharacte
             go.AddComponent<Rigidbody>()->SetMass(50);
         });
     ambulance->force = 1500;
+    ambulance->sirenSound = "AmbulanceSiren";
+    RecordingAudioBackend& speaker = Listen();
     course.Settle(2);
     EXPECT_FALSE(ambulance->Driving());
+    EXPECT_EQ(Heard(speaker, "AmbulanceSiren"), 0);
     EXPECT_NEAR(ambulance->transform().Position().z, -1.9f, 0.05f);
     EXPECT_FALSE(course.player->IsStaggerStarted());
 
     Start();
     EXPECT_TRUE(ambulance->Driving());
+    EXPECT_EQ(Heard(speaker, "AmbulanceSiren"), 1);  // it sets off with its call
     course.Settle(3);
     EXPECT_GT(ambulance->transform().Position().z, -1);
     EXPECT_TRUE(course.player->IsStaggerStarted());
     EXPECT_EQ(course.staggerStarts, 1);  // killed once, however long it kept touching
+    // A second start (a level that fires it again) keeps it driving without a second call.
+    course.Settle(1.5f);
+    Start();
+    EXPECT_EQ(Heard(speaker, "AmbulanceSiren"), 1);
 }
 
 TEST_F(PropViewsTest, AmbulanceTouchingAnythingButTheCharacterDoesNothing) {
@@ -146,12 +158,7 @@ TEST_F(PropViewsTest, BreakableBreaksForTheCharacterOnly) {
         breakable->pieces = pieces;
         breakable->breakSound = "CrateBreak";
     });
-    auto& bank = course.world.GetSystem<SoundBank>();
-    auto recorder = std::make_unique<RecordingAudioBackend>();
-    auto* speaker = recorder.get();
-    bank.SetBackend(std::move(recorder));
-    bank.LoadManifest(STX_SOURCE_DIR "/content/sounds/sounds.json");
-    bank.Initialize();
+    RecordingAudioBackend& speaker = Listen();
     GameObject& crate = view->gameObject();
     view->OnCollisionEnter(TouchedBy(Stranger()));
     EXPECT_FALSE(view->IsBroken());
@@ -165,9 +172,46 @@ TEST_F(PropViewsTest, BreakableBreaksForTheCharacterOnly) {
     EXPECT_TRUE(pieces->ActiveInHierarchy());
     EXPECT_NE(pieces->transform().Parent(), &crate.transform());
     // Heard once: a second hit on the broken crate is silent.
+    course.Settle(0.5f);
     view->OnCollisionEnter(TouchedBy(HeadCollider()));
-    ASSERT_EQ(speaker->Starts().size(), 1u);
-    EXPECT_EQ(bank.SoundOfClip(speaker->Starts()[0].clip), "CrateBreak");
+    EXPECT_EQ(speaker.Starts().size(), 1u);
+    EXPECT_EQ(Heard(speaker, "CrateBreak"), 1);
+}
+
+TEST_F(PropViewsTest, HitSoundIsHeardForTheCharacterHitHardEnoughOnly) {
+    auto* bat = View<stumbrix::HitSoundView>("Bat", {0, 1, 4}, [](GameObject& go) {
+        go.AddComponent<BoxCollider>();
+        go.AddComponent<Rigidbody>()->SetIsKinematic(true);
+    });
+    bat->sound = "BatWhack";
+    bat->minSpeed = 1.5f;
+    RecordingAudioBackend& speaker = Listen();
+    struct Case {
+        const char* what;
+        bool character;
+        float speed;
+        bool heard;
+    };
+    for (const Case& c : {Case{"the character leaning on it", true, 0.5f, false},
+                          Case{"a stranger swept fast", false, 6, false},
+                          Case{"the character swept just at the speed", true, 1.5f, true},
+                          Case{"the character swept hard", true, 6, true}}) {
+        SCOPED_TRACE(c.what);
+        speaker.ClearStarts();
+        Collision hit = TouchedBy(c.character ? HeadCollider() : Stranger());
+        hit.relativeVelocity = {c.speed, 0, 0};
+        bat->OnCollisionEnter(hit);
+        EXPECT_EQ(Heard(speaker, "BatWhack"), c.heard ? 1 : 0);
+        course.Settle(0.5f);  // past the sound's repeat interval
+    }
+    // Against the real body: swept into the character, heard once for a burst of contacts.
+    speaker.ClearStarts();
+    bat->GetComponent<Rigidbody>()->SetIsKinematic(false);
+    bat->GetComponent<Rigidbody>()->SetUseGravity(false);
+    bat->transform().SetPosition(course.player->Hip()->Position() + Vec3{-2, 0, 0});
+    bat->GetComponent<Rigidbody>()->SetVelocity({8, 0, 0});
+    course.Settle(0.25f);
+    EXPECT_EQ(Heard(speaker, "BatWhack"), 1);
 }
 
 TEST_F(PropViewsTest, StickyObjectRidesWithTheFirstBodyPartThatTouchesIt) {
@@ -178,9 +222,12 @@ TEST_F(PropViewsTest, StickyObjectRidesWithTheFirstBodyPartThatTouchesIt) {
             go.AddComponent<Rigidbody>();
         });
     sticky->onTrigger.Add([&] { ++stuck; });
+    sticky->stickSound = "GumStick";
+    RecordingAudioBackend& speaker = Listen();
     course.Settle(1.5f);  // it falls on the head
     ASSERT_TRUE(sticky->IsTriggered());
     EXPECT_EQ(stuck, 1);
+    EXPECT_EQ(Heard(speaker, "GumStick"), 1);
     Transform* part = sticky->transform().Parent();
     ASSERT_NE(part, nullptr);
     EXPECT_TRUE(PlayerController::GetFromCollider(*part->gameObject().GetComponent<Collider>()));
@@ -200,6 +247,7 @@ TEST_F(PropViewsTest, StickyObjectRidesWithTheFirstBodyPartThatTouchesIt) {
         TouchedBy(course.player->Hip()->gameObject().GetComponent<Collider>()));
     EXPECT_EQ(sticky->transform().Parent(), part);
     EXPECT_EQ(stuck, 1);
+    EXPECT_EQ(Heard(speaker, "GumStick"), 1);
 }
 
 TEST_F(PropViewsTest, HeapSpawnsItsPiecesOnceInsideItsBox) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "library/levelmanagement/level_signals.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
@@ -19,6 +20,24 @@
 namespace props_testing {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+// The game's sounds switched on in `world`, every start written down.
+inline platform::RecordingAudioBackend& Listen(platform::World& world) {
+    auto& bank = world.GetSystem<platform::SoundBank>();
+    auto backend = std::make_unique<platform::RecordingAudioBackend>();
+    platform::RecordingAudioBackend& speaker = *backend;
+    bank.SetBackend(std::move(backend));
+    bank.LoadManifest(STX_SOURCE_DIR "/content/sounds/sounds.json");
+    bank.Initialize();
+    return speaker;
+}
+inline int Heard(platform::World& world, const platform::RecordingAudioBackend& speaker,
+                 const std::string& sound) {
+    int n = 0;
+    for (const auto& start : speaker.Starts())
+        n += world.GetSystem<platform::SoundBank>().SoundOfClip(start.clip) == sound;
+    return n;
+}
 
 class PropWorld {
 public:

@@ -112,6 +112,13 @@ TEST_F(SoundBankRules, EveryGameSoundIsInTheBank) {
                                        "CrateBreak",
                                        "GlassBreak",
                                        "VaseBreak",
+                                       "LauncherShot",
+                                       "HandStomp",
+                                       "AmbulanceSiren",
+                                       "BatWhack",
+                                       "GumStick",
+                                       "DoorSlide",
+                                       "SnowCrunch",
                                        "Splash"};
     std::sort(played.begin(), played.end());
     // Nothing missing, and nothing in the bank that no one plays.
