@@ -390,22 +390,22 @@ public:
     }
 
     platform::di::Container* GameContainer() const override {
-        auto* main = world_.scenes().GetSceneByName("Main Scene");
-        return main ? platform::di::ContainerOfScene(main) : nullptr;
+        Refresh();
+        if (!container_) {
+            auto* main = world_.scenes().GetSceneByName("Main Scene");
+            container_ = main ? platform::di::ContainerOfScene(main) : nullptr;
+        }
+        return container_;
     }
-    GameController* Controller() const override {
-        auto* c = GameContainer();
-        return c ? c->TryResolve<GameController>() : nullptr;
-    }
+    GameController* Controller() const override { return Find<GameController>(); }
     FlowScreen CurrentScreen() const override {
         if (world_.FindObjectOfType<LoadingScreenController>()) return FlowScreen::Loading;
         auto shown = [this](auto* screen) { return screen && screen->IsShowing(); };
-        auto* c = GameContainer();
-        if (!c) return FlowScreen::Loading;
-        if (shown(c->TryResolve<SettingsScreenController>())) return FlowScreen::Settings;
-        if (shown(c->TryResolve<WinScreenController>())) return FlowScreen::Win;
-        if (shown(c->TryResolve<MainScreenController>())) return FlowScreen::Main;
-        if (shown(c->TryResolve<GameplayScreenController>())) return FlowScreen::Gameplay;
+        if (!GameContainer()) return FlowScreen::Loading;
+        if (shown(Find<SettingsScreenController>())) return FlowScreen::Settings;
+        if (shown(Find<WinScreenController>())) return FlowScreen::Win;
+        if (shown(Find<MainScreenController>())) return FlowScreen::Main;
+        if (shown(Find<GameplayScreenController>())) return FlowScreen::Gameplay;
         return FlowScreen::None;
     }
     bool IsLevelPlaying() const override {
@@ -424,41 +424,37 @@ public:
         return FindButtonRectOf(role == "Next" ? "SkinNext" : role, rect);
     }
     bool FindButtonRectOf(const std::string& role, platform::ScreenRect& rect) const {
-        auto* c = GameContainer();
-        if (!c) return false;
+        if (!GameContainer()) return false;
         platform::Button* button = nullptr;
         cs::ScreenController* screen = nullptr;
         if (role == "Play") {
-            if (auto* s = c->TryResolve<MainScreenController>()) button = s->playButton, screen = s;
+            if (auto* s = Find<MainScreenController>()) button = s->playButton, screen = s;
         } else if (role == "Settings") {
-            if (auto* s = c->TryResolve<MainScreenController>())
-                button = s->settingsButton, screen = s;
+            if (auto* s = Find<MainScreenController>()) button = s->settingsButton, screen = s;
         } else if (role == "Next") {
             // A player watches the world-completed celebration before moving on.
-            if (auto* s = c->TryResolve<WinScreenController>(); s && !s->IsCelebratingWorld())
+            if (auto* s = Find<WinScreenController>(); s && !s->IsCelebratingWorld())
                 button = s->nextButton, screen = s;
         } else if (role == "Retry") {
-            if (auto* s = c->TryResolve<GameplayScreenController>())
-                button = s->retryButton, screen = s;
+            if (auto* s = Find<GameplayScreenController>()) button = s->retryButton, screen = s;
         } else if (role == "Skip") {
-            if (auto* v = c->TryResolve<RvSkipView>(); v && !v->IsAnimating())
-                if (auto* s = c->TryResolve<GameplayScreenController>())
+            if (auto* v = Find<RvSkipView>(); v && !v->IsAnimating())
+                if (auto* s = Find<GameplayScreenController>())
                     button = v->ShownButton(), screen = s;
         } else if (role == "SkipWatch" || role == "SkipReject") {
-            if (auto* s = c->TryResolve<RvSkipScreenController>())
+            if (auto* s = Find<RvSkipScreenController>())
                 button = role == "SkipWatch" ? s->rvButton : s->rejectButton, screen = s;
         } else if (role == "Home") {
-            if (auto* s = c->TryResolve<GameplayScreenController>())
-                button = s->homeButton, screen = s;
+            if (auto* s = Find<GameplayScreenController>()) button = s->homeButton, screen = s;
         } else if (role.rfind("Skin", 0) == 0) {
-            SkinButton(*c, role, button, screen);
+            SkinButton(role, button, screen);
         } else if (role.rfind("Aft", 0) == 0) {
             // Ad-free time's popup and banner are views of their own canvas, not screens.
-            button = AftButton(*c, role);
+            button = AftButton(role);
             if (!button) return false;
             return ReachableRect(*button, rect);
         } else if (role.rfind("Ultimate", 0) == 0) {
-            if (auto* s = c->TryResolve<UltimateCharacterScreenController>()) {
+            if (auto* s = Find<UltimateCharacterScreenController>()) {
                 screen = s;
                 if (role == "UltimateWatch") button = s->buyButton;
                 if (role == "UltimateLoseIt") button = s->rejectRvButton;
@@ -487,8 +483,8 @@ public:
         return false;
     }
     // "AftWatch" and "AftDecline" answer the ad-free offer; "AftExtend" is the banner's button.
-    static platform::Button* AftButton(platform::di::Container& c, const std::string& role) {
-        auto* aft = c.TryResolve<aft::AFTController>();
+    platform::Button* AftButton(const std::string& role) const {
+        auto* aft = Find<aft::AFTController>();
         if (!aft) return nullptr;
         aft::AFTButtonView* view = nullptr;
         // A finger waits for what is still sliding or popping in, as an eye would.
@@ -505,9 +501,9 @@ public:
         if (auto* g = Controller()) g->ReportStoredFinishes();
     }
     // The skin offer's buttons; those behind a video only while one can be shown.
-    static void SkinButton(platform::di::Container& c, const std::string& role,
-                           platform::Button*& button, cs::ScreenController*& screen) {
-        auto* s = c.TryResolve<ClassicSkinProgressionSubScreenController>();
+    void SkinButton(const std::string& role, platform::Button*& button,
+                    cs::ScreenController*& screen) const {
+        auto* s = Find<ClassicSkinProgressionSubScreenController>();
         if (!s) return;
         screen = s;
         if (role == "SkinBuy") button = s->buyButton;
@@ -517,7 +513,7 @@ public:
         if ((role != "SkinVideo" && role != "SkinMissingCoins") || !s->IsShowing()) return;
         // Asked only for these two, on show: the mediator logs every question, and the
         // autoplayer looks for buttons every frame.
-        auto* mediator = c.TryResolve<PellowMixelMediator>();
+        auto* mediator = Find<PellowMixelMediator>();
         if (!mediator || !mediator->IsRvAvailable()) return;
         button = role == "SkinVideo" ? s->buyRvButton : s->missingCoinsButton;
     }
@@ -536,9 +532,32 @@ public:
     }
 
 private:
+    // The autoplayer asks for the flow's controllers every frame. What the game container
+    // answered stays the answer until a component comes or goes (a scene loads or unloads, an
+    // object is made or destroyed); what it did not have yet is asked for again each time.
+    template <class T>
+    T* Find() const {
+        platform::di::Container* c = GameContainer();
+        if (!c) return nullptr;
+        static const size_t slot = nextSlot_++;
+        if (slot >= found_.size()) found_.resize(slot + 1, nullptr);
+        if (!found_[slot]) found_[slot] = c->TryResolve<T>();
+        return static_cast<T*>(found_[slot]);
+    }
+    void Refresh() const {
+        if (epoch_ == world_.ComponentEpoch()) return;
+        epoch_ = world_.ComponentEpoch();
+        container_ = nullptr;
+        std::fill(found_.begin(), found_.end(), nullptr);
+    }
+
     platform::World& world_;
     std::function<void(const LevelFinishedInfo&)> callback_;
     GameController* hooked_ = nullptr;
+    static inline size_t nextSlot_ = 0;
+    mutable uint64_t epoch_ = ~uint64_t{0};
+    mutable platform::di::Container* container_ = nullptr;
+    mutable std::vector<void*> found_;
 };
 
 }  // namespace

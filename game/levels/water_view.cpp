@@ -26,7 +26,13 @@ void WaterView::Update() {
     float surface = SurfaceHeight();
     if (camera_) camera_->SetFloor(surface + cameraFloorAboveSurface);
     if (splashed_ || !container_) return;
-    auto* player = container_->TryResolve<PlayerController>();
+    // Asked every frame: the level's character is looked up again only once a component came
+    // or went.
+    if (!player_ || playerEpoch_ != world().ComponentEpoch()) {
+        player_ = container_->TryResolve<PlayerController>();
+        playerEpoch_ = world().ComponentEpoch();
+    }
+    auto* player = player_;
     platform::ActiveRagdoll* ragdoll = player ? player->GetRagdoll() : nullptr;
     if (!ragdoll) return;
     for (const platform::Muscle& m : ragdoll->Muscles()) {

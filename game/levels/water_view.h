@@ -32,6 +32,8 @@ private:
     void Splash(platform::Vec3 at);
 
     platform::di::Container* container_ = nullptr;
+    PlayerController* player_ = nullptr;
+    uint64_t playerEpoch_ = 0;
     corvane::camera::AbstractFollowCameraController* camera_ = nullptr;
     bool splashed_ = false;
 };

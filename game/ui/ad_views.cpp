@@ -6,17 +6,28 @@
 #include "platform/sdk/publisher_sdk.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 
 namespace stumbrix {
 
 void BannerSafeArea::LateUpdate() {
+    // The canvas is measured again only when the banner or anything the layout reads changed.
+    const float fraction = platform::PublisherSdk::Of(world()).BannerHeightFraction();
+    const platform::Vec2 screen = world().GetSystem<platform::UiSystem>().ScreenSize();
+    if (fraction == seenFraction_ && screen == seenScreen_ &&
+        platform::ui_layout::Epoch() == seenEpoch_)
+        return;
     auto& rect = platform::RectOf(gameObject());
     auto* canvas = rect.RootCanvas();
     float height = canvas ? canvas->Size().y : 0;
-    float inset = platform::PublisherSdk::Of(world()).BannerHeightFraction() * height;
-    if (std::abs(inset - applied_) < 0.5f) return;
-    applied_ = inset;
-    rect.Stretch({0, inset}, {0, 0});
+    float inset = fraction * height;
+    if (std::abs(inset - applied_) >= 0.5f) {
+        applied_ = inset;
+        rect.Stretch({0, inset}, {0, 0});
+    }
+    seenFraction_ = fraction;
+    seenScreen_ = screen;
+    seenEpoch_ = platform::ui_layout::Epoch();
 }
 
 void CrossPromoView::Start() {

@@ -17,6 +17,9 @@ public:
 
 private:
     float applied_ = -1;
+    float seenFraction_ = -1;  // the banner, screen and layout this area was last fitted to
+    platform::Vec2 seenScreen_{};
+    uint64_t seenEpoch_ = 0;
 };
 
 // The area the cross-promotion tile appears in. At start it lines up vertically with its anchor;

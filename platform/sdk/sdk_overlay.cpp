@@ -218,7 +218,16 @@ void SdkOverlay::Sync() {
 
     float banner = sdk_.BannerHeightFraction();
     SetActive(banner_, banner > 0);
-    if (banner > 0) RectOf(*banner_).SetAnchorMax({1, banner});
+    // Placed again only when its height or anything the layout reads changed: each frame it
+    // would walk up to the canvas twice to land where it already is.
+    const Vec2 screen = world_.GetSystem<UiSystem>().ScreenSize();
+    if (banner > 0 && (banner != bannerPlaced_ || screen != bannerScreen_ ||
+                       ui_layout::Epoch() != bannerEpoch_)) {
+        RectOf(*banner_).SetAnchorMax({1, banner});
+        bannerPlaced_ = banner;
+        bannerScreen_ = screen;
+        bannerEpoch_ = ui_layout::Epoch();
+    }
     SetActive(crossPromo_, sdk_.IsCrossPromoShown() && open == SdkDialog::None);
     if (crossPromo_->ActiveSelf()) {
         auto& rt = RectOf(*crossPromo_);

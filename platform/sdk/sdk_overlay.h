@@ -38,6 +38,9 @@ private:
     World& world_;
     GameObject* root_ = nullptr;
     GameObject* banner_ = nullptr;
+    float bannerPlaced_ = 0;  // the height, screen and layout the banner was last placed for
+    Vec2 bannerScreen_{};
+    uint64_t bannerEpoch_ = 0;
     GameObject* crossPromo_ = nullptr;
     GameObject* interstitial_ = nullptr;
     GameObject* rewarded_ = nullptr;

@@ -14,6 +14,7 @@
 #include "game/levels/level_controller.h"
 #include "game/skins/skin_managers.h"
 #include "game/ui/ad_load_screen.h"
+#include "game/ui/ad_views.h"
 #include "game/ui/screens.h"
 #include "monetisation/ad_free_time.h"
 #include "monetisation/json_helper.h"
@@ -382,3 +383,32 @@ TEST(JsonHelperTest, ArraysRoundTripAndBadTextGivesNothing) {
 }
 
 }  // namespace
+
+// The areas kept clear of the banner follow it as it comes and goes and as the screen changes
+// size, though they are fitted again only when one of those changed.
+TEST_F(AdsTest, BannerSafeAreasFollowTheBannerAndTheScreen) {
+    Start(Quick());
+    ASSERT_TRUE(RunUntil([&] { return Sdk().IsBannerShown(); }, 3));
+    Run(0.1);
+    auto& ui = world_->GetSystem<platform::UiSystem>();
+    auto* area = world_->FindObjectOfType<stumbrix::BannerSafeArea>();
+    ASSERT_NE(area, nullptr);
+    // The area spans its screen-wide parent but for the banner's height at the bottom.
+    auto expectClearOf = [&](float fraction) {
+        auto rect = ui.ScreenRectOf(area->gameObject());
+        ASSERT_TRUE(rect);
+        EXPECT_NEAR(rect->height, ui.ScreenSize().y * (1 - fraction), 1.0f);
+    };
+    const float fraction = Sdk().BannerHeightFraction();
+    ASSERT_GT(fraction, 0);
+    expectClearOf(fraction);
+    ui.SetScreenSize({ui.ScreenSize().x, ui.ScreenSize().y * 1.25f});
+    Run(0.1);
+    expectClearOf(fraction);
+    Mediator().ToggleShowBanner(false);
+    Run(0.2);
+    expectClearOf(0);
+    Mediator().ToggleShowBanner(true);
+    Run(0.2);
+    expectClearOf(fraction);
+}
