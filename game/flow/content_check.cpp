@@ -10,6 +10,7 @@
 #include "game/flow/settings.h"
 #include "library/levelmanagement/abstract_progression_handler.h"
 #include "library/levelmanagement/level_management_settings.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -30,6 +31,26 @@ std::vector<fs::path> JsonFilesUnder(const fs::path& folder) {
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// Calls `found` with each sound a component names: its field "sound" or one ending in "Sound".
+void NamedSounds(const nlohmann::json& node, const std::string& place,
+                 const std::function<void(const std::string&, const std::string&)>& found) {
+    auto under = [&](const std::string& key) { return place.empty() ? key : place + "." + key; };
+    if (node.is_array()) {
+        for (size_t i = 0; i < node.size(); ++i)
+            NamedSounds(node[i], fmt::format("{}[{}]", place, i), found);
+        return;
+    }
+    if (!node.is_object()) return;
+    const bool component = node.contains("type") && node["type"].is_string();
+    for (const auto& [key, value] : node.items()) {
+        const bool soundField = key == "sound" || (key.size() > 5 && key.ends_with("Sound"));
+        if (component && soundField && value.is_string() && !value.get<std::string>().empty())
+            found(under(key), value.get<std::string>());
+        else if (value.is_structured())
+            NamedSounds(value, under(key), found);
+    }
 }
 
 class Checker {
@@ -123,6 +144,33 @@ public:
         Check(Name(file), [&] { (void)platform::ReadJsonFile(file.string()); });
     }
 
+    // Every file of the sound bank loads, and every sound a scene or template names is in it;
+    // a misspelt name would only warn once the prop plays it.
+    void Sounds(const std::vector<fs::path>& documents) {
+        const fs::path manifest = root_ / "sounds" / "sounds.json";
+        const std::string manifestName = Name(manifest);
+        std::vector<std::string> known;
+        Check(manifestName, [&] {
+            platform::SoundBank bank;  // plays nothing, but opens every file as a device would
+            bank.LoadManifest(manifest.string());
+            known = bank.Names();
+        });
+        for (const auto& file : documents) {
+            nlohmann::json doc;
+            try {
+                doc = platform::ReadJsonFile(file.string());
+            } catch (const std::exception&) {
+                continue;  // reported with the document's other problems
+            }
+            const std::string name = Name(file);
+            NamedSounds(doc, "", [&](const std::string& place, const std::string& sound) {
+                if (!std::binary_search(known.begin(), known.end(), sound))
+                    Add(name, fmt::format("{}: {}: no sound named \"{}\" in {}", name, place, sound,
+                                          manifestName));
+            });
+        }
+    }
+
     std::vector<std::string> Take() { return std::move(problems_); }
 
 private:
@@ -142,6 +190,10 @@ std::vector<std::string> CheckContent(const std::string& contentRoot) {
     }
     for (auto& file : JsonFilesUnder(root / "scenes")) checker.Objects(file, false);
     for (auto& file : JsonFilesUnder(root / "templates")) checker.Objects(file, true);
+    auto placed = JsonFilesUnder(root / "scenes");
+    auto templates = JsonFilesUnder(root / "templates");
+    placed.insert(placed.end(), templates.begin(), templates.end());
+    checker.Sounds(placed);
     for (auto& file : JsonFilesUnder(root / "settings")) {
         const std::string stem = file.filename().string();
         if (stem == "settings.json")

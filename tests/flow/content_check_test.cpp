@@ -44,6 +44,9 @@ TEST(ContentCheckTest, EveryPlantedFaultIsListedWithItsFileAndPlace) {
         {"content/settings/level_management.json", "orderedLevels[1]", "lost_level.json"},
         {"content/settings/settings.json", "", "levelsPerWorld"},
         {"content/localization/en.json", "texts", "Objectives/lost_level"},
+        {"content/sounds/sounds.json", "", "thud.wav"},
+        {"content/scenes/levels/bad_level.json", "children[3].components[0].breakSound",
+         "NoSuchSound"},
     };
     for (const Expected& e : expected)
         EXPECT_TRUE(Mentions(problems, e.file, e.place, e.what)) << e.file << " " << e.what;
