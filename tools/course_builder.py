@@ -602,8 +602,9 @@ def levels():
     for i, x in enumerate((-3.4, 3.4)):
         lv.add(solid(f"Trampoline Stand {i}", [x, -0.7, 12], [2.2, 0.6, 2.2], "#FFFFFF"))
         lv.place("trampoline", f"Trampoline {i}", [x, -0.2, 12])
-    lv.place("carrot", "Sweet", [0.8, 0.3, 4]).update({"components": [mesh("capsule", "#FF8C1A"),
-             {"type": "CapsuleCollider", "radius": 0.5, "height": 1.0}, body(mass=0.4), comp("Vegetable")]})
+    # The carrot template's own shape and body, marked as one of the rain's (components given
+    # here are added to the template's, not put in their place).
+    lv.place("carrot", "Sweet", [0.8, 0.3, 4], components=[comp("Vegetable")])
     for z in (7, 12, 18):
         coin(lv, z)
     out.append(lv)

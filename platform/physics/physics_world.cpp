@@ -38,6 +38,8 @@ float CombineRestitution(const btCollisionObject* a, const btCollisionObject* b)
                                bb->bounceCombine);
 }
 
+constexpr float kSleepAfterSeconds = 0.5f;
+
 // Unity-style drag (v /= 1 + drag·dt per step) as Bullet's damping (v *= (1 - d)^dt).
 float DampingFor(float drag, float dt) {
     if (drag <= 0) return 0;
@@ -83,9 +85,19 @@ bool RestsOn(const btCollisionObject& sleeper, const btCollisionObject& other) {
 
 }  // namespace
 
-bool RestingDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
-    if (RestsOn(*a, *b) || RestsOn(*b, *a)) return false;
-    return btCollisionDispatcher::needsCollision(a, b);
+RestingDispatcher::RestingDispatcher(btCollisionConfiguration* config)
+    : btCollisionDispatcher(config) {
+    setNearCallback(&NearCallback);
+}
+
+void RestingDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                     const btDispatcherInfo& info) {
+    if (pair.m_algorithm) {
+        const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (RestsOn(a, b) || RestsOn(b, a)) return;
+    }
+    defaultNearCallback(pair, dispatcher, info);
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -152,6 +164,10 @@ WorldImpl::WorldImpl(PhysicsWorld& owner) : owner(owner) {
     softInfo->m_broadphase = broadphase.get();
     softInfo->m_dispatcher = dispatcher.get();
     softInfo->m_sparsesdf.Initialize();
+    // A body under its sleeping thresholds for half a second falls asleep. Bullet's 2 s kept
+    // settled props (a heap of shards, a toppled vase, a ball at rest) awake and in every
+    // contact test for seconds after they had stopped. The character's bones never sleep.
+    gDeactivationTime = kSleepAfterSeconds;
     gCalculateCombinedFrictionCallback = &CombineFriction;
     gCalculateCombinedRestitutionCallback = &CombineRestitution;
     matrix.fill(kAllLayers);

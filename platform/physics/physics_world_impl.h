@@ -36,13 +36,17 @@ public:
                         btDispatcher* dispatcher) override;
 };
 
-// Skips the contact test of a sleeping body against a static solid that never moves: Bullet
-// counts such an object as awake, so it would test every sleeping prop resting on the walkway
-// each step only to find the same contacts (a pair of two sleeping bodies it skips itself).
+// Does not test again a pair it has tested before of a sleeping body and a static solid that
+// never moved: Bullet counts such an object as awake, so it would test every sleeping prop
+// resting on the walkway each step only to find the same contacts (two sleeping bodies it skips
+// itself). A new pair (a body rebuilt with another shape, say) is tested once all the same.
 class RestingDispatcher final : public btCollisionDispatcher {
 public:
-    using btCollisionDispatcher::btCollisionDispatcher;
-    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+    explicit RestingDispatcher(btCollisionConfiguration* config);
+
+private:
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
 };
 
 struct ClothData {

@@ -402,6 +402,39 @@ TEST_F(PhysicsTest, ASleepingBodyWokenOnStillGroundKeepsResting) {
     EXPECT_NEAR(box->transform().Position().y, 0.25f, 0.01f);
 }
 
+TEST_F(PhysicsTest, ABodySleepsSoonAfterItSettlesButNotWhileItMoves) {
+    struct Case {
+        const char* name;
+        bool ball;    // a ball set rolling, else a box dropped from 1 m
+        bool asleep;  // after 1.5 s
+    } cases[] = {{"a dropped box", false, true}, {"a rolling ball", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        GameObject* ground = w.CreateObject("Ground");
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+        GameObject* go = w.CreateObject("Prop");
+        go->transform().SetPosition({0, c.ball ? 0.25f : 1.0f, 0});
+        auto* rb = go->AddComponent<Rigidbody>();
+        if (c.ball) {
+            go->AddComponent<SphereCollider>()->SetRadius(0.25f);
+        } else {
+            go->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+        }
+        w.Tick(1.0f / 60.0f);
+        if (c.ball) {
+            rb->SetVelocity({1, 0, 0});
+            rb->SetAngularVelocity({0, 0, -4});
+        }
+        for (int i = 0; i < 90; ++i) w.Tick(1.0f / 60.0f);
+        EXPECT_EQ(rb->IsSleeping(), c.asleep);
+        if (c.ball) {
+            EXPECT_GT(go->transform().Position().x, 1.0f);
+        }
+    }
+}
+
 }  // namespace
 
 // The same scene built twice with its objects at other addresses plays the same to the bit:
