@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/player/player_sound_controller.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -89,8 +90,21 @@ float PropSoundVolume(float distance) {
     return std::max(kFarthest, kFullVolumeWithin / distance);
 }
 
+namespace {
+
+// A level's props fall silent with its character, a second after the level ends: nothing
+// thumps on under the win screen. A prop without a character about (a test bench) is heard.
+bool LevelStillHeard(const platform::Component& prop) {
+    const platform::Scene* scene = prop.gameObject().GetScene();
+    for (auto* voice : prop.world().FindObjectsOfType<stumbrix::PlayerSoundController>())
+        if (voice->gameObject().GetScene() == scene) return voice->SoundEnabled();
+    return true;
+}
+
+}  // namespace
+
 void PlayPropSound(const platform::Component& prop, const std::string& name) {
-    if (name.empty()) return;
+    if (name.empty() || !LevelStillHeard(prop)) return;
     float volume = 1;
     if (const platform::Camera* camera = platform::Camera::Main(prop.world()))
         volume = PropSoundVolume(

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/props/breaking_props.h"
+#include "game/props/timed_props.h"
 #include "levels/course_game.h"
 #include "platform/core/log.h"
 
@@ -98,6 +99,8 @@ void PrintTo(const PropSound& h, std::ostream* os) {
     *os << h.sound;
 }
 
+class PropCourseEnd : public stumbrix::testing::CourseGame {};
+
 class PropCourse : public stumbrix::testing::CourseGame,
                    public ::testing::WithParamInterface<PropSound> {};
 
@@ -129,5 +132,32 @@ INSTANTIATE_TEST_SUITE_P(BuiltCourses, PropCourse,
                          [](const ::testing::TestParamInfo<PropSound>& info) {
                              return std::string(info.param.sound);
                          });
+
+// Won, the level stays loaded under the win screen while its launchers fire on: unheard from a
+// second after the finish, as the character is.
+TEST_F(PropCourseEnd, ThePropsFallSilentASecondAfterTheLevelEnds) {
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(10));
+    ASSERT_EQ(session_->CurrentLevelName(), "Beach Balls");
+    std::optional<bool> won;
+    session_->SetLevelFinishedCallback([&](const stumbrix::LevelFinishedInfo& info) {
+        if (!won) won = info.success;
+    });
+    Walk("hold");
+    ASSERT_TRUE(RunUntil([&] { return won.has_value(); }, 60));
+    ASSERT_TRUE(*won);
+    StopWalking();
+    Run(1.1);
+    const int heard = Heard("LauncherShot");
+    auto balls = [&] {
+        int n = 0;
+        for (auto& go : world_->Objects()) n += !go->IsDestroyed() && go->Name() == "Beach Ball";
+        return n;
+    };
+    Run(7);
+    ASSERT_FALSE(world_->FindObjectsOfType<level_props::BallShooter>().empty())
+        << "the level was unloaded: nothing left to hear";
+    EXPECT_NE(balls(), 0) << "the launchers stopped firing: the test shows nothing";
+    EXPECT_EQ(Heard("LauncherShot"), heard) << "a launcher was heard under the win screen";
+}
 
 }  // namespace
