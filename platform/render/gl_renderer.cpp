@@ -147,12 +147,10 @@ struct GlRenderer::Impl {
     // The still casters' map, on the frame map's grid with a margin about it, and the map the
     // frame reads while it is good: a copy of it with the moving casters drawn over. What they
     // covered is copied back from the still map the next frame, so nothing else is copied.
-    struct TexelRect {
-        int x0, y0, x1, y1;
-    };
     GLuint cacheFbo = 0, cacheTex = 0, liveFbo = 0, liveTex = 0;
     int cacheSide = 0;
     std::vector<TexelRect> liveDirty, movedCovered;
+    TexelRect liveValid;  // where the frame's map holds the still map (or it plus the movers)
     ShadowCasterCache casterCache;
     bool useCasterCache = true;
     GLuint white = 0;
@@ -317,23 +315,6 @@ struct GlRenderer::Impl {
         cacheFbo = liveFbo = 0;
         useCasterCache = false;
         return false;
-    }
-
-    // Adds r to a list of rectangles to copy, merged with one it meets (neighbours of a moving
-    // caster usually overlap), so a crowd of props costs a few copies, not one each.
-    static void Cover(std::vector<TexelRect>& list, TexelRect r) {
-        for (size_t i = 0; i < list.size();) {
-            const TexelRect& o = list[i];
-            if (r.x0 <= o.x1 && o.x0 <= r.x1 && r.y0 <= o.y1 && o.y0 <= r.y1) {
-                r = {std::min(r.x0, o.x0), std::min(r.y0, o.y0), std::max(r.x1, o.x1),
-                     std::max(r.y1, o.y1)};
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                i = 0;  // the grown rectangle may meet one passed over
-            } else {
-                ++i;
-            }
-        }
-        list.push_back(r);
     }
 
     // The texels of the cached map a box can cover under viewProj, a texel to spare each side.
@@ -742,7 +723,7 @@ struct GlRenderer::Impl {
                     !IntersectsClipVolume(lightVP, d.worldBounds) ||
                     !shadowReachesView(d.worldBounds))
                     return nullptr;
-                if (fromCache) Cover(movedCovered, CoveredTexels(cacheVP, d.worldBounds));
+                if (fromCache) CoverTexels(movedCovered, CoveredTexels(cacheVP, d.worldBounds));
                 return shadowMesh(d);
             });
         }
@@ -782,13 +763,23 @@ struct GlRenderer::Impl {
                     glViewport(0, 0, cacheSide, cacheSide);
                     glClear(GL_DEPTH_BUFFER_BIT);
                     drawCasters(cacheBatches);
-                    liveDirty.assign(1, {0, 0, cacheSide, cacheSide});
+                    liveDirty.clear();
+                    liveValid = {};
                 }
-                // Back to the still casters wherever the moving ones were drawn last frame.
+                // Back to the still casters wherever the moving ones were drawn last frame, and
+                // the still map copied in where the frame's window (and its filter's reach) moved
+                // onto texels not copied yet: a few rows or columns as the camera goes on.
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFbo);
                 glBindFramebuffer(GL_DRAW_FRAMEBUFFER, liveFbo);
+                const int ox = casterCache.OffsetX(frameGrid), oy = casterCache.OffsetY(frameGrid);
+                const int reach = 4;
+                const TexelRect window{std::max(0, ox - reach), std::max(0, oy - reach),
+                                       std::min(cacheSide, ox + shadowSize + reach),
+                                       std::min(cacheSide, oy + shadowSize + reach)};
+                for (const TexelRect& r : TexelsMissing(window, liveValid)) liveDirty.push_back(r);
+                liveValid = window;
                 for (const TexelRect& r : liveDirty)
-                    if (r.x1 > r.x0 && r.y1 > r.y0)
+                    if (!r.Empty())
                         glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1,
                                           GL_DEPTH_BUFFER_BIT, GL_NEAREST);
                 liveDirty.swap(movedCovered);

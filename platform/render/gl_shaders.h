@@ -20,8 +20,8 @@ uniform float uNormalOffset;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec4 vColor;
-out vec4 vEmission;
-out vec4 vParams;
+flat out vec4 vEmission;
+flat out vec4 vParams;
 out vec4 vLightPos;
 void main() {
     mat4 model = mat4(iM0, iM1, iM2, iM3);
@@ -48,8 +48,8 @@ inline constexpr const char* kLitFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec4 vColor;
-in vec4 vEmission;
-in vec4 vParams;
+flat in vec4 vEmission;
+flat in vec4 vParams;
 in vec4 vLightPos;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;

@@ -12,6 +12,38 @@ namespace {
 constexpr int64_t kForgetAfterFrames = 600;
 }
 
+void CoverTexels(std::vector<TexelRect>& list, TexelRect r) {
+    if (r.Empty()) return;
+    for (size_t i = 0; i < list.size();) {
+        const TexelRect& o = list[i];
+        if (r.x0 <= o.x1 && o.x0 <= r.x1 && r.y0 <= o.y1 && o.y0 <= r.y1) {
+            r = {std::min(r.x0, o.x0), std::min(r.y0, o.y0), std::max(r.x1, o.x1),
+                 std::max(r.y1, o.y1)};
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;  // the grown rectangle may meet one passed over
+        } else {
+            ++i;
+        }
+    }
+    list.push_back(r);
+}
+
+std::vector<TexelRect> TexelsMissing(const TexelRect& want, const TexelRect& have) {
+    if (want.Empty()) return {};
+    const TexelRect both{std::max(want.x0, have.x0), std::max(want.y0, have.y0),
+                         std::min(want.x1, have.x1), std::min(want.y1, have.y1)};
+    if (both.Empty()) return {want};
+    std::vector<TexelRect> out;
+    auto add = [&](TexelRect r) {
+        if (!r.Empty()) out.push_back(r);
+    };
+    add({want.x0, want.y0, want.x1, both.y0});  // below
+    add({want.x0, both.y1, want.x1, want.y1});  // above
+    add({want.x0, both.y0, both.x0, both.y1});  // left, between them
+    add({both.x1, both.y0, want.x1, both.y1});  // right, between them
+    return out;
+}
+
 void ShadowCasterCache::Track(const std::vector<MeshDraw>& draws) {
     ++frame_;
     frameCasters_.clear();

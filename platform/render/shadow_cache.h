@@ -31,6 +31,18 @@ struct ShadowGrid {
     }
 };
 
+// A rectangle of shadow map texels, x0/y0 inside, x1/y1 just past.
+struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    bool operator==(const TexelRect&) const = default;
+};
+// Adds r to a list of rectangles, merged with any it meets (neighbours of a moving caster usually
+// overlap), so a crowd of props costs a few copies, not one each.
+void CoverTexels(std::vector<TexelRect>& list, TexelRect r);
+// The parts of want outside have, as at most four rectangles.
+std::vector<TexelRect> TexelsMissing(const TexelRect& want, const TexelRect& have);
+
 class ShadowCasterCache {
 public:
     // A caster counts as still once unchanged for this many frames; one that moved after being

@@ -164,3 +164,59 @@ TEST(ShadowCasterCache, TheMapIsRedrawnWhenTheFrameLeavesItOrItsGridChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+using platform::TexelRect;
+
+int Area(const std::vector<TexelRect>& rs) {
+    int a = 0;
+    for (const TexelRect& r : rs) a += (r.x1 - r.x0) * (r.y1 - r.y0);
+    return a;
+}
+
+// What the window needs beyond what was copied: exactly its texels outside, in few pieces.
+TEST(ShadowTexels, TheMissingPartOfAWindowIsWhatLiesOutsideWhatIsHeld) {
+    const TexelRect want{100, 100, 200, 200};
+    struct Case {
+        const char* what;
+        TexelRect have;
+        int area;
+        size_t pieces;
+    } cases[] = {
+        {"nothing held", {}, 100 * 100, 1},
+        {"all held", {50, 50, 250, 250}, 0, 0},
+        {"moved right by 3", {97, 100, 197, 200}, 3 * 100, 1},
+        {"moved up and left", {102, 95, 202, 195}, 100 * 5 + 95 * 2, 2},
+        {"apart", {300, 300, 400, 400}, 100 * 100, 1},
+        {"inside it", {120, 120, 180, 180}, 100 * 100 - 60 * 60, 4},
+    };
+    for (const Case& c : cases) {
+        const auto missing = platform::TexelsMissing(want, c.have);
+        EXPECT_EQ(Area(missing), c.area) << c.what;
+        EXPECT_EQ(missing.size(), c.pieces) << c.what;
+        for (const TexelRect& r : missing) {
+            EXPECT_TRUE(r.x0 >= want.x0 && r.y0 >= want.y0 && r.x1 <= want.x1 && r.y1 <= want.y1)
+                << c.what;
+            const bool overlapsHeld =
+                r.x0 < c.have.x1 && c.have.x0 < r.x1 && r.y0 < c.have.y1 && c.have.y0 < r.y1;
+            EXPECT_FALSE(overlapsHeld) << c.what;
+        }
+    }
+}
+
+TEST(ShadowTexels, RectanglesThatMeetAreMergedOnceEvenThroughAThird) {
+    std::vector<TexelRect> list;
+    platform::CoverTexels(list, {0, 0, 10, 10});
+    platform::CoverTexels(list, {20, 0, 30, 10});
+    platform::CoverTexels(list, {100, 100, 110, 110});
+    platform::CoverTexels(list, {});  // nothing to cover
+    ASSERT_EQ(list.size(), 3u);
+    // Bridges the first two: one rectangle over the three of them.
+    platform::CoverTexels(list, {8, 2, 22, 4});
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.back(), (TexelRect{0, 0, 30, 10}));
+    EXPECT_EQ(list.front(), (TexelRect{100, 100, 110, 110}));
+}
+
+}  // namespace
