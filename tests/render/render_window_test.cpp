@@ -171,18 +171,49 @@ TEST_F(RenderWindowTest, QualityLevelsDecideTheShadowAndSoftwareStartsLower) {
     }
 }
 
+// A small window over the slab scene without UI, read back frame by frame.
+struct SlabWindow {
+    World world;
+    AppHost host{world, Options()};
+    DemoScene scene;
+    Image frame;
+
+    static HostOptions Options() {
+        HostOptions o;
+        o.width = 270;
+        o.height = 480;
+        return o;
+    }
+    // False when no window opens (the caller's ASSERT reports it).
+    bool Open(int props = 0) {
+        if (!host.Open()) return false;
+        DemoSceneOptions so;
+        so.shadowSlab = true;
+        so.confetti = false;
+        so.props = props;
+        so.ui = false;
+        scene = BuildDemoScene(world, so);
+        return true;
+    }
+    GlRenderer* Gl() { return dynamic_cast<GlRenderer*>(&host.renderer()); }
+    // Steps n frames and reads the last one back.
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) host.Step();
+        EXPECT_TRUE(host.renderer().ReadPixels(frame.rgba, frame.width, frame.height));
+    }
+    Color At(Vec3 worldPoint) const {
+        Vec3 p = scene.camera->WorldToScreenPoint(worldPoint);
+        return frame.At({p.x, p.y});
+    }
+    float LumaAt(Vec3 worldPoint) const { return Luma(At(worldPoint)); }
+};
+
 // Each pass draws only what its own volume holds: a caster behind the camera still puts its
 // shadow on the walkway in view.
 TEST_F(RenderWindowTest, ACasterOutOfViewStillShadowsTheView) {
-    World world;
-    HostOptions options;
-    options.width = 270;
-    options.height = 480;
-    AppHost host(world, options);
-    ASSERT_TRUE(host.Open());
-    DemoSceneOptions so = SlabOnly();
-    so.ui = false;
-    DemoScene scene = BuildDemoScene(world, so);
+    SlabWindow w;
+    ASSERT_TRUE(w.Open());
+    DemoScene& scene = w.scene;
     Transform& eye = scene.camera->transform();
     eye.SetPosition(scene.slabShadowCentre + Vec3{0, 1.2f, -0.3f});
     eye.LookAt(scene.slabShadowCentre);
@@ -193,42 +224,25 @@ TEST_F(RenderWindowTest, ACasterOutOfViewStillShadowsTheView) {
     ASSERT_TRUE(slabBounds);
     ASSERT_FALSE(IntersectsClipVolume(vp, *slabBounds)) << "the slab must be out of view";
 
-    auto centreLuma = [&] {
-        host.Step();
-        Image img;
-        EXPECT_TRUE(host.renderer().ReadPixels(img.rgba, img.width, img.height));
-        Vec3 p = scene.camera->WorldToScreenPoint(scene.slabShadowCentre);
-        return Luma(img.At({p.x, p.y}));
-    };
-    const float shadowed = centreLuma();
+    w.Step();
+    const float shadowed = w.LumaAt(scene.slabShadowCentre);
     scene.slab->SetActive(false);
-    const float open = centreLuma();
+    w.Step();
+    const float open = w.LumaAt(scene.slabShadowCentre);
     EXPECT_LT(shadowed, open - 35) << "shadowed " << shadowed << ", open " << open;
 }
 
 // A see-through mesh is drawn over what lies behind it, tinting it.
 TEST_F(RenderWindowTest, ASeeThroughMeshTintsWhatIsBehindIt) {
-    World world;
-    HostOptions options;
-    options.width = 270;
-    options.height = 480;
-    AppHost host(world, options);
-    ASSERT_TRUE(host.Open());
-    DemoSceneOptions so = SlabOnly();
-    so.ui = false;
-    DemoScene scene = BuildDemoScene(world, so);
-    auto colourAtSlab = [&] {
-        host.Step();
-        Image img;
-        EXPECT_TRUE(host.renderer().ReadPixels(img.rgba, img.width, img.height));
-        Vec3 p = scene.camera->WorldToScreenPoint(scene.slab->transform().Position());
-        return img.At({p.x, p.y});
-    };
-    auto* renderer = scene.slab->GetComponent<MeshRenderer>();
-    renderer->material()->SetColor(Color{0.1f, 0.2f, 1.0f, 0.5f});
-    const Color tinted = colourAtSlab();
-    scene.slab->SetActive(false);
-    const Color behind = colourAtSlab();
+    SlabWindow w;
+    ASSERT_TRUE(w.Open());
+    const Vec3 slab = w.scene.slab->transform().Position();
+    w.scene.slab->GetComponent<MeshRenderer>()->material()->SetColor(Color{0.1f, 0.2f, 1.0f, 0.5f});
+    w.Step();
+    const Color tinted = w.At(slab);
+    w.scene.slab->SetActive(false);
+    w.Step();
+    const Color behind = w.At(slab);
     EXPECT_GT(tinted.b - tinted.r, behind.b - behind.r + 40)
         << "tinted " << tinted.r << "," << tinted.g << "," << tinted.b << " behind " << behind.r
         << "," << behind.g << "," << behind.b;
@@ -237,97 +251,68 @@ TEST_F(RenderWindowTest, ASeeThroughMeshTintsWhatIsBehindIt) {
 // Still casters come from the cached map once they have kept still: the picture is the one
 // drawing every caster each frame gives, after the camera has moved within the map too.
 TEST_F(RenderWindowTest, StillCastersFromTheCachedMapDrawTheSamePicture) {
-    World world;
-    HostOptions options;
-    options.width = 270;
-    options.height = 480;
-    AppHost host(world, options);
-    ASSERT_TRUE(host.Open());
-    auto* gl = dynamic_cast<GlRenderer*>(&host.renderer());
+    SlabWindow w;
+    ASSERT_TRUE(w.Open(30));
+    GlRenderer* gl = w.Gl();
     ASSERT_NE(gl, nullptr);
-    DemoSceneOptions so = SlabOnly();
-    so.ui = false;
-    so.props = 30;
-    DemoScene scene = BuildDemoScene(world, so);
     const int64_t redraws = gl->ShadowCacheRedraws();
-    for (int i = 0; i <= ShadowCasterCache::kStillFrames + 1; ++i) host.Step();
+    w.Step(ShadowCasterCache::kStillFrames + 2);
     EXPECT_GT(gl->ShadowCacheRedraws(), redraws) << "the still casters were never cached";
     const int64_t cached = gl->ShadowCacheRedraws();
     // A few metres on: a new window of the same map, not a new map.
-    Transform& eye = scene.camera->transform();
+    Transform& eye = w.scene.camera->transform();
     eye.SetPosition(eye.Position() + Vec3{1.3f, 0, 2.7f});
-    host.Step();
+    w.Step();
     EXPECT_EQ(gl->ShadowCacheRedraws(), cached);
-    Image withCache, without;
-    ASSERT_TRUE(host.renderer().ReadPixels(withCache.rgba, withCache.width, withCache.height));
+    const Image withCache = w.frame;
     gl->SetShadowCasterCache(false);
-    host.Step();
-    ASSERT_TRUE(host.renderer().ReadPixels(without.rgba, without.width, without.height));
+    w.Step();
     gl->SetShadowCasterCache(true);
+    const Image& without = w.frame;
     ASSERT_EQ(withCache.rgba.size(), without.rgba.size());
     int differ = 0;
     for (size_t i = 0; i < without.rgba.size(); ++i)
         differ += std::abs(withCache.rgba[i] - without.rgba[i]) > 6;
     EXPECT_LE(differ, 20) << "of " << without.rgba.size() << " channels";
     // The slab's shadow is in the picture compared.
-    Vec3 p = scene.camera->WorldToScreenPoint(scene.slabShadowCentre);
-    Vec3 lit = scene.camera->WorldToScreenPoint(scene.litGroundPoint);
-    EXPECT_LT(Luma(withCache.At({p.x, p.y})), Luma(withCache.At({lit.x, lit.y})) - 35);
+    EXPECT_LT(w.LumaAt(w.scene.slabShadowCentre), w.LumaAt(w.scene.litGroundPoint) - 35);
 }
 
 // A caster the cached map holds that moves takes its shadow along at once, and one that goes
 // takes it away.
 void CachedSlabMovesOrGoes(bool hide) {
-    World world;
-    HostOptions options;
-    options.width = 270;
-    options.height = 480;
-    AppHost host(world, options);
-    ASSERT_TRUE(host.Open());
-    auto* gl = dynamic_cast<GlRenderer*>(&host.renderer());
+    SlabWindow w;
+    ASSERT_TRUE(w.Open());
+    GlRenderer* gl = w.Gl();
     ASSERT_NE(gl, nullptr);
-    DemoSceneOptions so;
-    so.shadowSlab = true;
-    so.confetti = false;
-    so.props = 0;
-    so.ui = false;
-    DemoScene scene = BuildDemoScene(world, so);
     const Vec3 step{0, 0, 2.0f};
-    const Vec3 oldShadow = scene.slabShadowCentre, newShadow = oldShadow + step;
-    auto lumaAt = [&](Vec3 world) {
-        Image img;
-        EXPECT_TRUE(host.renderer().ReadPixels(img.rgba, img.width, img.height));
-        Vec3 p = scene.camera->WorldToScreenPoint(world);
-        return Luma(img.At({p.x, p.y}));
-    };
-    for (int i = 0; i <= ShadowCasterCache::kStillFrames + 1; ++i) host.Step();
+    const Vec3 oldShadow = w.scene.slabShadowCentre, newShadow = oldShadow + step;
+    w.Step(ShadowCasterCache::kStillFrames + 2);
     ASSERT_GT(gl->ShadowCacheRedraws(), 0);
-    const float oldShadowed = lumaAt(oldShadow), newOpen = lumaAt(newShadow);
+    const float oldShadowed = w.LumaAt(oldShadow), newOpen = w.LumaAt(newShadow);
 
-    if (hide) {
-        scene.slab->SetActive(false);
-    } else {
-        Transform& slab = scene.slab->transform();
+    Transform& slab = w.scene.slab->transform();
+    if (hide)
+        w.scene.slab->SetActive(false);
+    else
         slab.SetPosition(slab.Position() + step);
-    }
-    host.Step();
-    EXPECT_GT(lumaAt(oldShadow), oldShadowed + 35) << "the shadow stayed behind";
+    w.Step();
+    EXPECT_GT(w.LumaAt(oldShadow), oldShadowed + 35) << "the shadow stayed behind";
     if (hide) {
-        EXPECT_NEAR(lumaAt(newShadow), newOpen, 8);
+        EXPECT_NEAR(w.LumaAt(newShadow), newOpen, 8);
         return;
     }
-    EXPECT_LT(lumaAt(newShadow), newOpen - 35) << "the shadow did not come along";
+    EXPECT_LT(w.LumaAt(newShadow), newOpen - 35) << "the shadow did not come along";
     // Moving on while the rest stays cached: where it was drawn is the still map's again.
     const int64_t redraws = gl->ShadowCacheRedraws();
-    Transform& slab = scene.slab->transform();
     for (int i = 0; i < 3; ++i) {
         slab.SetPosition(slab.Position() + Vec3{0, 0.3f, 0});
-        host.Step();
+        w.Step();
     }
     slab.SetPosition(slab.Position() + step);
-    host.Step();
+    w.Step();
     EXPECT_EQ(gl->ShadowCacheRedraws(), redraws) << "the still casters' map was drawn again";
-    EXPECT_NEAR(lumaAt(newShadow), newOpen, 8) << "the moving caster left its shadow behind";
+    EXPECT_NEAR(w.LumaAt(newShadow), newOpen, 8) << "the moving caster left its shadow behind";
 }
 
 TEST_F(RenderWindowTest, ACachedCasterThatMovesTakesItsShadowAlong) {
