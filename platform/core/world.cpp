@@ -35,12 +35,12 @@ World::~World() {
         if (!go->IsDestroyed()) MarkDestroyedRecursive(*go);
     for (auto& go : objects_) {
         const auto systems = SystemsSnapshot();
-        for (System* s : *systems) s->OnObjectRemoved(*go);
+        for (System* s : systems->all) s->OnObjectRemoved(*go);
     }
     kinds_.clear();
     objects_.clear();
     scenes_.reset();
-    orderedSystems_ = std::make_shared<const std::vector<System*>>();
+    orderedSystems_ = std::make_shared<const SystemLists>();
     systemSlots_.clear();
     systems_.clear();
     if (g_current == this) g_current = previous_;
@@ -56,19 +56,30 @@ void World::MakeCurrent() {
     g_current = this;
 }
 
-void World::AddSystem(std::type_index type, std::unique_ptr<System> system) {
+void World::AddSystem(std::type_index type, std::unique_ptr<System> system, uint32_t hooks) {
     System* raw = system.get();
     systemSlots_.clear();  // a replaced system must not be answered from its old slot
     auto it = systems_.find(type);
-    auto ordered = std::make_shared<std::vector<System*>>(*orderedSystems_);
-    if (it != systems_.end())
-        ordered->erase(std::remove(ordered->begin(), ordered->end(), it->second.get()),
-                       ordered->end());
+    std::vector<System*> ordered = orderedSystems_->all;
+    if (it != systems_.end()) {
+        ordered.erase(std::remove(ordered.begin(), ordered.end(), it->second.get()), ordered.end());
+        systemHooks_.erase(it->second.get());
+    }
     systems_[type] = std::move(system);
-    ordered->push_back(raw);
-    std::stable_sort(ordered->begin(), ordered->end(),
+    systemHooks_[raw] = hooks;
+    ordered.push_back(raw);
+    std::stable_sort(ordered.begin(), ordered.end(),
                      [](System* a, System* b) { return a->Order() < b->Order(); });
-    orderedSystems_ = std::move(ordered);
+    auto lists = std::make_shared<SystemLists>();
+    for (System* s : ordered) {
+        const uint32_t h = systemHooks_[s];
+        if (h & kHookEarlyUpdate) lists->early.push_back(s);
+        if (h & kHookFixedStep) lists->fixed.push_back(s);
+        if (h & kHookUpdate) lists->update.push_back(s);
+        if (h & kHookLateUpdate) lists->late.push_back(s);
+    }
+    lists->all = std::move(ordered);
+    orderedSystems_ = std::move(lists);
 }
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
@@ -256,7 +267,7 @@ void World::Tick(float dt) {
     RunStarts();
     {
         const auto systems = SystemsSnapshot();
-        for (System* s : *systems) s->EarlyUpdate(*this);
+        for (System* s : systems->early) s->EarlyUpdate(*this);
     }
 
     fixedAccumulator_ += time_.deltaTime;
@@ -276,7 +287,7 @@ void World::Tick(float dt) {
                 GuardedCall(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
         {
             const auto systems = SystemsSnapshot();
-            for (System* s : *systems) s->FixedStep(*this, fixed);
+            for (System* s : systems->fixed) s->FixedStep(*this, fixed);
         }
         time_.fixedTime += fixed;
         time_.inFixedStep = false;
@@ -293,7 +304,7 @@ void World::Tick(float dt) {
     RunRoutines();
     {
         const auto systems = SystemsSnapshot();
-        for (System* s : *systems) s->Update(*this);
+        for (System* s : systems->update) s->Update(*this);
     }
     scenes_->Advance();
 
@@ -302,7 +313,7 @@ void World::Tick(float dt) {
         if (Component* c = lateUpdates_[i]) GuardedCall(*c, "LateUpdate", [c] { c->LateUpdate(); });
     {
         const auto systems = SystemsSnapshot();
-        for (System* s : *systems) s->LateUpdate(*this);
+        for (System* s : systems->late) s->LateUpdate(*this);
     }
 
     RemoveDestroyed();
@@ -391,7 +402,7 @@ void World::RemoveDestroyed() {
     const auto systems = SystemsSnapshot();
     for (auto& go : objects_) {
         if (!go->IsDestroyed()) continue;
-        for (System* s : *systems) s->OnObjectRemoved(*go);
+        for (System* s : systems->all) s->OnObjectRemoved(*go);
         Transform* parent = go->transform().Parent();
         if (parent && !parent->gameObject().IsDestroyed()) {
             auto& sib = parent->children_;
@@ -445,7 +456,7 @@ void World::Quit() {
     }
     {
         const auto systems = SystemsSnapshot();
-        for (System* s : *systems) s->OnQuit(*this);
+        for (System* s : systems->all) s->OnQuit(*this);
     }
 }
 

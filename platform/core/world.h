@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,28 @@ public:
     // After every component's OnApplicationQuit.
     virtual void OnQuit(World&) {}
 };
+
+// Which frame hooks a system type overrides, so each pass calls only the systems it concerns.
+enum SystemHooks : uint32_t {
+    kHookEarlyUpdate = 1u << 0,
+    kHookFixedStep = 1u << 1,
+    kHookUpdate = 1u << 2,
+    kHookLateUpdate = 1u << 3,
+    kHookAll = 0xffffffffu,
+};
+template <class T>
+constexpr uint32_t SystemHooksOf() {
+    uint32_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::EarlyUpdate), void (System::*)(World&)>)
+        mask |= kHookEarlyUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedStep), void (System::*)(World&, float)>)
+        mask |= kHookFixedStep;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (System::*)(World&)>)
+        mask |= kHookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (System::*)(World&)>)
+        mask |= kHookLateUpdate;
+    return mask;
+}
 
 // The game's global random generator, seedable with --seed.
 class Random {
@@ -115,7 +138,7 @@ public:
         if (T* found = FindSystem<T>()) return *found;
         auto owned = std::make_unique<T>();
         T& ref = *owned;
-        AddSystem(std::type_index(typeid(T)), std::move(owned));
+        AddSystem(std::type_index(typeid(T)), std::move(owned), SystemHooksOf<T>());
         return ref;
     }
     // Asked many times a frame: answered from a slot per type, not by hashing the type's name.
@@ -132,7 +155,8 @@ public:
     }
     template <class T>
     void SetSystem(std::unique_ptr<T> system) {
-        AddSystem(std::type_index(typeid(T)), std::move(system));
+        // May be a type derived from T, with hooks of its own: every pass calls it.
+        AddSystem(std::type_index(typeid(T)), std::move(system), kHookAll);
     }
 
     // Every live object; scenes hold their roots.
@@ -199,11 +223,15 @@ private:
         return !go.IsDestroyed() && (includeInactive || go.ActiveInHierarchy());
     }
 
-    void AddSystem(std::type_index type, std::unique_ptr<System> system);
+    void AddSystem(std::type_index type, std::unique_ptr<System> system, uint32_t hooks);
+    // Every system in order, and for each frame pass those that take part in it.
+    struct SystemLists {
+        std::vector<System*> all, early, fixed, update, late;
+    };
     // Systems may create other systems while they run; loops walk a copy.
-    // A loop keeps the list it began with while a system added during it replaces the list;
-    // shared, so the frame loop copies no list (it changes only when a system is added).
-    std::shared_ptr<const std::vector<System*>> SystemsSnapshot() const { return orderedSystems_; }
+    // A loop keeps the lists it began with while a system added during it replaces them;
+    // shared, so the frame loop copies no list (they change only when a system is added).
+    std::shared_ptr<const SystemLists> SystemsSnapshot() const { return orderedSystems_; }
     void OnComponentAttached(Component& c);
     void Activate(Component& c);  // awake/enable as the object's state allows
     void Register(Component& c);
@@ -223,8 +251,8 @@ private:
     mutable std::vector<std::unique_ptr<TrackedKind>> kinds_;
     bool trackedDestroyed_ = false;
     std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
-    std::shared_ptr<const std::vector<System*>> orderedSystems_ =
-        std::make_shared<const std::vector<System*>>();
+    std::shared_ptr<const SystemLists> orderedSystems_ = std::make_shared<const SystemLists>();
+    std::unordered_map<const System*, uint32_t> systemHooks_;
     std::vector<System*> systemSlots_;  // by KindIndex, filled as systems are asked for
     std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;
     bool listsDirty_ = false;

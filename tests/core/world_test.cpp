@@ -177,6 +177,36 @@ TEST_F(WorldTest, ASystemAddedDuringAPassJoinsFromTheNextPassInOrder) {
     EXPECT_EQ(events, (std::vector<std::string>{"early", "maker", "late"}));
 }
 
+// Each pass calls the systems whose type has that hook, in the systems' order, including hooks
+// inherited from a base system and those of a system set as a type derived from the one asked
+// for.
+TEST_F(WorldTest, EachPassCallsTheSystemsWithItsHookInOrder) {
+    struct Base : System {
+        int Order() const override { return 5; }
+        void EarlyUpdate(World&) override { g_events->push_back("base:early"); }
+    };
+    struct Inherits : Base {
+        int Order() const override { return -5; }
+        void FixedStep(World&, float) override { g_events->push_back("inherits:fixed"); }
+    };
+    struct Plain : System {
+        void Update(World&) override { g_events->push_back("plain:update"); }
+    };
+    struct Mock : Plain {
+        int Order() const override { return 1; }
+        void LateUpdate(World&) override { g_events->push_back("mock:late"); }
+    };
+    World world;
+    world.time().fixedDeltaTime = 1.0f / 60;
+    world.GetSystem<Base>();
+    world.GetSystem<Inherits>();
+    world.SetSystem<Plain>(std::make_unique<Mock>());
+    world.Tick(1.0f / 60);
+    // Inherits (order -5) runs Base's EarlyUpdate before Base itself does.
+    EXPECT_EQ(events, (std::vector<std::string>{"base:early", "base:early", "inherits:fixed",
+                                                "plain:update", "mock:late"}));
+}
+
 TEST_F(WorldTest, FixedStepsCatchUpButAreBounded) {
     World world;
     world.CreateObject("A")->AddComponent<Recorder>();
