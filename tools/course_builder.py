@@ -315,7 +315,8 @@ def templates():
     t["vending_machine"] = obj("Vending Machine", components=[
         body(mass=6, angularDrag=0.1), box_collider([1.1, 2.3, 0.6], center=[0, 1.15, 0]),
         comp("VendingMachineWinController", canForce=4, minCollisionForce=1,
-             vendingMachine=".", relay="Top Sensor", can="Can")], children=[
+             vendingMachine=".", relay="Top Sensor", can="Can", crashSound="MachineCrash")],
+        children=[
         visual("Cabinet", [0, 1.15, 0], [1.1, 2.3, 0.6], "#E63946", "roundedBox", bevel=0.15),
         visual("Front", [0, 1.35, -0.31], [0.8, 1.3, 0.02], GLASS, emission="#334455"),
         visual("Slot", [0, 0.4, -0.31], [0.6, 0.2, 0.02], "#222222"),

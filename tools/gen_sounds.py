@@ -403,6 +403,26 @@ def snow_crunch():
     return mix(thud, *grains, offsets=[0.0] + at)
 
 
+def machine_crash():
+    # A vending machine toppling flat: the deep boom of its cabinet, the clang of sheet metal
+    # (inharmonic, ringing a little), its insides rattling and the front's glass tinkling.
+    rnd = random.Random(211)
+    boom = tone(62, 0.6, 1.0, attack=0.002, decay=0.14, freq_end=45,
+                harmonics=((1, 1.0), (2, 0.4), (3, 0.15)))
+    clang = tone(176, 0.7, 0.6, attack=0.001, decay=0.16,
+                 harmonics=audible(176, ((1, 1.0), (2.41, 0.7), (3.93, 0.45), (5.31, 0.3),
+                                         (7.2, 0.15))))
+    slam = noise(0.08, 0.7, cutoff=3000, attack=0.0008, decay=0.02, seed=212)
+    rattle = mix(*[noise(0.04, 0.45 - 0.05 * i, cutoff=2200 + 300 * i, attack=0.001,
+                         decay=0.01, seed=213 + i) for i in range(6)],
+                 offsets=[0.05 + 0.045 * i + rnd.uniform(0, 0.02) for i in range(6)])
+    tinkles = [tone(f, 0.06, 0.2, attack=0.001, decay=0.015,
+                    harmonics=audible(f, ((1, 1.0), (2.7, 0.35))))
+               for f in (3400, 4100, 2900, 4700)]
+    return mix(boom, clang, slam, rattle, *tinkles,
+               offsets=[0.0, 0.0, 0.0, 0.0, 0.12, 0.19, 0.27, 0.36])
+
+
 def coin():
     return mix(bell(1975.5, 0.12, 0.6), bell(2637.0, 0.35, 0.7), offsets=[0.0, 0.07])
 
@@ -482,6 +502,8 @@ def main():
     add("GumStick", ["gum_stick.wav"], 0.7, [0.94, 1.06], min_interval=0.1)
     write(os.path.join(out_dir, "door_slide.wav"), door_slide(), 0.45)
     add("DoorSlide", ["door_slide.wav"], 0.7, min_interval=0.5)
+    write(os.path.join(out_dir, "machine_crash.wav"), machine_crash(), 0.65)
+    add("MachineCrash", ["machine_crash.wav"], 0.8, min_interval=0.5)
     write(os.path.join(out_dir, "snow_crunch.wav"), snow_crunch(), 0.45)
     add("SnowCrunch", ["snow_crunch.wav"], 0.6, [0.93, 1.0, 1.07], min_interval=0.25)
 

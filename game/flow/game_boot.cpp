@@ -350,6 +350,7 @@ void RegisterGameComponents() {
             f.ComponentRef("vendingMachine", v.vendingMachine);
             f.ComponentRef("relay", v.vendingMachineRelay);
             f.ComponentRef("can", v.can);
+            v.crashSound = f.String("crashSound", "");
         });
 
     // Installers a scene file can name.

@@ -3,6 +3,7 @@
 #include "game/flow/signals.h"
 #include "game/player/player_controller.h"
 #include "game/props/collider_relay.h"
+#include "game/props/prop_helpers.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
 #include "platform/physics/collider.h"
@@ -55,6 +56,7 @@ void VendingMachineWinController::Start() {
 void VendingMachineWinController::OnRelayTrigger(platform::Collider& other) {
     if (finished_ || other.gameObject().Layer() != platform::layers::kWater) return;
     finished_ = true;
+    level_props::PlayPropSound(*this, crashSound);
     ShootCan();
     auto& engine = world().GetSystem<platform::TweenEngine>();
     platform::Ref<VendingMachineWinController> self(this);

@@ -2,6 +2,8 @@
 // Alternative finish conditions: the head entering a grave, or the ground hitting a vending
 // machine.
 
+#include <string>
+
 #include "platform/core/object.h"
 
 namespace platform {
@@ -50,6 +52,7 @@ public:
     platform::Rigidbody* vendingMachine = nullptr;
     ColliderRelay* vendingMachineRelay = nullptr;
     platform::Rigidbody* can = nullptr;
+    std::string crashSound;  // heard as it hits the ground
 
 private:
     void OnRelayTrigger(platform::Collider& other);

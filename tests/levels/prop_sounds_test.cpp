@@ -11,10 +11,12 @@
 #include <set>
 #include <string>
 
+#include "game/levels/win_controllers.h"
 #include "game/props/breaking_props.h"
 #include "game/props/timed_props.h"
 #include "levels/course_game.h"
 #include "platform/core/log.h"
+#include "platform/physics/rigidbody.h"
 
 namespace {
 
@@ -132,6 +134,27 @@ INSTANTIATE_TEST_SUITE_P(BuiltCourses, PropCourse,
                          [](const ::testing::TestParamInfo<PropSound>& info) {
                              return std::string(info.param.sound);
                          });
+
+// The vending machine, tipped over as the character would push it, crashes onto the walkway
+// with a sound, once, and the level is won.
+TEST_F(PropCourseEnd, TheVendingMachineIsHeardHittingTheGround) {
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(19));
+    ASSERT_EQ(session_->CurrentLevelName(), "Vending Machine");
+    auto* machine = world_->FindObjectOfType<stumbrix::VendingMachineWinController>();
+    ASSERT_NE(machine, nullptr);
+    ASSERT_NE(machine->vendingMachine, nullptr);
+    std::optional<bool> won;
+    session_->SetLevelFinishedCallback([&](const stumbrix::LevelFinishedInfo& info) {
+        if (!won) won = info.success;
+    });
+    Run(1);
+    EXPECT_EQ(Heard("MachineCrash"), 0);
+    machine->vendingMachine->SetAngularVelocity({2.5f, 0, 0});  // tips it away down the course
+    ASSERT_TRUE(RunUntil([&] { return won.has_value(); }, 10)) << "it never fell";
+    EXPECT_TRUE(*won);
+    Run(2);  // the cans fly; the machine rocks on the ground
+    EXPECT_EQ(Heard("MachineCrash"), 1);
+}
 
 // Won, the level stays loaded under the win screen while its launchers fire on: unheard from a
 // second after the finish, as the character is.

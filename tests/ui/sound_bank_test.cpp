@@ -119,6 +119,7 @@ TEST_F(SoundBankRules, EveryGameSoundIsInTheBank) {
                                        "GumStick",
                                        "DoorSlide",
                                        "SnowCrunch",
+                                       "MachineCrash",
                                        "Splash"};
     std::sort(played.begin(), played.end());
     // Nothing missing, and nothing in the bank that no one plays.
