@@ -907,18 +907,25 @@ bool WorldImpl::BodyNear(const btVector3& lo, const btVector3& hi, float reach,
 bool WorldImpl::SweepMeetsAnything(const Body& kinematic, const btTransform& from,
                                    const btTransform& to) const {
     if (kinematic.colliders.empty()) return false;  // a mover of triggers only: nothing to hit
-    // Whatever the path between the two poses, the shape stays within its farthest corner of
-    // the line between the two origins.
+    // No point of the shape moves further than the origin's travel plus the turn times its
+    // farthest corner, so along the way each point stays within half that of one of its two
+    // ends: the shape's bounds at both poses, grown by half of it, hold the whole sweep. (A
+    // box around the origins grown by the corner's distance held the whole disc a long arm
+    // could sweep: the character anywhere under a raised hand sliced every step of its fall.)
     btVector3 mn, mx;
     kinematic.shape->getAabb(btTransform::getIdentity(), mn, mx);
     btVector3 far = mn.absolute();
     far.setMax(mx.absolute());
-    const btVector3 reach(far.length(), far.length(), far.length());
-    btVector3 lo = from.getOrigin(), hi = from.getOrigin();
-    lo.setMin(to.getOrigin());
-    hi.setMax(to.getOrigin());
-    lo -= reach;
-    hi += reach;
+    const float travel = (to.getOrigin() - from.getOrigin()).length() +
+                         to.getRotation().angleShortestPath(from.getRotation()) * far.length();
+    btVector3 lo, hi, lo2, hi2;
+    kinematic.shape->getAabb(from, lo, hi);
+    kinematic.shape->getAabb(to, lo2, hi2);
+    lo.setMin(lo2);
+    hi.setMax(hi2);
+    const btVector3 grow(travel / 2, travel / 2, travel / 2);
+    lo -= grow;
+    hi += grow;
     if (BodyNear(lo, hi, kMaxKinematicSweep, false)) return true;
     const btVector3 g(kMaxKinematicSweep, kMaxKinematicSweep, kMaxKinematicSweep);
     for (const auto& [cl, c] : cloths)

@@ -435,6 +435,40 @@ TEST_F(PhysicsTest, ABodySleepsSoonAfterItSettlesButNotWhileItMoves) {
     }
 }
 
+TEST_F(PhysicsTest, ATurningBarSlicesItsStepsOnlyWhereItsShapePasses) {
+    // A long bar turning about its middle reaches a wide disc, but what it can meet in a step
+    // lies about its own place: over the box it needs no slices, at the box's height it does.
+    struct Case {
+        const char* name;
+        float height;  // of the bar; the box stands 0.5 tall, 1.5 from the bar's middle
+        bool slices;
+    } cases[] = {{"above the box", 1.5f, false}, {"through the box", 0.3f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        PhysicsWorld& p = w.GetSystem<PhysicsWorld>();
+        GameObject* ground = w.CreateObject("Ground");
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+        GameObject* box = w.CreateObject("Box");
+        box->transform().SetPosition({0, 0.25f, 1.5f});
+        box->AddComponent<Rigidbody>();
+        box->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+        GameObject* bar = w.CreateObject("Bar");
+        bar->transform().SetPosition({0, c.height, 0});
+        auto* rb = bar->AddComponent<Rigidbody>();
+        rb->SetIsKinematic(true);
+        bar->AddComponent<BoxCollider>()->SetSize({6, 0.2f, 0.2f});
+        w.Tick(1.0f / 60.0f);
+        const int64_t before = p.BulletStepCount() - p.StepCount();
+        for (int i = 1; i <= 30; ++i) {  // 3 degrees a step: the ends move 0.16 a step
+            rb->MoveRotation(Quat::Euler(0, 3.0f * static_cast<float>(i), 0));
+            w.Tick(1.0f / 60.0f);
+        }
+        EXPECT_EQ(p.BulletStepCount() - p.StepCount() > before, c.slices);
+    }
+}
+
 }  // namespace
 
 // The same scene built twice with its objects at other addresses plays the same to the bit:
