@@ -39,6 +39,7 @@ World::~World() {
     }
     kinds_.clear();
     objects_.clear();
+    destroyedObjects_.clear();
     scenes_.reset();
     orderedSystems_ = std::make_shared<const SystemLists>();
     systemSlots_.clear();
@@ -340,6 +341,7 @@ void World::MarkDestroyedRecursive(GameObject& go) {
         if (c.awoken_) GuardedCall(c, "OnDestroy", [&c] { c.OnDestroy(); });
     }
     go.MarkDestroyed();
+    destroyedObjects_.push_back(&go);
     go.activeInHierarchy_ = false;
     if (go.laidOut_) ui_layout::Changed();
     auto children = go.transform().Children();
@@ -399,9 +401,14 @@ void World::RemoveDestroyed() {
                                        return !t || !*t;
                                    }),
                     routines_.end());
+    // Only the objects destroyed since the last pass, in the world's order (objects are kept in
+    // creation order): walking every object of a level for them touched each one, cold.
+    std::vector<GameObject*> gone = std::move(destroyedObjects_);
+    destroyedObjects_.clear();
+    std::sort(gone.begin(), gone.end(),
+              [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
     const auto systems = SystemsSnapshot();
-    for (auto& go : objects_) {
-        if (!go->IsDestroyed()) continue;
+    for (GameObject* go : gone) {
         for (System* s : systems->all) s->OnObjectRemoved(*go);
         Transform* parent = go->transform().Parent();
         if (parent && !parent->gameObject().IsDestroyed()) {
@@ -409,10 +416,13 @@ void World::RemoveDestroyed() {
             sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
         }
     }
-    objects_.erase(
-        std::remove_if(objects_.begin(), objects_.end(),
-                       [](const std::unique_ptr<GameObject>& go) { return go->IsDestroyed(); }),
-        objects_.end());
+    // Both lists are in creation order: one walk over the pointers, no object read.
+    size_t next = 0;
+    std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& go) {
+        if (next == gone.size() || go.get() != gone[next]) return false;
+        ++next;
+        return true;
+    });
 }
 
 GameObject* World::Find(std::string_view name) const {

@@ -260,6 +260,7 @@ private:
     bool startsPending_ = false;  // a component registered since the last Start pass
     std::vector<Component*> deferred_;
     std::vector<Component*> destroyedComponents_;
+    std::vector<GameObject*> destroyedObjects_;  // since the last removal, in destruction order
     double fixedAccumulator_ = 0;
     int deferDepth_ = 0;
     bool pendingRemoval_ = false;

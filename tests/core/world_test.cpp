@@ -177,6 +177,38 @@ TEST_F(WorldTest, ASystemAddedDuringAPassJoinsFromTheNextPassInOrder) {
     EXPECT_EQ(events, (std::vector<std::string>{"early", "maker", "late"}));
 }
 
+// Objects destroyed in any order leave at the frame's end in the order they were made (the
+// systems hear of them so), out of their parents' children; the rest keep their order.
+TEST_F(WorldTest, DestroyedObjectsLeaveInCreationOrderAndTheRestKeepTheirs) {
+    struct Removals : System {
+        void OnObjectRemoved(GameObject& go) override { g_events->push_back(go.Name()); }
+    };
+    World world;
+    world.GetSystem<Removals>();
+    auto* a = world.CreateObject("A");
+    world.CreateObject("B", &a->transform());
+    auto* c = world.CreateObject("C");
+    auto* d = world.CreateObject("D", &c->transform());
+    world.CreateObject("E");
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& go : world.Objects()) out.push_back(go->Name());
+        return out;
+    };
+    world.Destroy(d);
+    world.Destroy(a);  // and B with it
+    world.Tick(1.0f / 60);
+    EXPECT_EQ(events, (std::vector<std::string>{"A", "B", "D"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"C", "E"}));
+    EXPECT_EQ(c->transform().ChildCount(), 0);
+    events.clear();
+    world.CreateObject("F");
+    world.Destroy(c);
+    world.Tick(1.0f / 60);
+    EXPECT_EQ(events, (std::vector<std::string>{"C"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"E", "F"}));
+}
+
 // Each pass calls the systems whose type has that hook, in the systems' order, including hooks
 // inherited from a base system and those of a system set as a type derived from the one asked
 // for.
