@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "game/player/player_sound_controller.h"
+#include "library/levelmanagement/abstract_level.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -92,10 +93,13 @@ float PropSoundVolume(float distance) {
 
 namespace {
 
-// A level's props fall silent with its character, a second after the level ends: nothing
-// thumps on under the win screen. A prop without a character about (a test bench) is heard.
+// A level's props are heard from its start until its character falls silent, a second after it
+// ends: nothing thumps on under the main screen before the level is played or under the win
+// screen after. A prop without a level or character about (a test bench) is heard.
 bool LevelStillHeard(const platform::Component& prop) {
     const platform::Scene* scene = prop.gameObject().GetScene();
+    for (auto* level : prop.world().FindObjectsOfType<corvane::AbstractLevel>())
+        if (level->gameObject().GetScene() == scene && !level->HasStarted()) return false;
     for (auto* voice : prop.world().FindObjectsOfType<stumbrix::PlayerSoundController>())
         if (voice->gameObject().GetScene() == scene) return voice->SoundEnabled();
     return true;

@@ -53,8 +53,8 @@ platform::Transform* LevelRoot(const platform::Component& owner);
 bool IsOnPlayerLayer(const platform::GameObject& go);
 
 // Plays a prop's sound (nothing for an empty name), softer the farther the prop is from the
-// camera: the hazard ahead is heard, one at the far end of the course only faintly. Silent once
-// the character of the prop's level has fallen silent, a second after the level ended.
+// camera: the hazard ahead is heard, one at the far end of the course only faintly. Heard from
+// the level's start until its character falls silent, a second after the level ends.
 void PlayPropSound(const platform::Component& prop, const std::string& name);
 // The volume PlayPropSound gives at a distance from the camera.
 float PropSoundVolume(float distance);

@@ -35,6 +35,7 @@ void AbstractLevel::SetActivated(bool activated) {
 void AbstractLevel::StartLevel() {
     if (levelManagementController)
         levelManagementController->TriggerProgressionEvent(this, ProgressionStatus::Start);
+    hasStarted_ = true;
     SetActivated(true);
     if (signalBus) signalBus->TryFire<LevelStartSignal>();
 }

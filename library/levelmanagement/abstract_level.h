@@ -38,6 +38,8 @@ public:
     virtual void ResetToDefault();
 
     bool IsActivated() const { return isActivated; }
+    // Whether the level has been played at all: started, whether or not it has finished since.
+    bool HasStarted() const { return hasStarted_; }
     void SetIsActivated(bool activated) { SetActivated(activated); }
     // An object "Runtime Generated" under the level's root, made on first use.
     platform::Transform* RuntimeGeneratedRootTransform();
@@ -57,6 +59,9 @@ protected:
     platform::di::SignalHub* signalBus = nullptr;
     AbstractLevelManagementController* levelManagementController = nullptr;
     bool isActivated = false;
+
+private:
+    bool hasStarted_ = false;
 };
 
 }  // namespace corvane

@@ -17,6 +17,7 @@
 #include "levels/course_game.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/store/preference_store.h"
 
 namespace {
 
@@ -134,6 +135,27 @@ INSTANTIATE_TEST_SUITE_P(BuiltCourses, PropCourse,
                          [](const ::testing::TestParamInfo<PropSound>& info) {
                              return std::string(info.param.sound);
                          });
+
+// A returning player meets the main screen over the loaded level, whose hand stomps on behind
+// it: unheard until the level is played.
+TEST_F(PropCourseEnd, ThePropsAreNotHeardBehindTheMainScreen) {
+    ASSERT_TRUE(stumbrix::StoreStartLevel(folder_ / "prefs.sqlite3", 12));
+    {
+        platform::PreferenceStore store(folder_ / "prefs.sqlite3");
+        store.SetInt("IsFirstLaunch", 0);
+        ASSERT_TRUE(store.Save());
+    }
+    level_ = 12;
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(
+        RunUntil([&] { return session_->CurrentScreen() == stumbrix::FlowScreen::Main; }, 20));
+    ASSERT_EQ(session_->CurrentLevelName(), "Stomping Hand");
+    Run(8);  // two of the hand's cycles
+    EXPECT_EQ(Heard("HandStomp"), 0);
+    Press("Play");
+    ASSERT_TRUE(RunUntil([&] { return session_->IsLevelPlaying(); }, 20));
+    ASSERT_TRUE(RunUntil([&] { return Heard("HandStomp") > 0; }, 5)) << "the hand is never heard";
+}
 
 // The vending machine, tipped over as the character would push it, crashes onto the walkway
 // with a sound, once, and the level is won.
