@@ -683,6 +683,7 @@ struct GlRenderer::Impl {
             const bool cacheOn = useCasterCache;
             if (cacheOn) {
                 casterCache.Track(scene.opaque);
+                casterCache.SetGrid(frameGrid);
                 size_t stillTriangles = 0;
                 for (size_t i = 0; i < scene.opaque.size(); ++i) {
                     const MeshDraw& d = scene.opaque[i];

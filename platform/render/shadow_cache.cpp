@@ -91,7 +91,18 @@ bool ShadowCasterCache::IsCached(size_t i) const {
     return valid_ && frameCasters_[i]->cachedIn == generation_;
 }
 
+void ShadowCasterCache::SetGrid(const ShadowGrid& frame) {
+    if (!lastGrid_.SameGridAs(frame)) {
+        gridStill_ = 0;
+        if (!grid_.SameGridAs(frame)) valid_ = false;
+    } else if (gridStill_ < kMostStillFrames) {
+        ++gridStill_;
+    }
+    lastGrid_ = frame;
+}
+
 bool ShadowCasterCache::NeedsRedraw(const ShadowGrid& frame, size_t stillUncachedTriangles) const {
+    if (gridStill_ < kStillFrames) return false;
     if (stillUncachedTriangles >= kWorthRedrawingTriangles) return true;
     if (!Valid()) return false;  // nothing worth holding yet
     if (!grid_.SameGridAs(frame)) return true;

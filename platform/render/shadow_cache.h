@@ -66,6 +66,9 @@ public:
     bool IsStill(size_t i) const;
     bool IsCached(size_t i) const;
 
+    // The frame's grid, once a frame before NeedsRedraw: a light that turns or a quality that
+    // changes puts the map out of use until they have kept still as long as a caster must.
+    void SetGrid(const ShadowGrid& frame);
     // Whether the map must be drawn again before a frame placed at grid can read it, given the
     // triangles of still casters the map leaves out that the frame's light volume holds.
     bool NeedsRedraw(const ShadowGrid& frame, size_t stillUncachedTriangles) const;
@@ -108,7 +111,8 @@ private:
 
     std::unordered_map<Key, Caster, KeyHash> casters_;
     std::vector<Caster*> frameCasters_;
-    ShadowGrid grid_;
+    ShadowGrid grid_, lastGrid_;
+    int gridStill_ = 0;
     uint64_t generation_ = 0;
     size_t cachedCount_ = 0;
     bool valid_ = false;

@@ -32,6 +32,7 @@ struct Casters {
     void Frames(ShadowCasterCache& cache, int n, const ShadowGrid& grid = {}) {
         for (int f = 0; f < n; ++f) {
             cache.Track(draws);
+            cache.SetGrid(grid);
             if (cache.NeedsRedraw(grid, StillUncached(cache) * 1000)) {
                 cache.Redraw(grid);
                 for (size_t i = 0; i < draws.size(); ++i)
@@ -158,6 +159,25 @@ TEST(ShadowCasterCache, TheMapIsRedrawnWhenTheFrameLeavesItOrItsGridChanges) {
             EXPECT_EQ(cache.OffsetY(frame), margin + static_cast<int>(frame.y - at.y)) << k.what;
         }
     }
+    // A light that keeps turning puts the map out of use; it is drawn again once the light has
+    // kept still as long as a caster must.
+    ShadowGrid turning = at;
+    for (int f = 0; f < 10; ++f) {
+        turning.lightDir.x = 0.01f * static_cast<float>(f + 1);
+        c.Frames(cache, 1, turning);
+        EXPECT_FALSE(cache.Valid());
+        EXPECT_EQ(cache.Redraws(), 1);
+    }
+    c.Frames(cache, ShadowCasterCache::kStillFrames - 1, turning);
+    EXPECT_EQ(cache.Redraws(), 1);
+    c.Frames(cache, 1, turning);
+    EXPECT_EQ(cache.Redraws(), 2);
+    EXPECT_TRUE(cache.Valid());
+    c.Frames(cache, 1, at);  // the light back where it was: another grid again
+    EXPECT_FALSE(cache.Valid());
+    c.Frames(cache, ShadowCasterCache::kStillFrames + 1, at);
+    ASSERT_TRUE(cache.Valid());
+
     // Enough still casters left out are worth a redraw even where the map is good.
     EXPECT_TRUE(cache.NeedsRedraw(at, ShadowCasterCache::kWorthRedrawingTriangles));
     EXPECT_FALSE(cache.NeedsRedraw(at, ShadowCasterCache::kWorthRedrawingTriangles - 1));
