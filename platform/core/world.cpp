@@ -153,11 +153,20 @@ void World::Track(Component& c) {
     }
 }
 
-void World::UntrackDestroyed() {
+void World::UntrackDestroyed(const std::vector<GameObject*>& gone) {
     if (!trackedDestroyed_) return;
     trackedDestroyed_ = false;
+    // Every destroyed component was destroyed on its own or with its object: the lists are
+    // compared by address, without reading each member (cold) for its life flag.
+    std::vector<const Component*> dead(destroyedComponents_.begin(), destroyedComponents_.end());
+    for (const GameObject* go : gone)
+        for (const auto& c : go->components_) dead.push_back(c.get());
+    std::sort(dead.begin(), dead.end());
     for (auto& kind : kinds_)
-        if (kind) std::erase_if(kind->members, [](Component* c) { return c->IsDestroyed(); });
+        if (kind)
+            std::erase_if(kind->members, [&](const Component* c) {
+                return std::binary_search(dead.begin(), dead.end(), c);
+            });
 }
 
 void World::Activate(Component& c) {
@@ -378,7 +387,13 @@ void World::RemoveDestroyed() {
     if (!pendingRemoval_) return;
     pendingRemoval_ = false;
     ++componentEpoch_;
-    UntrackDestroyed();
+    // Only the objects destroyed since the last pass, in the world's order (objects are kept in
+    // creation order): walking every object of a level for them touched each one, cold.
+    std::vector<GameObject*> gone = std::move(destroyedObjects_);
+    destroyedObjects_.clear();
+    std::sort(gone.begin(), gone.end(),
+              [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
+    UntrackDestroyed(gone);
     for (Component* c : destroyedComponents_) {
         GameObject& go = c->gameObject();
         if (go.IsDestroyed()) continue;  // goes with its object below
@@ -401,12 +416,6 @@ void World::RemoveDestroyed() {
                                        return !t || !*t;
                                    }),
                     routines_.end());
-    // Only the objects destroyed since the last pass, in the world's order (objects are kept in
-    // creation order): walking every object of a level for them touched each one, cold.
-    std::vector<GameObject*> gone = std::move(destroyedObjects_);
-    destroyedObjects_.clear();
-    std::sort(gone.begin(), gone.end(),
-              [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
     const auto systems = SystemsSnapshot();
     for (GameObject* go : gone) {
         for (System* s : systems->all) s->OnObjectRemoved(*go);

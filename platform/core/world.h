@@ -216,7 +216,7 @@ private:
     const std::vector<Component*>& StartTracking(uint32_t kind, bool (*is)(Component*)) const;
     void Track(Component& c);
     static bool InWorldOrder(const Component* a, const Component* b);
-    void UntrackDestroyed();
+    void UntrackDestroyed(const std::vector<GameObject*>& gone);
     static bool Counts(const Component& c, bool includeInactive) {
         if (c.IsDestroyed()) return false;
         const GameObject& go = c.gameObject();
