@@ -39,6 +39,22 @@ public:
     void OnTriggerExit(Collider&) override { ++triggerExits; }
 };
 
+// A wide slab with its top at height 0 and a half-unit box with a body, in a test's own world.
+GameObject* AddGround(World& w) {
+    GameObject* ground = w.CreateObject("Ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+    return ground;
+}
+
+GameObject* AddBox(World& w, Vec3 position) {
+    GameObject* box = w.CreateObject("Box");
+    box->transform().SetPosition(position);
+    box->AddComponent<Rigidbody>();
+    box->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    return box;
+}
+
 class PhysicsTest : public ::testing::Test {
 protected:
     World world;
@@ -228,13 +244,8 @@ TEST_F(PhysicsTest, AFastSweepIsCutIntoSlicesOnlyWhereItCanMeetABody) {
         SCOPED_TRACE(c.name);
         World w;
         PhysicsWorld& p = w.GetSystem<PhysicsWorld>();
-        GameObject* ground = w.CreateObject("Ground");
-        ground->transform().SetPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
-        GameObject* box = w.CreateObject("Box");
-        box->transform().SetPosition({0, 0.25f, 0});
-        box->AddComponent<Rigidbody>();
-        box->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+        AddGround(w);
+        GameObject* box = AddBox(w, {0, 0.25f, 0});
         GameObject* mover = w.CreateObject("Mover");
         mover->transform().SetPosition({-6, 0.4f, c.laneZ});
         auto* rb = mover->AddComponent<Rigidbody>();
@@ -358,9 +369,7 @@ TEST_F(PhysicsTest, AnIslandSolvesWithTheIterationsItsOwnBodiesAsk) {
     // iterations; a demanding body elsewhere must not buy this stack more of them.
     auto stackTop = [](int stackIterations, int farIterations) {
         World w;
-        auto ground = w.CreateObject("Ground");
-        ground->transform().SetPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+        AddGround(w);
         auto box = [&](Vec3 pos, float mass, int iterations) {
             GameObject* go = w.CreateObject("Box");
             go->transform().SetPosition(pos);
@@ -411,9 +420,7 @@ TEST_F(PhysicsTest, ABodySleepsSoonAfterItSettlesButNotWhileItMoves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World w;
-        GameObject* ground = w.CreateObject("Ground");
-        ground->transform().SetPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+        AddGround(w);
         GameObject* go = w.CreateObject("Prop");
         go->transform().SetPosition({0, c.ball ? 0.25f : 1.0f, 0});
         auto* rb = go->AddComponent<Rigidbody>();
@@ -447,13 +454,8 @@ TEST_F(PhysicsTest, ATurningBarSlicesItsStepsOnlyWhereItsShapePasses) {
         SCOPED_TRACE(c.name);
         World w;
         PhysicsWorld& p = w.GetSystem<PhysicsWorld>();
-        GameObject* ground = w.CreateObject("Ground");
-        ground->transform().SetPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
-        GameObject* box = w.CreateObject("Box");
-        box->transform().SetPosition({0, 0.25f, 1.5f});
-        box->AddComponent<Rigidbody>();
-        box->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+        AddGround(w);
+        AddBox(w, {0, 0.25f, 1.5f});
         GameObject* bar = w.CreateObject("Bar");
         bar->transform().SetPosition({0, c.height, 0});
         auto* rb = bar->AddComponent<Rigidbody>();
