@@ -10,8 +10,9 @@ void SunkenProps::Update() {
     for (platform::Component* c : world().Tracked<platform::Rigidbody>()) {
         if (c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
         auto* body = platform::ComponentCast<platform::Rigidbody>(c);
-        if (body->IsKinematic() || body->transform().Position().y >= floor) continue;
-        if (!body->IsSleeping()) body->Sleep();
+        // Most props of a level are asleep: their transforms are not read (cold) for nothing.
+        if (body->IsKinematic() || body->IsSleeping()) continue;
+        if (body->transform().Position().y < floor) body->Sleep();
     }
 }
 
