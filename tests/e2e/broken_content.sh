@@ -27,12 +27,11 @@ grep -q "The game cannot start: No level can be loaded: the ordered levels list 
 
 # Windowed, the reason is drawn (once the publisher SDK is up and the game scene loads); the
 # run still ends non-zero.
-if command -v xvfb-run >/dev/null; then
-  set +e
-  timeout 120 xvfb-run -a "$bin" --content-dir "$work/content" --data-dir "$work/data2" \
-    --screenshot "$work/error.png" --frames 90 >/dev/null 2>"$work/err2"
-  code=$?
-  set -e
-  echo "windowed exit $code"
-  [ "$code" -eq 1 ] && [ -s "$work/error.png" ] || { cat "$work/err2" | tail; exit 1; }
-fi
+command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run missing, the error screen is not checked"; exit 77; }
+set +e
+timeout 120 xvfb-run -a "$bin" --content-dir "$work/content" --data-dir "$work/data2" \
+  --screenshot "$work/error.png" --frames 90 >/dev/null 2>"$work/err2"
+code=$?
+set -e
+echo "windowed exit $code"
+[ "$code" -eq 1 ] && [ -s "$work/error.png" ] || { tail "$work/err2"; exit 1; }

@@ -23,7 +23,9 @@ set -e
 [ "$code" -eq 1 ] || { echo "missing content exited $code"; exit 1; }
 grep -q "No content folder found" "$work/err"
 
-command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null || exit 0
+for tool in dpkg-deb dpkg-shlibdeps; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing, the package is not checked"; exit 77; }
+done
 cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >/dev/null
 deb=$(ls "$work"/pkg/stumbrix_*.deb)
 dpkg-deb -c "$deb" >"$work/list"

@@ -7,15 +7,6 @@ bin="${STX_BUILD_DIR:?}/stumbrix"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-if [ -w /dev/full ]; then
-  set +e
-  "$bin" --headless --data-dir "$work/a" --frames 30 --record /dev/full >/dev/null 2>"$work/err"
-  code=$?
-  set -e
-  echo "--record /dev/full: exit $code"
-  [ "$code" -ne 0 ] || { echo "a recording that cannot be written exited 0"; exit 1; }
-  grep -q "Cannot write the recording /dev/full" "$work/err" || { cat "$work/err"; exit 1; }
-fi
 
 awk 'BEGIN {
   print "{\"recording\":1,\"seed\":1}";
@@ -27,3 +18,13 @@ timeout 60 "$bin" --headless --data-dir "$work/b" --replay "$work/many.rec" --fr
   >"$work/out" 2>/dev/null || { echo "the replay of 300,000 touches did not finish in 60 s"; exit 1; }
 echo "300,000 touches in one frame replayed in $(( $(date +%s) - start )) s"
 grep -q "90 frames" "$work/out"
+
+# Last, as it is the one block a machine without /dev/full skips.
+[ -w /dev/full ] || { echo "SKIP: no writable /dev/full, a failing recording is not checked"; exit 77; }
+set +e
+"$bin" --headless --data-dir "$work/a" --frames 30 --record /dev/full >/dev/null 2>"$work/err"
+code=$?
+set -e
+echo "--record /dev/full: exit $code"
+[ "$code" -ne 0 ] || { echo "a recording that cannot be written exited 0"; exit 1; }
+grep -q "Cannot write the recording /dev/full" "$work/err" || { cat "$work/err"; exit 1; }

@@ -25,7 +25,7 @@ echo "CurrentLevelTries=$tries Level Progression=$progression"
 grep '"name":"Skip Level Info"' "$work/a/analytics.jsonl" | grep -q '"level":"i_003_Gap And Ramp"'
 
 "$bin" --headless --data-dir "$work/b" --autoplay fall,rv:decline --max-seconds 90 \
-  >"$work/b.out" 2>/dev/null || true
+  >"$work/b.out" 2>"$work/b.err" || { tail -20 "$work/b.err"; exit 1; }
 if grep -q '"skipped":true' "$work/b.out"; then
   echo "a declining player was skipped"
   exit 1

@@ -11,7 +11,7 @@ value() { sqlite3 "$1/prefs.sqlite3" "select value from preferences where key='$
 
 "$bin" --headless --data-dir "$work/start" --autoplay hold,rv:watch --levels 20 --max-seconds 1800 \
   >"$work/start.out" 2>"$work/start.err" || { tail -20 "$work/start.err"; exit 1; }
-! grep -q 'UltimateSkin_RV' "$work/start.err"
+if grep -q 'UltimateSkin_RV' "$work/start.err"; then echo "a legendary offer came too soon"; exit 1; fi
 [ "$(value "$work/start" UltimateUnlockedSkinsAmount)" = "0" ]
 echo "after 20 levels: $(value "$work/start" UnlockedSkinsAmount) classic skins, $(value "$work/start" ClassicSkinsPresented) presented"
 
@@ -56,5 +56,5 @@ echo "declining: UltimateUnlockedSkinsAmount=$(value "$work/decline" UltimateUnl
 [ "$(value "$work/decline" UltimateUnlockedSkinsAmount)" = "0" ]
 [ "$(value "$work/decline" "${skin}_unlockable")" = "1" ]
 [ -z "$(value "$work/decline" "skin_$skin")" ]
-! grep -q "\"skin\":\"$skin\"" "$work/decline.out"
+if grep -q "\"skin\":\"$skin\"" "$work/decline.out"; then echo "the declined skin was worn"; exit 1; fi
 echo "the declined skin keeps its _unlockable entry"

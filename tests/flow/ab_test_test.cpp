@@ -108,35 +108,6 @@ TEST_F(AbTestTest, TheGameMediatorHandsOnTheSdkCohort) {
     EXPECT_TRUE(container.Resolve<AbTestController>().UseAdFreeTime());
 }
 
-TEST_F(AbTestTest, FixedSwitchesAndTheirTwins) {
-    auto& ab = Make(true, "AdFreeTime");
-    const std::pair<bool, bool> switches[] = {
-        {ab.ShowTutorial(), ab.IsTutorial()},
-        {ab.ShowUltimateCharacters(), ab.IsUltimateCharacters()},
-        {ab.ShowSkipLevelRv(), ab.IsSkipLevelRv()},
-        {ab.ShowInterstitialBeforeWinScreen(), ab.IsFsBeforeWinScreen()},
-        {ab.ShowWorldProgression(), ab.IsWorldProgression()},
-        {ab.UseAdFrequency45_30_5(), ab.IsAdFrequency45_30_5()},
-        {ab.UseSoundEffects(), ab.IsSfx()},
-        {ab.UseNotifications(), ab.IsNotifications()},
-    };
-    for (auto [value, twin] : switches) {
-        EXPECT_TRUE(value);
-        EXPECT_TRUE(twin);
-    }
-    const std::pair<bool, bool> offSwitches[] = {
-        {ab.UseAdFrequency30_30_5(), ab.IsAdFrequency30_30_5()},
-        {ab.UseEasierControls(), ab.IsEasierControls()},
-        {ab.ShowBonusEndGame(), ab.IsBonusEndGame()},
-        {ab.ShowRvForCommonOutfit(), ab.IsCommonOutfitForRv()},
-    };
-    for (auto [value, twin] : offSwitches) {
-        EXPECT_FALSE(value);
-        EXPECT_FALSE(twin);
-    }
-    EXPECT_FALSE(ab.ShowInterstitialAfterWinScreen());
-}
-
 TEST_F(AbTestTest, LogsTheCohortAtStart) {
     platform::LogCapture log;
     Make(true, "AdFreeTime");

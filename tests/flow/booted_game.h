@@ -22,6 +22,7 @@
 #include "platform/input/input.h"
 #include "platform/sdk/publisher_sdk.h"
 #include "platform/ui/draw_list.h"
+#include "store/temp_folder.h"
 
 namespace stumbrix::testing {
 
@@ -29,17 +30,7 @@ namespace stumbrix::testing {
 // writing a stored past, with its own options or world).
 class GameOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // Suite and name (a parameterised name holds a '/'): parallel tests never share a store.
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        // The process id too: other checkouts may run the same tests at the same time.
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("stumbrix_booted_" + name + "_" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
+    void SetUp() override { folder_ = MakeTempFolder("stx-booted"); }
     // Boots the game on the test's folder, in `world` when given, and returns at once.
     void Launch(std::unique_ptr<platform::World> world = nullptr) {
         // A game booted before goes first: its session holds on to its world.

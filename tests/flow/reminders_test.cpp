@@ -19,6 +19,7 @@
 #include "platform/input/input.h"
 #include "platform/localization/localization.h"
 #include "platform/notifications/local_notifications.h"
+#include "store/temp_folder.h"
 
 namespace {
 
@@ -47,13 +48,7 @@ private:
 
 class RemindersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("stumbrix_reminders_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
+    void SetUp() override { folder_ = MakeTempFolder("stx-reminders"); }
     void TearDown() override {
         session_.reset();
         world_.reset();

@@ -17,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/notifications/local_notifications.h"
+#include "store/temp_folder.h"
 
 namespace {
 
@@ -26,13 +27,8 @@ using platform::LocalNotification;
 using platform::LocalNotifications;
 using platform::SchedulerReport;
 
-fs::path TempFolder() {
-    auto folder = fs::temp_directory_path() /
-                  ("stumbrix_reminders_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
+fs::path NewFolder() {
+    return MakeTempFolder("stx-reminders");
 }
 
 class RecordingScheduler : public platform::INotificationScheduler {
@@ -72,7 +68,7 @@ nlohmann::json ReadJson(const fs::path& path) {
 }
 
 TEST(LocalNotificationsTest, TheFileHoldsTheLatestReminderAndACancelRemovesIt) {
-    auto folder = TempFolder();
+    auto folder = NewFolder();
     platform::World world;
     auto& notifications = LocalNotifications::Of(world);
     notifications.SetStorageFolder(folder);
@@ -100,7 +96,7 @@ TEST(LocalNotificationsTest, TheFileHoldsTheLatestReminderAndACancelRemovesIt) {
 }
 
 TEST(LocalNotificationsTest, WithoutASchedulerOnlyTheFileIsWritten) {
-    auto folder = TempFolder();
+    auto folder = NewFolder();
     platform::World world;
     auto& notifications = LocalNotifications::Of(world);
     notifications.SetStorageFolder(folder);
@@ -125,7 +121,7 @@ TEST(LocalNotificationsTest, AnUnwritableFolderIsLoggedAndHarmless) {
 class DesktopSchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = TempFolder();
+        folder_ = NewFolder();
         saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
         if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS")) saved_bus_ = bus;
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);

@@ -13,6 +13,7 @@
 #include "platform/haptics/haptics.h"
 #include "platform/render/camera.h"
 #include "platform/tween/tween_engine.h"
+#include "store/temp_folder.h"
 
 using namespace corvane::feedback;
 using corvane::camera::CameraShakes;
@@ -125,8 +126,8 @@ TEST_F(FeedbackTest, HapticLoopFiresOnTheFrameItReachesTheIntervalAndDropsTheRem
 // Shake presets are authored: the file's values where it has them, the built-in ones where it
 // is silent or broken, with the file and the entry named in the log.
 TEST(CameraInstallerTest, ReadsAuthoredShakesAndFallsBackPerEntry) {
-    auto folder = std::filesystem::temp_directory_path() / "stx_camera_installer";
-    std::filesystem::create_directories(folder);
+    TempFolder temp("stx-camera-installer");
+    const auto& folder = temp.Path();
     auto write = [&](const char* name, const char* text) {
         std::ofstream(folder / name) << text;
         return (folder / name).string();
@@ -187,7 +188,6 @@ TEST(CameraInstallerTest, ReadsAuthoredShakesAndFallsBackPerEntry) {
     const auto& light = endless.settings.shakes.at(CameraShakes::Light);
     EXPECT_FLOAT_EQ(light.Duration, builtIn.shakes.at(CameraShakes::Light).Duration);
     EXPECT_EQ(light.FadeOut, builtIn.shakes.at(CameraShakes::Light).FadeOut);
-    std::filesystem::remove_all(folder);
 }
 
 class FollowCameraTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "platform/sdk/publisher_sdk.h"
 #include "platform/sdk/url_opener.h"
 #include "platform/ui/ui_system.h"
+#include "store/temp_folder.h"
 
 namespace {
 
@@ -255,9 +256,8 @@ TEST_F(SdkTest, RewardedVideosEndWatchedCancelledOrFailed) {
 }
 
 TEST_F(SdkTest, ConsentIsAskedOnceAndRemembered) {
-    auto folder = std::filesystem::temp_directory_path() / "stumbrix_sdk_consent";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    TempFolder temp("stx-sdk-consent");
+    const auto& folder = temp.Path();
     SdkConfig config;
     config.initDelay = 0;
     {
@@ -293,7 +293,6 @@ TEST_F(SdkTest, ConsentIsAskedOnceAndRemembered) {
     sdk.ShowPrivacySettings();
     next.Tick(1.0f / 60);
     EXPECT_EQ(sdk.OpenDialog(), SdkDialog::PrivacySettings);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SdkTest, TheRatingPromptShowsOnceARunUnlessForced) {
@@ -314,9 +313,8 @@ TEST_F(SdkTest, TheRatingPromptShowsOnceARunUnlessForced) {
 }
 
 TEST_F(SdkTest, AnalyticsAreJsonLinesWithTimestamps) {
-    auto folder = std::filesystem::temp_directory_path() / "stumbrix_sdk_analytics";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    TempFolder temp("stx-sdk-analytics");
+    const auto& folder = temp.Path();
     SdkConfig config;
     config.initDelay = 0;
     auto& sdk = PublisherSdk::Of(world);
@@ -350,7 +348,6 @@ TEST_F(SdkTest, AnalyticsAreJsonLinesWithTimestamps) {
     EXPECT_EQ(find("custom_event")["level"], "3");
     EXPECT_EQ(find("ad_request")["ad"], "interstitial");
     EXPECT_EQ(find("ad_impression")["ad"], "interstitial");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(SdkConfigTest, BadValuesAreReportedAndLeaveTheDefaults) {

@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
+#include "store/temp_folder.h"
 
 using namespace platform;
 using platform::di::Container;
@@ -112,8 +113,8 @@ TEST_F(SceneContextTest, TemplateInstantiatedThroughAContainerIsInjectedFromIt) 
 }
 
 TEST_F(SceneContextTest, SceneLoadedThroughAContainerGetsAChildWithItsExtraBindings) {
-    auto dir = std::filesystem::temp_directory_path() / "stx_services_scene_test";
-    std::filesystem::create_directories(dir);
+    TempFolder temp("stx-services-scene");
+    const auto& dir = temp.Path();
     auto path = (dir / "level.json").string();
     {
         nlohmann::json doc = {
@@ -142,7 +143,6 @@ TEST_F(SceneContextTest, SceneLoadedThroughAContainerGetsAChildWithItsExtraBindi
     for (int i = 0; i < 10 && !unload->IsDone(); ++i) world.Tick(1.0f / 60);
     world.Tick(1.0f / 60);
     EXPECT_EQ(di::ContainerOfScene(scene), nullptr);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/render/render_backend.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/preference_store.h"
+#include "store/temp_folder.h"
 
 namespace skins_test {
 
@@ -42,11 +43,7 @@ public:
 
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("stx_skins_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = MakeTempFolder("stx-skins");
         platform::SetShippedFilesFolder(folder_.string());
         platform::SetDataFolder(folder_);
         platform::PreferenceStore::ResetDefault();

@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/localization/localization.h"
+#include "store/temp_folder.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -14,10 +15,7 @@ namespace {
 class LocalizationTables : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("stx_loc_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        dir = MakeTempFolder("stx-loc");
         Write("en.json", R"({"language": "en", "texts": {"WinScreen/Title": "Level {0} done!",
                              "Only/English": "Hello"}})");
         Write("fr.json", R"({"texts": {"WinScreen/Title": "Niveau {0} !"}})");

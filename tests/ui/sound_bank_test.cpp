@@ -11,6 +11,7 @@
 #include "platform/audio/sound_bank.h"
 #include "platform/audio/wav_decoder.h"
 #include "platform/core/log.h"
+#include "store/temp_folder.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -129,8 +130,8 @@ TEST_F(SoundBankRules, EveryGameSoundIsInTheBank) {
 // A burst of the same hit is heard once; other sounds, and the same one after its interval, play.
 // A play's own volume scales the sound's.
 TEST(SoundBankRepeats, ASoundPlayedAgainWithinItsIntervalIsDropped) {
-    fs::path dir = fs::temp_directory_path() / ("stx_sound_repeats_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    TempFolder temp("stx-sound-repeats");
+    const fs::path& dir = temp.Path();
     fs::copy_file(SourceContent("sounds/ui_click.wav"), dir / "click.wav",
                   fs::copy_options::overwrite_existing);
     std::ofstream(dir / "sounds.json") << R"({"sounds": {
@@ -172,12 +173,11 @@ TEST(SoundBankRepeats, ASoundPlayedAgainWithinItsIntervalIsDropped) {
         bank.Play("Hit", asked);
         EXPECT_FLOAT_EQ(speaker->Starts().back().volume, asked > 1 ? 0.5f : 0.0f) << asked;
     }
-    fs::remove_all(dir);
 }
 
 TEST(SoundBankManifest, BrokenOrUnsafeEntriesAreReportedAndLeftOut) {
-    fs::path dir = fs::temp_directory_path() / "stx_sound_manifest_test";
-    fs::create_directories(dir);
+    TempFolder temp("stx-sound-manifest");
+    const fs::path& dir = temp.Path();
     fs::copy_file(SourceContent("sounds/ui_click.wav"), dir / "click.wav",
                   fs::copy_options::overwrite_existing);
     std::ofstream(dir / "good.json") << R"({"sounds": {
@@ -198,7 +198,6 @@ TEST(SoundBankManifest, BrokenOrUnsafeEntriesAreReportedAndLeftOut) {
     EXPECT_FALSE(bank.LoadManifest((dir / "broken.json").string()));
     EXPECT_TRUE(bank.Names().empty());
     EXPECT_TRUE(log.Contains("Broken sound manifest", LogLevel::Error));
-    fs::remove_all(dir);
 }
 
 // A 16-bit mono PCM file image holding `samples`, with its data chunk claiming `dataBytes`.
@@ -315,8 +314,8 @@ TEST(WavDecoder, DamagedFilesAreRefusedWithTheReason) {
 }
 
 TEST(SoundBankDevice, AWavWithNoSamplesIsReportedAndLeftOut) {
-    fs::path dir = fs::temp_directory_path() / "stx_sound_empty_wav_test";
-    fs::create_directories(dir);
+    TempFolder temp("stx-sound-empty-wav");
+    const fs::path& dir = temp.Path();
     auto empty = Wav({}, 0);
     std::ofstream(dir / "silent.wav", std::ios::binary)
         .write(reinterpret_cast<const char*>(empty.data()), static_cast<long>(empty.size()));
@@ -334,7 +333,6 @@ TEST(SoundBankDevice, AWavWithNoSamplesIsReportedAndLeftOut) {
     bank.Play("Silent");
     bank.Play("Click");
     bank.Shutdown();
-    fs::remove_all(dir);
 }
 
 TEST(SoundBankDevice, TheDummyDriverOpensWithoutASoundCard) {
