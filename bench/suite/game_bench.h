@@ -1,7 +1,7 @@
 #pragma once
-// `--bench game`: the game plays every level of its level list headless with the finger held,
-// as `--autoplay hold` does: each level once, from a fresh store placed at it, from boot until
-// that first try is won or lost (the later levels need timing, so some are lost). The figures
+// `stumbrix-bench game`: the game plays every level of its level list headless with the finger
+// held, as `--autoplay hold` does: each level once, from a fresh store placed at it, from boot
+// until that first try is won or lost (the later levels need timing, so some are lost). The figures
 // are those of the frames of the levels in play; every frame from boot is printed beside them.
 
 #include <ostream>

@@ -1,5 +1,5 @@
 #pragma once
-// `--bench physics`: a physics step through our layer against the same world in bare Bullet.
+// `stumbrix-bench physics`: a physics step through our layer against the same world in bare Bullet.
 
 #include <ostream>
 

@@ -1,5 +1,5 @@
 #pragma once
-// `--bench render`: the first level in play, drawn at 540 x 960 in a real window (run under
+// `stumbrix-bench render`: the first level in play, drawn at 540 x 960 in a real window (run under
 // xvfb-run on a machine without a display).
 
 #include <ostream>

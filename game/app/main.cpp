@@ -8,9 +8,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "bench/suite/game_bench.h"
-#include "bench/suite/physics_bench.h"
-#include "bench/suite/render_bench.h"
 #include "game/autoplay/autoplayer.h"
 #include "game/autoplay/touch_recording.h"
 #include "game/flow/command_line.h"
@@ -65,10 +62,6 @@ std::string JsonLine(const stumbrix::LevelFinishedInfo& info) {
 
 int Run(const stumbrix::CommandLine& cl) {
     using namespace stumbrix;
-    if (cl.bench == "physics") return bench::RunPhysicsBench(std::cout);
-    if (cl.bench == "render") return bench::RunRenderBench(std::cout);
-    if (cl.bench == "game") return bench::RunGameBench(std::cout);
-
     if (cl.checkContent) {
         std::string root;
         {

@@ -1,7 +1,7 @@
 #include "game/flow/ab_test_controller.h"
 
 #include "game/flow/settings.h"
-#include "monetisation/pellow_mixel_mediator.h"
+#include "game/monetisation/pellow_mixel_mediator.h"
 #include "platform/core/log.h"
 #include "platform/di/container.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/flow/ab_test_controller.h"
 #include "game/flow/signals.h"
-#include "monetisation/pellow_mixel_mediator.h"
+#include "game/monetisation/pellow_mixel_mediator.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 

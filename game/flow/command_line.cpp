@@ -39,7 +39,6 @@ std::string Usage() {
   --window WxH           window size in pixels (default 540x960, at most 8192 a side and
                          7680x4320 in all)
   --screenshot FILE.png  render --frames N frames in a window and save the last one
-  --bench NAME           run a benchmark and print its ratios: physics, render or game
   --autoplay STRATEGY    play by itself: hold, tap:SECONDS, idle or fall, then optionally
                          ,rv:watch or ,rv:decline for the rewarded offers and ,reject
                          to let every skin offer go instead of taking it
@@ -109,10 +108,6 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                     o.windowWidth, o.windowHeight, kMaxWindowSide, kMaxWindowPixels);
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return r;
-        } else if (a == "--bench") {
-            if (!value(o.bench)) return r;
-            if (o.bench != "physics" && o.bench != "render" && o.bench != "game")
-                r.error = "--bench takes physics, render or game";
         } else if (a == "--autoplay") {
             if (!value(o.autoplay)) return r;
             if (!ValidAutoplay(o.autoplay))

@@ -18,7 +18,6 @@ struct CommandLine {
     int windowWidth = 540;
     int windowHeight = 960;
     std::string screenshot;
-    std::string bench;      // "physics", "render" or "game"
     std::string autoplay;   // "hold", "tap:SECONDS" or "idle"
     int levels = 0;         // stop after this many finished levels (0: no limit)
     double maxSeconds = 0;  // stop after this much game time (0: no limit)

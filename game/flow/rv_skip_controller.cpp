@@ -5,11 +5,11 @@
 #include "game/flow/settings.h"
 #include "game/flow/signals.h"
 #include "game/levels/level_controller.h"
+#include "game/monetisation/pellow_mixel_mediator.h"
 #include "game/ui/rv_skip_views.h"
 #include "game/ui/screens.h"
 #include "library/persistence/data_model.h"
 #include "library/utilities/counters.h"
-#include "monetisation/pellow_mixel_mediator.h"
 #include "platform/di/container.h"
 
 namespace stumbrix {

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "game/currency/currency_controller.h"
+#include "game/monetisation/notification_manager.h"
+#include "game/monetisation/pellow_mixel_mediator.h"
 #include "game/sound/sound_controller.h"
 #include "library/curves/timer.h"
 #include "library/levelmanagement/abstract_level_management_controller.h"
 #include "library/screens/screen_element_controller.h"
 #include "library/screens/screen_waits.h"
-#include "monetisation/notification_manager.h"
-#include "monetisation/pellow_mixel_mediator.h"
 #include "platform/core/log.h"
 #include "platform/di/container.h"
 #include "platform/localization/localization.h"

@@ -7,10 +7,10 @@
 
 #include "game/currency/currency_controller.h"
 #include "game/flow/ab_test_controller.h"
+#include "game/monetisation/pellow_mixel_mediator.h"
 #include "library/persistence/data_model.h"
 #include "library/persistence/skin_data_models.h"
 #include "library/utilities/collections.h"
-#include "monetisation/pellow_mixel_mediator.h"
 #include "platform/core/log.h"
 #include "platform/di/container.h"
 #include "platform/store/preference_store.h"

@@ -2,8 +2,8 @@
 
 #include "game/flow/rv_skip_controller.h"
 #include "game/flow/signals.h"
+#include "game/monetisation/pellow_mixel_mediator.h"
 #include "game/sound/sound_controller.h"
-#include "monetisation/pellow_mixel_mediator.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"

@@ -1,10 +1,10 @@
 #include "game/ui/views.h"
 
 #include "game/flow/ab_test_controller.h"
+#include "game/monetisation/pellow_mixel_mediator.h"
 #include "game/sound/sound_controller.h"
 #include "library/feedback/feedback_controller.h"
 #include "library/persistence/data_model.h"
-#include "monetisation/pellow_mixel_mediator.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"

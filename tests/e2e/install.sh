@@ -32,6 +32,7 @@ dpkg-deb -c "$deb" >"$work/list"
 grep -q '\./usr/bin/stumbrix$' "$work/list"
 grep -q '\./usr/share/stumbrix/content/settings/settings.json$' "$work/list"
 grep -q '\./usr/share/stumbrix/content/fonts/Comfortaa-Regular.ttf$' "$work/list"
+if grep -q 'bench' "$work/list"; then echo "the package carries a benchmark"; exit 1; fi
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2 libsdl2-mixer libbullet libsqlite3 libfreetype libharfbuzz libglew; do
     echo "$depends" | grep -q "$lib" || { echo "Depends lacks $lib: $depends"; exit 1; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Lower layers never include higher ones (platform/ < library/ < monetisation/, game/), and the
-# game's own layers never include a backend (SDL, Bullet, OpenGL): those live behind platform/.
+# Lower layers never include higher ones (platform/ < library/ < game/ < bench/), the game
+# carries no benchmark, and the game's own layers never include a backend (SDL, Bullet, OpenGL):
+# those live behind platform/. Monetisation is part of the game layer (game/monetisation/).
 # The rules are first run on a planted tree, so a rule that matches nothing fails here.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -19,12 +20,14 @@ backend() {  # tree dir
 # Every breach of the rules in `tree`, one line each.
 breaches() {  # tree
     local t="$1" out
-    for rule in "platform:library|game|monetisation|bench|tools" \
-                "library:game|monetisation|bench|tools"; do
+    for rule in "platform:library|game|bench|tools" \
+                "library:game|bench|tools" \
+                "game:bench|tools"; do
         out="$(higher "$t" "${rule%%:*}" "${rule#*:}")"
         [ -z "$out" ] || echo "$out" | sed "s|^|${rule%%:*}/ includes a higher layer: |"
     done
-    for dir in library game monetisation; do
+    [ ! -d "$t/monetisation" ] || echo "monetisation/ is outside the game layer: it belongs in game/monetisation/"
+    for dir in library game; do
         out="$(backend "$t" "$dir")"
         [ -z "$out" ] || echo "$out" | sed "s|^|$dir/ includes a backend: |"
     done
@@ -33,6 +36,7 @@ breaches() {  # tree
 planted="$(mktemp -d)"
 trap 'rm -rf "$planted"' EXIT
 mkdir -p "$planted"/{platform/core,library/views,game/ui,monetisation}
+echo '#include "game/flow/signals.h"' >"$planted/monetisation/d.cpp"
 cat >"$planted/platform/core/a.h" <<'EOF'
 #include "library/views/b.h"
 #include "game/ui/c.h"
@@ -49,9 +53,10 @@ cat >"$planted/game/ui/c.cpp" <<'EOF'
 #include <GL/glew.h>
 #include <SDL_mixer.h>
 #include "library/views/b.h"
+#include "bench/suite/game_bench.h"
 #include <vector>
 EOF
-expected=8
+expected=10
 found="$(breaches "$planted" | wc -l)"
 [ "$found" -eq "$expected" ] || {
     echo "the rules found $found of the $expected planted breaches:"

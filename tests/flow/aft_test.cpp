@@ -2,18 +2,18 @@
 // set and moved by the test: the first start, the countdown and its pauses, extensions and their
 // refill, the popups, restarts, odd stored entries, and what the mediator does while it runs.
 
-#include "monetisation/aft/aft_controller.h"
+#include "game/monetisation/aft/aft_controller.h"
 
 #include <cmath>
 #include <memory>
 
 #include "flow/booted_game.h"
 #include "game/flow/signals.h"
-#include "monetisation/aft/aft_prefs.h"
-#include "monetisation/aft/aft_settings.h"
-#include "monetisation/aft/aft_views.h"
-#include "monetisation/aft/format_utils.h"
-#include "monetisation/pellow_mixel_mediator.h"
+#include "game/monetisation/aft/aft_prefs.h"
+#include "game/monetisation/aft/aft_settings.h"
+#include "game/monetisation/aft/aft_views.h"
+#include "game/monetisation/aft/format_utils.h"
+#include "game/monetisation/pellow_mixel_mediator.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/core/log.h"
 #include "platform/core/wall_clock.h"

@@ -42,7 +42,7 @@ TEST(CommandLineTest, RejectsBadInput) {
         {"--autoplay", "run"},
         {"--autoplay", "tap:"},
         {"--autoplay", "tap:0"},
-        {"--bench", "disk"},
+        {"--bench", "game"},  // the benchmarks are stumbrix-bench's
         {"--record", "a", "--replay", "b"},
     };
     for (const auto& args : bad) EXPECT_NE(ParseCommandLine(args).error, "") << args[0];

@@ -1,10 +1,10 @@
-#include "monetisation/pellow_mixel_mediator.h"
+#include "game/monetisation/pellow_mixel_mediator.h"
 
 #include "game/flow/signals.h"
+#include "game/monetisation/ad_free_time.h"
 #include "game/ui/ad_load_screen.h"
 #include "library/curves/timer.h"
 #include "library/screens/screen_waits.h"
-#include "monetisation/ad_free_time.h"
 #include "platform/core/log.h"
 #include "platform/di/container.h"
 #include "platform/sdk/publisher_sdk.h"

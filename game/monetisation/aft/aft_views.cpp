@@ -1,12 +1,12 @@
-#include "monetisation/aft/aft_views.h"
+#include "game/monetisation/aft/aft_views.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "game/monetisation/aft/format_utils.h"
 #include "game/ui/ad_load_screen.h"
 #include "library/screens/screen_element_controller.h"
 #include "library/screens/screen_waits.h"
-#include "monetisation/aft/format_utils.h"
 #include "platform/core/world.h"
 #include "platform/tween/tween_engine.h"
 #include "platform/ui/button.h"

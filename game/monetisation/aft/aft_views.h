@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "monetisation/aft/aft_settings.h"
+#include "game/monetisation/aft/aft_settings.h"
 #include "platform/async/promise.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"

@@ -1,8 +1,8 @@
-#include "monetisation/aft/aft_components.h"
+#include "game/monetisation/aft/aft_components.h"
 
+#include "game/monetisation/aft/aft_controller.h"
+#include "game/monetisation/aft/aft_views.h"
 #include "game/ui/ad_load_screen.h"
-#include "monetisation/aft/aft_controller.h"
-#include "monetisation/aft/aft_views.h"
 #include "platform/core/scene.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/button.h"

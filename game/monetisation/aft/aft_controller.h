@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "monetisation/ad_free_time.h"
-#include "monetisation/aft/aft_settings.h"
+#include "game/monetisation/ad_free_time.h"
+#include "game/monetisation/aft/aft_settings.h"
 #include "platform/core/object.h"
 #include "platform/di/signal_hub.h"
 

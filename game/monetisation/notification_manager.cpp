@@ -1,4 +1,4 @@
-#include "monetisation/notification_manager.h"
+#include "game/monetisation/notification_manager.h"
 
 #include "game/flow/ab_test_controller.h"
 #include "game/flow/settings.h"

@@ -1,4 +1,4 @@
-#include "monetisation/aft/format_utils.h"
+#include "game/monetisation/aft/format_utils.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "monetisation/hyper_link_opener.h"
+#include "game/monetisation/hyper_link_opener.h"
 
 #include "platform/sdk/url_opener.h"
 #include "platform/ui/text.h"

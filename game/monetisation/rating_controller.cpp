@@ -1,4 +1,4 @@
-#include "monetisation/rating_controller.h"
+#include "game/monetisation/rating_controller.h"
 
 #include "game/skins/skin_managers.h"
 #include "platform/core/log.h"

@@ -1,4 +1,4 @@
-#include "monetisation/aft/aft_settings.h"
+#include "game/monetisation/aft/aft_settings.h"
 
 #include <nlohmann/json.hpp>
 

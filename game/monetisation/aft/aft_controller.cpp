@@ -1,15 +1,15 @@
-#include "monetisation/aft/aft_controller.h"
+#include "game/monetisation/aft/aft_controller.h"
 
 #include <algorithm>
 #include <filesystem>
 
 #include "game/flow/ab_test_controller.h"
 #include "game/flow/signals.h"
+#include "game/monetisation/aft/aft_prefs.h"
+#include "game/monetisation/aft/aft_views.h"
+#include "game/monetisation/aft/format_utils.h"
+#include "game/monetisation/pellow_mixel_mediator.h"
 #include "library/levelmanagement/level_signals.h"
-#include "monetisation/aft/aft_prefs.h"
-#include "monetisation/aft/aft_views.h"
-#include "monetisation/aft/format_utils.h"
-#include "monetisation/pellow_mixel_mediator.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/wall_clock.h"
