@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Puts the coin counters, the coin flight layer and the world progress bars into
-content/scenes/main.json. Idempotent: run it again after the scene changed elsewhere."""
+"""Puts the coin counters, the coin flight layer, the world progress bars and the UI art (icons,
+toggles, tutorial hands) into content/scenes/main.json. Idempotent: run it again after the scene
+changed elsewhere. "art:NAME" sprites are drawn in content/ui/art/NAME.svg."""
 
 import json
 import os
@@ -55,9 +56,8 @@ def world_bar(path, y):
     def icon(name, x):
         return {"name": name, "components": [
             rect(anchoredPosition=[x, 16], sizeDelta=[130, 130]),
-            {"type": "Image", "sprite": "circle", "color": "#FFFFFF", "raycastTarget": False}],
-            "children": [{"name": "Glyph", "components": [
-                rect(stretch=True), text("", 60, "#FFFFFF", alignment="MiddleCenter")]}]}
+            {"type": "Image", "sprite": "art:world_meadow", "color": "#FFFFFF",
+             "preserveAspect": True, "raycastTarget": False}]}
 
     def label(name, x):
         return {"name": name, "components": [
@@ -86,6 +86,53 @@ def world_bar(path, y):
         icon("Start Icon", -330), icon("End Icon", 330),
         label("Start Label", -330), label("End Label", 330),
     ]}
+
+
+def icon_button(obj, sprite, size, icon_size, color=None):
+    """A round button showing one piece of art, its click sound and press animation kept."""
+    component(obj, "RectTransform")["sizeDelta"] = [size, size]
+    image = component(obj, "Image")
+    image["sprite"] = "circle"
+    if color:
+        image["color"] = color
+    obj["children"] = [{"name": "Icon", "components": [
+        rect(anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], anchoredPosition=[0, 0],
+             sizeDelta=[icon_size, icon_size]),
+        {"type": "Image", "sprite": sprite, "color": "#FFFFFF", "preserveAspect": True,
+         "raycastTarget": False}]}]
+
+
+def art_toggle(row, view, name):
+    """The switch of a settings row shows its on and off images instead of words."""
+    v = component(row, view)
+    v["onSprite"] = "art:%s_on" % name
+    v["offSprite"] = "art:%s_off" % name
+    state = find(row, "State")
+    state["components"] = [component(state, "RectTransform"), {
+        "type": "Image", "sprite": v["onSprite"], "color": "#FFFFFF", "preserveAspect": True,
+        "raycastTarget": False}]
+    state.pop("children", None)
+
+
+def tutorial_hint(screen, art, key):
+    """A hand showing the gesture over a short line on a dark backing, so the line reads on
+    any ground."""
+    hint = find(screen, "Hint")
+    hint["components"] = [rect(anchoredPosition=[0, -560], sizeDelta=[900, 420])] + element()
+    hint["children"] = [
+        {"name": "Hand", "components": [
+            rect(anchoredPosition=[0, 70], sizeDelta=[280, 280]),
+            {"type": "Image", "sprite": art, "color": "#FFFFFF", "preserveAspect": True,
+             "raycastTarget": False},
+            {"type": "ScaleIdleAnimation", "sizeMultiplier": 1.1, "duration": 0.45}]},
+        {"name": "Backing", "components": [
+            rect(anchoredPosition=[0, -140], sizeDelta=[820, 110]),
+            {"type": "Image", "sprite": "rounded:55", "color": "#2B2F55D9",
+             "imageType": "Sliced", "raycastTarget": False}],
+            "children": [{"name": "Label", "components": [
+                rect(stretch=True), text("", 52),
+                {"type": "LocalizedText", "key": key}]}]},
+    ]
 
 
 def replace_child(parent, child, index=None):
@@ -149,6 +196,18 @@ def main():
     kids[:] = [c for c in kids if c["name"] != "Coin Flight"]
     fade = next((i for i, c in enumerate(kids) if c["name"] == "Fade Screen"), len(kids))
     kids.insert(fade, flight)
+
+    # UI art in place of shapes with words or letters on them.
+    icon_button(find(main_screen, "Settings Button"), "art:gear", 150, 112)
+    component(find(main_screen, "Settings Button"), "RectTransform")["anchoredPosition"] = [430, 830]
+    for name, sprite in (("Retry Button", "art:retry"), ("Home Button", "art:home")):
+        button = find(find(ui, "Gameplay Screen"), name)
+        component(find(button, "Icon"), "Image")["sprite"] = sprite
+    settings = find(ui, "Settings Screen")
+    art_toggle(find(settings, "Sound"), "SoundToggleView", "sound")
+    art_toggle(find(settings, "Vibration"), "HapticToggleView", "vibration")
+    tutorial_hint(find(ui, "Tutorial Tap Screen"), "art:hand_tap", "Tutorial/Tap")
+    tutorial_hint(find(ui, "Tutorial Hold Screen"), "art:hand_hold", "Tutorial/Hold")
 
     with open(PATH, "w") as f:
         json.dump(doc, f, indent=1, ensure_ascii=False)

@@ -166,9 +166,9 @@ def image(name, pos, size, color, sprite="rounded", children=None, **extra):
 def attention_icon():
     return {"name": "Attention Icon", "components": [
         rect((0, 0), (76, 76)),
-        {"type": "Image", "sprite": "circle", "color": "#FF3B5C", "raycastTarget": False},
-        {"type": "AttentionIconView"}],
-        "children": [text("Mark", (0, 2), (76, 76), font_size=52, value="!")]}
+        {"type": "Image", "sprite": "art:badge", "color": "#FFFFFF", "preserveAspect": True,
+         "raycastTarget": False},
+        {"type": "AttentionIconView"}]}
 
 
 def list_item():

@@ -154,16 +154,8 @@ def coin_templates():
         "name": "Flying Coin",
         "components": [
             {"type": "RectTransform", "sizeDelta": [90, 90]},
-            {"type": "Image", "sprite": "circle", "color": "#F0A81E", "raycastTarget": False},
-        ],
-        "children": [
-            {"name": "Face", "components": [
-                {"type": "RectTransform", "sizeDelta": [72, 72]},
-                {"type": "Image", "sprite": "circle", "color": "#FFC93C", "raycastTarget": False}]},
-            {"name": "Mark", "components": [
-                {"type": "RectTransform", "sizeDelta": [14, 40]},
-                {"type": "Image", "sprite": "rounded:6", "color": "#FFE9A3",
-                 "raycastTarget": False}]},
+            {"type": "Image", "sprite": "art:coin", "color": "#FFFFFF", "preserveAspect": True,
+             "raycastTarget": False},
         ],
     })
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 
@@ -51,6 +52,65 @@ void NamedSounds(const nlohmann::json& node, const std::string& place,
         else if (value.is_structured())
             NamedSounds(value, under(key), found);
     }
+}
+
+// A sprite made in code from a shape ("circle", "rounded:40", "white") rather than drawn.
+bool IsShapeSprite(const std::string& sprite) {
+    return sprite == "circle" || sprite == "white" || sprite.rfind("rounded", 0) == 0;
+}
+
+const nlohmann::json* ComponentOf(const nlohmann::json& object, const char* type) {
+    if (!object.contains("components") || !object["components"].is_array()) return nullptr;
+    for (const auto& c : object["components"])
+        if (c.is_object() && c.value("type", "") == type) return &c;
+    return nullptr;
+}
+
+// A fixed mark of a letter or two ("B", "!") that no translation replaces.
+bool HasFixedMark(const nlohmann::json& object) {
+    const nlohmann::json* text = ComponentOf(object, "Text");
+    if (!text || ComponentOf(object, "LocalizedText")) return false;
+    const std::string mark = text->value("text", "");
+    return !mark.empty() && mark.size() <= 2 && !std::isdigit(static_cast<unsigned char>(mark[0]));
+}
+
+// Calls `found` with each place where art is meant but a shape stands in for it: a shape
+// with a letter on it, a toggle without its on and off images, and "art:" names that have no
+// drawing under ui/art/.
+void StandInImages(const nlohmann::json& object, const std::string& place, const fs::path& art,
+                   const std::function<void(const std::string&, const std::string&)>& found) {
+    if (!object.is_object()) return;
+    if (const nlohmann::json* image = ComponentOf(object, "Image")) {
+        const std::string sprite = image->value("sprite", "");
+        bool marked = HasFixedMark(object);
+        if (object.contains("children") && object["children"].is_array())
+            for (const auto& child : object["children"]) marked = marked || HasFixedMark(child);
+        if (IsShapeSprite(sprite) && marked)
+            found(place,
+                  fmt::format("a \"{}\" shape with a letter on it stands in for an image", sprite));
+    }
+    if (object.contains("components") && object["components"].is_array()) {
+        const auto& components = object["components"];
+        for (size_t i = 0; i < components.size(); ++i) {
+            const auto& c = components[i];
+            if (!c.is_object()) continue;
+            const std::string where = fmt::format("{}components[{}]", place, i);
+            const std::string type = c.value("type", "");
+            if (type == "SoundToggleView" || type == "HapticToggleView")
+                for (const char* field : {"onSprite", "offSprite"})
+                    if (c.value(field, "").empty())
+                        found(where, fmt::format("{} has no {} image", type, field));
+            const std::string sprite = c.value("sprite", "");
+            if (sprite.rfind("art:", 0) == 0 &&
+                !fs::is_regular_file(art / (sprite.substr(4) + ".svg")))
+                found(where + ".sprite",
+                      fmt::format("no drawing ui/art/{}.svg for \"{}\"", sprite.substr(4), sprite));
+        }
+    }
+    if (object.contains("children") && object["children"].is_array())
+        for (size_t i = 0; i < object["children"].size(); ++i)
+            StandInImages(object["children"][i], fmt::format("{}children[{}].", place, i), art,
+                          found);
 }
 
 class Checker {
@@ -171,6 +231,46 @@ public:
         }
     }
 
+    // Scenes, templates and worlds show drawn art where a picture is meant.
+    void Images(const std::vector<fs::path>& documents) {
+        const fs::path art = root_ / "ui" / "art";
+        for (const auto& file : documents) {
+            nlohmann::json doc;
+            try {
+                doc = platform::ReadJsonFile(file.string());
+            } catch (const std::exception&) {
+                continue;  // reported with the document's other problems
+            }
+            const std::string name = Name(file);
+            auto found = [&](const std::string& place, const std::string& what) {
+                Add(name, fmt::format("{}: {}: {}", name, place, what));
+            };
+            if (doc.is_object() && doc.contains("objects") && doc["objects"].is_array()) {
+                for (size_t i = 0; i < doc["objects"].size(); ++i)
+                    StandInImages(doc["objects"][i], fmt::format("objects[{}].", i), art, found);
+            } else {
+                StandInImages(doc, "", art, found);
+            }
+        }
+        for (const auto& file : JsonFilesUnder(root_ / "worlds")) {
+            const std::string name = Name(file);
+            Check(name, [&] {
+                nlohmann::json doc = platform::ReadJsonFile(file.string());
+                const nlohmann::json icon =
+                    doc.is_object() ? doc.value("icon", nlohmann::json()) : nlohmann::json();
+                const std::string sprite = icon.is_object() ? icon.value("sprite", "") : "";
+                if (sprite.empty() || IsShapeSprite(sprite) || icon.contains("glyph"))
+                    Add(name, fmt::format("{}: icon: a \"{}\" shape stands in for the world's "
+                                          "picture",
+                                          name, sprite));
+                else if (sprite.rfind("art:", 0) == 0 &&
+                         !fs::is_regular_file(art / (sprite.substr(4) + ".svg")))
+                    Add(name, fmt::format("{}: icon.sprite: no drawing ui/art/{}.svg", name,
+                                          sprite.substr(4)));
+            });
+        }
+    }
+
     std::vector<std::string> Take() { return std::move(problems_); }
 
 private:
@@ -194,6 +294,7 @@ std::vector<std::string> CheckContent(const std::string& contentRoot) {
     auto templates = JsonFilesUnder(root / "templates");
     placed.insert(placed.end(), templates.begin(), templates.end());
     checker.Sounds(placed);
+    checker.Images(placed);
     for (auto& file : JsonFilesUnder(root / "settings")) {
         const std::string stem = file.filename().string();
         if (stem == "settings.json")

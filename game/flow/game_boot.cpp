@@ -289,8 +289,14 @@ void RegisterGameComponents() {
     r.Register<SettingsView>("SettingsView", [](SettingsView& v, const FieldReader& f) {
         f.ComponentRef("privacyButton", v.privacyButton);
     });
-    r.Register<SoundToggleView>("SoundToggleView");
-    r.Register<HapticToggleView>("HapticToggleView");
+    r.Register<SoundToggleView>("SoundToggleView", [](SoundToggleView& v, const FieldReader& f) {
+        v.onSprite = f.String("onSprite", "");
+        v.offSprite = f.String("offSprite", "");
+    });
+    r.Register<HapticToggleView>("HapticToggleView", [](HapticToggleView& v, const FieldReader& f) {
+        v.onSprite = f.String("onSprite", "");
+        v.offSprite = f.String("offSprite", "");
+    });
     r.Register<ButtonView>("ButtonView");
     r.Register<ToggleView>("ToggleView");
     r.Register<TouchEventProvider>("TouchEventProvider");

@@ -5,13 +5,11 @@
 #include "game/sound/sound_controller.h"
 #include "library/feedback/feedback_controller.h"
 #include "library/persistence/data_model.h"
-#include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
-#include "platform/localization/localization.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
-#include "platform/ui/text.h"
+#include "platform/ui/sprite.h"
 
 namespace stumbrix {
 
@@ -59,22 +57,16 @@ void SettingsView::ShowGdprSettings() {
 
 namespace {
 
-// The toggle reads on or off in words and colour, not only as white against grey.
-void ShowSwitchState(platform::Component& view, bool isOn) {
+// The switch shows the authored on or off image; the row greys a little when off, so the
+// state reads from across the room as well.
+void ShowSwitchState(platform::Component& view, bool isOn, const std::string& onSprite,
+                     const std::string& offSprite) {
     if (auto* image = view.gameObject().GetComponent<platform::Image>())
-        image->color = isOn ? platform::Color::White() : platform::Color{0.78f, 0.8f, 0.86f, 1};
+        image->color = isOn ? platform::Color::White() : platform::Color{0.86f, 0.87f, 0.91f, 1};
     platform::Transform* state = view.transform().Find("State");
-    if (!state) return;
-    if (auto* badge = state->gameObject().GetComponent<platform::Image>())
-        badge->color =
-            isOn ? platform::Color{0.3f, 0.76f, 0.48f, 1} : platform::Color{0.55f, 0.58f, 0.66f, 1};
-    auto* text = state->gameObject().GetComponentInChildren<platform::Text>(true);
-    if (!text) return;
-    const char* key = isOn ? "SettingsScreen/On" : "SettingsScreen/Off";
-    auto word = view.world().GetSystem<platform::Localization>().Get(key);
-    if (!word)
-        platform::Log::Error("Localization", std::string("Missing text for key \"") + key + "\".");
-    text->SetText(word.value_or(isOn ? "On" : "Off"));
+    auto* badge = state ? state->gameObject().GetComponent<platform::Image>() : nullptr;
+    if (!badge) return;
+    if (auto sprite = platform::Sprites::Get(isOn ? onSprite : offSprite)) badge->SetSprite(sprite);
 }
 
 template <class View>
@@ -105,7 +97,7 @@ void SoundToggleView::Start() {
 }
 
 void SoundToggleView::Switch(bool isOn) {
-    if (toggle_) ShowSwitchState(*this, isOn);
+    if (toggle_) ShowSwitchState(*this, isOn, onSprite, offSprite);
 }
 
 void HapticToggleView::Inject(platform::di::Container& container) {
@@ -118,7 +110,7 @@ void HapticToggleView::Start() {
 }
 
 void HapticToggleView::Switch(bool isOn) {
-    if (toggle_) ShowSwitchState(*this, isOn);
+    if (toggle_) ShowSwitchState(*this, isOn, onSprite, offSprite);
 }
 
 void ButtonView::Inject(platform::di::Container&) {

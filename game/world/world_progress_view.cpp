@@ -44,8 +44,6 @@ void WorldProgressView::ShowIcon(platform::Image* icon, const WorldStylingModel&
     if (!icon) return;
     if (auto sprite = platform::Sprites::Get(world.icon.sprite)) icon->SetSprite(sprite);
     icon->SetColor(world.icon.color);
-    if (auto* glyph = icon->gameObject().GetComponentInChildren<platform::Text>(true))
-        glyph->SetText(world.icon.glyph);
 }
 
 void WorldProgressView::UpdateIconsAndLabels() {

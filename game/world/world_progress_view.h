@@ -4,7 +4,7 @@
 //
 // Scene fields: {"type": "WorldProgressView", "progressView": "path", "worldStart": "path",
 // "worldEnd": "path", "worldStartText": "path", "worldEndText": "path"} where the icons are
-// Images (an optional Text child shows the world's glyph);
+// Images showing each world's picture;
 // {"type": "WorldProgressScreenController", "worldProgressView": "path"} with a CanvasGroup.
 
 #include "library/screens/screen_controller.h"

@@ -35,7 +35,6 @@ void ReadFields(WorldStylingModel& w, const platform::FieldReader& f) {
         platform::FieldReader icon = f.Child("icon");
         w.icon.sprite = icon.String("sprite", w.icon.sprite);
         w.icon.color = icon.Colour("color", w.icon.color);
-        w.icon.glyph = icon.String("glyph", w.icon.glyph);
     }
     if (f.Has("props")) {
         const auto& props = f.Json()["props"];

@@ -12,9 +12,8 @@
 namespace stumbrix {
 
 struct WorldIcon {
-    std::string sprite = "circle";
+    std::string sprite = "circle";  // "art:world_meadow": the world's picture
     platform::Color color = platform::Color::White();
-    std::string glyph;  // a short mark drawn over the icon
 };
 
 struct WorldStylingModel {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +11,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 
+#include "platform/assets/asset_archive.h"
 #include "platform/assets/image_file.h"
 
 namespace platform {
@@ -78,6 +78,10 @@ std::string ContentPath(const std::string& relative) {
     return ContentFolder() + "/" + relative;
 }
 
+std::string ArtPath(const std::string& art) {
+    return ShippedFilesFolder() + "/ui/" + art + ".png";
+}
+
 std::shared_ptr<Sprite> Sprites::RoundedRect(int radius) {
     radius = std::clamp(radius, 1, 512);
     std::string name = "rounded:" + std::to_string(radius);
@@ -109,50 +113,6 @@ std::shared_ptr<Sprite> Sprites::White() {
     return s;
 }
 
-namespace {
-
-// White shapes on transparency for the game's icon buttons, drawn at 128 pixels with 4x4
-// samples a pixel; coordinates run 0..1 with y up.
-std::vector<uint8_t> IconPixels(const std::function<bool(float, float)>& inside) {
-    constexpr int kSize = 128, kSamples = 4;
-    std::vector<uint8_t> rgba(kSize * kSize * 4, 255);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < kSamples; ++sy)
-                for (int sx = 0; sx < kSamples; ++sx) {
-                    float u = (static_cast<float>(x) + (sx + 0.5f) / kSamples) / kSize;
-                    float v = 1.0f - (static_cast<float>(y) + (sy + 0.5f) / kSamples) / kSize;
-                    hits += inside(u, v);
-                }
-            rgba[static_cast<size_t>((y * kSize + x) * 4 + 3)] =
-                static_cast<uint8_t>(hits * 255 / (kSamples * kSamples));
-        }
-    return rgba;
-}
-
-bool HomeShape(float u, float v) {
-    // A roof over a body with a door cut out.
-    bool roof = v >= 0.52f && v <= 0.88f && std::abs(u - 0.5f) <= (0.88f - v) * 1.05f;
-    bool body = u >= 0.24f && u <= 0.76f && v >= 0.14f && v <= 0.56f;
-    bool door = u >= 0.42f && u <= 0.58f && v >= 0.14f && v <= 0.36f;
-    return roof || (body && !door);
-}
-
-bool RetryShape(float u, float v) {
-    // Three quarters of a ring, open at the top right, its top end an arrow head pointing into
-    // the gap.
-    float dx = u - 0.5f, dy = v - 0.5f;
-    float r = std::sqrt(dx * dx + dy * dy);
-    float angle = std::atan2(dy, dx);  // 0 at the right, counter-clockwise
-    bool ring = r >= 0.22f && r <= 0.34f && !(angle > 0.15f && angle < 1.45f);
-    float t = (u - 0.50f) / 0.24f;
-    bool head = t >= 0 && t <= 1 && std::abs(v - 0.78f) <= 0.15f * (1 - t);
-    return ring || head;
-}
-
-}  // namespace
-
 std::shared_ptr<Sprite> Sprites::FromPixels(std::string name, int width, int height,
                                             std::vector<uint8_t> rgba) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width * height * 4))
@@ -165,19 +125,12 @@ std::shared_ptr<Sprite> Sprites::Get(const std::string& name) {
     if (name == "white") return White();
     if (name == "circle") return Circle();
     if (name == "rounded") return RoundedRect(32);
-    if (name == "icon:home" || name == "icon:retry") {
-        auto& icons = TheCache();
-        if (auto it = icons.sprites.find(name); it != icons.sprites.end()) return it->second;
-        auto s = Make(name, 128, 128, IconPixels(name == "icon:home" ? HomeShape : RetryShape));
-        icons.sprites[name] = s;
-        return s;
-    }
     if (name.rfind("rounded:", 0) == 0) {
         int r = std::atoi(name.c_str() + 8);
         return RoundedRect(r > 0 ? r : 16);
     }
     auto& cache = TheCache();
-    std::string path = ContentPath(name);
+    std::string path = name.rfind("art:", 0) == 0 ? ArtPath(name.substr(4)) : ContentPath(name);
     if (auto it = cache.sprites.find(path); it != cache.sprites.end()) return it->second;
     if (cache.failed.contains(path)) return nullptr;
     ImagePixels image;

@@ -32,7 +32,8 @@ struct Sprite {
 
 class Sprites {
 public:
-    // A content path ("ui/coin.png" under content/), an absolute path, or a made-up name:
+    // A content path ("ui/aft/emoji_0.png" under content/), an absolute path, a piece of UI art
+    // ("art:coin", rasterised by the build from content/ui/art/coin.svg), or a made-up name:
     //   "rounded:R"      white rounded rectangle with corner radius R (sliced)
     //   "circle"         white disc
     //   "white"          plain white
@@ -51,5 +52,7 @@ public:
 // Where content files live: the scene manager's content root when a world is current, else the
 // source tree's content folder. Relative paths are resolved against it.
 std::string ContentPath(const std::string& relative);
+// Where the build puts the raster of the UI art "art:<name>": beside the shipped archives.
+std::string ArtPath(const std::string& name);
 
 }  // namespace platform

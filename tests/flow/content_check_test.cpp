@@ -47,6 +47,14 @@ TEST(ContentCheckTest, EveryPlantedFaultIsListedWithItsFileAndPlace) {
         {"content/sounds/sounds.json", "", "thud.wav"},
         {"content/scenes/levels/bad_level.json", "children[3].components[0].breakSound",
          "NoSuchSound"},
+        // Shapes standing in for art: a letter on a disc, a toggle short of an image, a drawing
+        // that is not there, a world's lettered disc.
+        {"content/templates/ui/stand_ins.json", "children[0]", "shape with a letter"},
+        {"content/templates/ui/stand_ins.json", "children[1].components[3]", "offSprite"},
+        {"content/templates/ui/stand_ins.json", "children[2].components[1].sprite",
+         "ui/art/no_such_drawing.svg"},
+        {"content/templates/ui/stand_ins.json", "", "no_such_drawing.png"},
+        {"content/worlds/lettered.json", "icon", "stands in for the world's picture"},
     };
     for (const Expected& e : expected)
         EXPECT_TRUE(Mentions(problems, e.file, e.place, e.what)) << e.file << " " << e.what;
