@@ -1,9 +1,15 @@
 #pragma once
-// GLSL sources of the GL backend.
+// GLSL sources of the GL backend. Each is compiled after the target's prelude (the version line
+// and what that target needs declared first), then the defines of its variant, so one source
+// serves every GL flavour the device is built for.
 
 namespace platform::shaders {
 
-inline constexpr const char* kLitVertex = R"(#version 330 core
+// OpenGL 3.3 core. A GLES 3.0 target would say "#version 300 es" and give its default
+// precisions here.
+inline constexpr const char* kPrelude = "#version 330 core\n";
+
+inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -135,7 +141,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kShadowVertex = R"(#version 330 core
+inline constexpr const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 iM0;
 layout(location = 4) in vec4 iM1;
@@ -147,11 +153,11 @@ uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
 )";
 
-inline constexpr const char* kShadowFragment = R"(#version 330 core
+inline constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
-inline constexpr const char* kSkyVertex = R"(#version 330 core
+inline constexpr const char* kSkyVertex = R"(
 out vec2 vNdc;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
@@ -160,7 +166,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyFragment = R"(#version 330 core
+inline constexpr const char* kSkyFragment = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uTop;
@@ -185,7 +191,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kQuadVertex = R"(#version 330 core
+inline constexpr const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;

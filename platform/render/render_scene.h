@@ -2,6 +2,7 @@
 // What one frame draws, gathered from the world without touching the GPU, so the null and GL
 // backends walk the same scene.
 
+#include <cmath>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -78,6 +79,15 @@ struct FrameScene {
 // Whether any of a world box can land inside the clip volume of viewProj. Conservative: a box
 // near a corner of the volume may pass without showing, one that shows never fails.
 bool IntersectsClipVolume(const Mat4& viewProj, const Bounds& world);
+
+// sRGB to linear as the shaders take it; white and black, most of what meshes carry, need no
+// power.
+inline float LinearChannel(float v) {
+    return v <= 0 ? 0 : v == 1 ? 1 : std::pow(v, 2.2f);
+}
+inline Vec3 LinearRgb(Color c) {
+    return {LinearChannel(c.r), LinearChannel(c.g), LinearChannel(c.b)};
+}
 
 // aspect: drawable width / height.
 void GatherScene(World& world, float aspect, FrameScene& out);

@@ -1,6 +1,5 @@
 #include "platform/window/app_host.h"
 
-#include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -17,6 +16,7 @@
 #include "platform/core/quality_settings.h"
 #include "platform/debug/debug_options.h"
 #include "platform/input/input.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_backend.h"
 #include "platform/render/render_scene.h"
@@ -130,12 +130,8 @@ bool AppHost::Open() {
     SDL_GL_MakeCurrent(window_->window, window_->context);
     KeepGlDriverLoaded();
     SDL_GL_SetSwapInterval(world_.vSyncCount > 0 ? 1 : 0);
-    glewExperimental = GL_TRUE;
-    GLenum glew = glewInit();
-    glGetError();  // glewInit leaves an enum error behind on core contexts
-    if (glew != GLEW_OK) {
-        Log::Error(*this, std::string("Cannot load OpenGL: ") +
-                              reinterpret_cast<const char*>(glewGetErrorString(glew)));
+    if (std::string error; !LoadGlFunctions(error)) {
+        Log::Error(*this, "Cannot load OpenGL: " + error);
         Close();
         return false;
     }
