@@ -1,3 +1,22 @@
+// The physics world: our rigid bodies, colliders, joints and cloths on Bullet's soft-rigid world.
+// A fixed step (PhysicsWorld::Simulate, section [9]) is this pipeline, each stage a section:
+//
+//   [1] structure   Flush: what changed is built again (bodies, shapes, joints, cloths)
+//   [2] sync        SyncFromTransforms: transforms the game moved into Bullet; cloth pins
+//   ..  listeners   the pre-step listeners run (the ragdoll's muscles)
+//   [3] forces      ApplyJointForces: spring joints and configurable drives as forces
+//   [4] sweep       PlanSlices: a kinematic body sweeping far enough to pass a limb cuts the
+//                   step into slices, when its sweep can meet anything
+//   [5] step        Simulate: Bullet's steps, each island solved with its own iterations
+//   [6] write back  WriteBack: the poses of awake and moved bodies into their transforms
+//   [7] contacts    CollectContacts: Bullet's manifolds as one record per collider pair
+//                   (Dispatch, in physics_contacts.cpp, turns them into enter, stay and exit)
+//   [8] sleep       what keeps still things cheap: resting pairs left untested, cloths out of
+//                   the world while quiet (bodies sleep by Bullet's own thresholds, after
+//                   kSleepAfterSeconds)
+//   [0] shared helpers come first; [10] the components' registration last.
+// Queries (rays, spheres, overlaps) are in physics_queries.cpp.
+
 #include "platform/physics/physics_world.h"
 
 #include <BulletSoftBody/btSoftBodyHelpers.h>
@@ -19,6 +38,10 @@ namespace platform {
 using namespace physics_detail;
 
 namespace physics_detail {
+
+// =============================================================================================
+// [0] Shared helpers
+// =============================================================================================
 
 namespace {
 
@@ -47,76 +70,19 @@ float DampingFor(float drag, float dt) {
     return std::clamp(1.0f - factor, 0.0f, 1.0f);
 }
 
-}  // namespace
+// A cloth lying still buzzes on what it rests on by a few millimetres a step; a cloth moving
+// less than this for half a second with nothing near it leaves the simulation.
+constexpr float kClothQuietMove = 0.015f;
+constexpr int kClothQuietSteps = 30;
+// How near a body must come to wake a cloth (or keep it awake).
+constexpr float kClothReach = 0.3f;
 
-void IslandSolver::Configure(btContactSolverInfo& info) {
-    // Bullet merges small islands into batches that share one iteration count.
-    info.m_minimumSolverBatchSize = 1;
-}
-
-btScalar IslandSolver::solveGroup(btCollisionObject** bodies, int numBodies,
-                                  btPersistentManifold** manifolds, int numManifolds,
-                                  btTypedConstraint** constraints, int numConstraints,
-                                  const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
-                                  btDispatcher* dispatcher) {
-    int iterations = 0;
-    for (int i = 0; i < numBodies; ++i)
-        iterations = std::max(iterations, bodies[i]->getUserIndex2());
-    if (iterations <= 0 || iterations == info.m_numIterations)
-        return btSequentialImpulseConstraintSolver::solveGroup(
-            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
-            debugDrawer, dispatcher);
-    btContactSolverInfo island = info;
-    island.m_numIterations = iterations;
-    return btSequentialImpulseConstraintSolver::solveGroup(
-        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, island,
-        debugDrawer, dispatcher);
-}
-
-namespace {
-
-bool RestsOn(const btCollisionObject& sleeper, const btCollisionObject& other) {
-    if (sleeper.isActive() || !other.isStaticObject() || other.isKinematicObject() ||
-        !other.hasContactResponse())
-        return false;
-    auto* b = static_cast<const Body*>(other.getUserPointer());
-    return !b || !b->everMoved;
-}
+// A kinematic body that sweeps further than this in one step could pass a thin limb between
+// two of its poses; such steps are cut into slices this long.
+constexpr float kMaxKinematicSweep = 0.08f;
+constexpr int kMaxSlices = 8;
 
 }  // namespace
-
-RestingDispatcher::RestingDispatcher(btCollisionConfiguration* config)
-    : btCollisionDispatcher(config) {
-    setNearCallback(&NearCallback);
-}
-
-void RestingDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                                     const btDispatcherInfo& info) {
-    if (pair.m_algorithm) {
-        const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if (RestsOn(a, b) || RestsOn(b, a)) return;
-    }
-    defaultNearCallback(pair, dispatcher, info);
-}
-
-bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
-    auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
-    auto* a = static_cast<Body*>(o0->getUserPointer());
-    auto* b = static_cast<Body*>(o1->getUserPointer());
-    if (!a || !b) {
-        return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
-               (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
-    }
-    // Flags cached on the bodies when built: this runs for every overlap of every moving proxy.
-    if (!a->rb && !b->rb) return false;
-    bool trigger = a->kind == Body::Kind::Trigger || b->kind == Body::Kind::Trigger;
-    if (!trigger && !a->dynamic && !b->dynamic) return false;
-    if (a->rb && a->rb == b->rb) return false;  // a body's own trigger
-    if (!a->DetectsCollisions() || !b->DetectsCollisions()) return false;
-    return (world->matrix[static_cast<size_t>(a->Layer() & 31)] >> (b->Layer() & 31)) & 1u;
-}
 
 int Body::Layer() const {
     return layerObject ? layerObject->Layer() : 0;
@@ -147,6 +113,10 @@ btRigidBody* BulletBody(Rigidbody& rb) {
     if (rb.Physics()) rb.Physics()->Flush();
     return rb.Internal() ? rb.Internal()->body : nullptr;
 }
+
+// =============================================================================================
+// [1] Structure: bodies, shapes, joints and cloths built for what changed
+// =============================================================================================
 
 WorldImpl::WorldImpl(PhysicsWorld& owner) : owner(owner) {
     config = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
@@ -546,166 +516,116 @@ void WorldImpl::Flush() {
         if (cloth->dirty) BuildCloth(*cloth);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Joints
-
 void WorldImpl::BuildJoints() {
     jointsDirty = false;
-    for (auto& jd : joints) {
-        if (!jd->dirty) continue;
-        JointData& j = *jd;
-        DropConstraint(j);
-        j.dirty = false;
-        Joint& joint = *j.joint;
-        Rigidbody* rbA = joint.GetComponent<Rigidbody>();
-        Body* a = rbA ? rbA->body_ : nullptr;
-        Rigidbody* rbB = joint.ConnectedBody();
-        Body* b = rbB ? rbB->body_ : nullptr;
-        // Unlink the joint from the bodies it used before.
-        for (Body* old : {j.a, j.b})
-            if (old)
-                old->joints.erase(std::remove(old->joints.begin(), old->joints.end(), &joint),
-                                  old->joints.end());
-        j.a = a;
-        j.b = b;
-        if (!a || !a->body) continue;
-        a->joints.push_back(&joint);
-        if (b) b->joints.push_back(&joint);
-        btTransform fa = a->body->getWorldTransform();
-        Vec3 worldAnchor = joint.transform().TransformPoint(joint.Anchor());
-        j.anchorA = FromBt(fa.invXform(ToBt(worldAnchor)));
-        Vec3 worldConnected;
-        if (joint.AutoConfigureConnectedAnchor()) {
-            worldConnected = worldAnchor;
-            joint.connectedAnchor_ =
-                rbB ? rbB->transform().InverseTransformPoint(worldAnchor) : worldAnchor;
-        } else {
-            worldConnected = rbB ? rbB->transform().TransformPoint(joint.ConnectedAnchor())
-                                 : joint.ConnectedAnchor();
-        }
-        btTransform fb = b && b->body ? b->body->getWorldTransform() : btTransform::getIdentity();
-        j.anchorB = FromBt(fb.invXform(ToBt(worldConnected)));
-        j.restRelative =
-            (FromBt(fb.getRotation()).Inverse() * FromBt(fa.getRotation())).Normalized();
-        if (j.spring) continue;  // forces, applied each step
-        btRigidBody& bodyA = *a->body;
-        btRigidBody& bodyB = b && b->body ? *b->body : btTypedConstraint::getFixedBody();
-        std::unique_ptr<btTypedConstraint> c;
-        if (dynamic_cast<FixedJoint*>(&joint)) {
-            btTransform frameA(btQuaternion::getIdentity(), ToBt(j.anchorA));
-            btTransform frameB = fb.inverse() * fa * frameA;
-            c = std::make_unique<btFixedConstraint>(bodyA, bodyB, frameA, frameB);
-        } else if (auto* hinge = dynamic_cast<HingeJoint*>(&joint)) {
-            Vec3 axisWorld = joint.transform().TransformDirection(hinge->axis).Normalized();
-            if (axisWorld.SqrLength() < 0.5f) axisWorld = Vec3::Right();
-            btVector3 axisA = fa.getBasis().transpose() * ToBt(axisWorld);
-            btVector3 axisB = fb.getBasis().transpose() * ToBt(axisWorld);
-            auto h = std::make_unique<btHingeConstraint>(bodyA, bodyB, ToBt(j.anchorA),
-                                                         ToBt(j.anchorB), axisA, axisB);
-            if (hinge->useLimits)
-                h->setLimit(hinge->limits.min * kDeg2Rad, hinge->limits.max * kDeg2Rad);
-            if (hinge->useMotor)
-                h->enableAngularMotor(true, hinge->motor.targetVelocity * kDeg2Rad,
-                                      hinge->motor.force * fixedDt);
-            c = std::move(h);
-        } else if (ConfigurableJoint* cj = j.configurable) {
-            Vec3 x = joint.transform().TransformDirection(cj->axis).Normalized();
-            Vec3 y = joint.transform().TransformDirection(cj->secondaryAxis);
-            y = Vec3::ProjectOnPlane(y, x).Normalized();
-            if (x.SqrLength() < 0.5f) x = Vec3::Right();
-            if (y.SqrLength() < 0.5f) y = std::abs(x.y) < 0.9f ? Vec3::Up() : Vec3::Forward();
-            y = Vec3::ProjectOnPlane(y, x).Normalized();
-            Vec3 z = Vec3::Cross(x, y);
-            btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-            btTransform jointWorld(basis, ToBt(worldAnchor));
-            btTransform frameA = fa.inverse() * jointWorld;
-            btTransform frameB = fb.inverse() * jointWorld;
-            auto g = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, bodyB, frameA, frameB,
-                                                                      RO_XYZ);
-            g->setLinearLowerLimit(btVector3(0, 0, 0));
-            g->setLinearUpperLimit(btVector3(0, 0, 0));
-            auto limit = [&](int axis, JointMotion motion, float lo, float hi) {
-                if (motion == JointMotion::Locked)
-                    g->setLimit(3 + axis, 0, 0);
-                else if (motion == JointMotion::Free)
-                    g->setLimit(3 + axis, 1, -1);
-                else
-                    g->setLimit(3 + axis, lo * kDeg2Rad, hi * kDeg2Rad);
-            };
-            limit(0, cj->angularXMotion, std::min(cj->lowAngularXLimit, cj->highAngularXLimit),
-                  std::max(cj->lowAngularXLimit, cj->highAngularXLimit));
-            float ylim = std::min(std::abs(cj->angularYLimit), 89.0f);
-            limit(1, cj->angularYMotion, -ylim, ylim);
-            limit(2, cj->angularZMotion, -std::abs(cj->angularZLimit), std::abs(cj->angularZLimit));
-            c = std::move(g);
-        }
-        if (!c) continue;
-        int iterations = std::max(rbA->SolverIterations(), rbB ? rbB->SolverIterations() : 0);
-        if (iterations > 0) c->setOverrideNumSolverIterations(std::max(iterations, 10));
-        world->addConstraint(c.get(), !joint.EnableCollision());
-        j.constraint = std::move(c);
-    }
+    for (auto& jd : joints)
+        if (jd->dirty) BuildJoint(*jd);
 }
 
-void WorldImpl::ApplyJointForces() {
-    for (auto& jd : joints) {
-        JointData& j = *jd;
-        if (!j.a || !j.a->body || j.dirty) continue;
-        SpringJoint* spring = j.spring;
-        ConfigurableJoint* cj = j.configurable;
-        if (!spring && !(cj && cj->driveSpring > 0)) continue;
-        btRigidBody& a = *j.a->body;
-        btRigidBody* b = j.b ? j.b->body : nullptr;
-        if (spring) {
-            btVector3 pa = a.getWorldTransform() * ToBt(j.anchorA);
-            btVector3 pb = b ? b->getWorldTransform() * ToBt(j.anchorB) : ToBt(j.anchorB);
-            btVector3 d = pb - pa;
-            float dist = d.length();
-            float stretch = 0;
-            if (dist > spring->maxDistance)
-                stretch = dist - spring->maxDistance;
-            else if (dist < spring->minDistance)
-                stretch = dist - spring->minDistance;
-            if (stretch == 0 || dist < 1e-6f) continue;
-            btVector3 dir = d / dist;
-            btVector3 va = a.getVelocityInLocalPoint(pa - a.getCenterOfMassPosition());
-            btVector3 vb = b ? b->getVelocityInLocalPoint(pb - b->getCenterOfMassPosition())
-                             : btVector3(0, 0, 0);
-            float closing = (vb - va).dot(dir);
-            btVector3 force = dir * (spring->spring * stretch + spring->damper * closing);
-            if (!a.isStaticOrKinematicObject()) {
-                a.activate();
-                a.applyForce(force, pa - a.getCenterOfMassPosition());
-            }
-            if (b && !b->isStaticOrKinematicObject()) {
-                b->activate();
-                b->applyForce(-force, pb - b->getCenterOfMassPosition());
-            }
-        } else {
-            Quat rotB = b ? FromBt(b->getWorldTransform().getRotation()) : Quat{};
-            Quat rotA = FromBt(a.getWorldTransform().getRotation());
-            Quat desired = (rotB * j.restRelative * cj->targetRotation).Normalized();
-            Quat err = (desired * rotA.Inverse()).Normalized();
-            if (err.w < 0) err = {-err.x, -err.y, -err.z, -err.w};
-            float angle = 2.0f * std::acos(std::clamp(err.w, -1.0f, 1.0f));
-            float s = std::sqrt(std::max(1.0f - err.w * err.w, 0.0f));
-            Vec3 axis = s > 1e-5f ? Vec3{err.x / s, err.y / s, err.z / s} : Vec3{};
-            Vec3 relSpin =
-                FromBt(a.getAngularVelocity()) - (b ? FromBt(b->getAngularVelocity()) : Vec3{});
-            Vec3 torque = axis * (cj->driveSpring * angle) - relSpin * cj->driveDamper;
-            torque = Vec3::ClampMagnitude(torque, cj->driveMaxForce);
-            a.activate();
-            a.applyTorque(ToBt(torque));
-            if (b && !b->isStaticOrKinematicObject()) {
-                b->activate();
-                b->applyTorque(ToBt(-torque));
-            }
-        }
+// Anchors and rest pose from where the bodies are now, then the constraint (a spring joint is a
+// force instead, applied each step).
+void WorldImpl::BuildJoint(JointData& j) {
+    DropConstraint(j);
+    j.dirty = false;
+    Joint& joint = *j.joint;
+    Rigidbody* rbA = joint.GetComponent<Rigidbody>();
+    Body* a = rbA ? rbA->body_ : nullptr;
+    Rigidbody* rbB = joint.ConnectedBody();
+    Body* b = rbB ? rbB->body_ : nullptr;
+    // Unlink the joint from the bodies it used before.
+    for (Body* old : {j.a, j.b})
+        if (old)
+            old->joints.erase(std::remove(old->joints.begin(), old->joints.end(), &joint),
+                              old->joints.end());
+    j.a = a;
+    j.b = b;
+    if (!a || !a->body) return;
+    a->joints.push_back(&joint);
+    if (b) b->joints.push_back(&joint);
+    btTransform fa = a->body->getWorldTransform();
+    Vec3 worldAnchor = joint.transform().TransformPoint(joint.Anchor());
+    j.anchorA = FromBt(fa.invXform(ToBt(worldAnchor)));
+    Vec3 worldConnected;
+    if (joint.AutoConfigureConnectedAnchor()) {
+        worldConnected = worldAnchor;
+        joint.connectedAnchor_ =
+            rbB ? rbB->transform().InverseTransformPoint(worldAnchor) : worldAnchor;
+    } else {
+        worldConnected = rbB ? rbB->transform().TransformPoint(joint.ConnectedAnchor())
+                             : joint.ConnectedAnchor();
     }
+    btTransform fb = b && b->body ? b->body->getWorldTransform() : btTransform::getIdentity();
+    j.anchorB = FromBt(fb.invXform(ToBt(worldConnected)));
+    j.restRelative = (FromBt(fb.getRotation()).Inverse() * FromBt(fa.getRotation())).Normalized();
+    if (j.spring) return;  // forces, applied each step
+    std::unique_ptr<btTypedConstraint> c = MakeConstraint(j, fa, fb, worldAnchor);
+    if (!c) return;
+    int iterations = std::max(rbA->SolverIterations(), rbB ? rbB->SolverIterations() : 0);
+    if (iterations > 0) c->setOverrideNumSolverIterations(std::max(iterations, 10));
+    world->addConstraint(c.get(), !joint.EnableCollision());
+    j.constraint = std::move(c);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Cloth
+// The Bullet constraint for a fixed, hinge or configurable joint, its frames at the anchors.
+std::unique_ptr<btTypedConstraint> WorldImpl::MakeConstraint(JointData& j, const btTransform& fa,
+                                                             const btTransform& fb,
+                                                             Vec3 worldAnchor) {
+    Joint& joint = *j.joint;
+    Body* b = j.b;
+    btRigidBody& bodyA = *j.a->body;
+    btRigidBody& bodyB = b && b->body ? *b->body : btTypedConstraint::getFixedBody();
+    if (dynamic_cast<FixedJoint*>(&joint)) {
+        btTransform frameA(btQuaternion::getIdentity(), ToBt(j.anchorA));
+        btTransform frameB = fb.inverse() * fa * frameA;
+        return std::make_unique<btFixedConstraint>(bodyA, bodyB, frameA, frameB);
+    }
+    if (auto* hinge = dynamic_cast<HingeJoint*>(&joint)) {
+        Vec3 axisWorld = joint.transform().TransformDirection(hinge->axis).Normalized();
+        if (axisWorld.SqrLength() < 0.5f) axisWorld = Vec3::Right();
+        btVector3 axisA = fa.getBasis().transpose() * ToBt(axisWorld);
+        btVector3 axisB = fb.getBasis().transpose() * ToBt(axisWorld);
+        auto h = std::make_unique<btHingeConstraint>(bodyA, bodyB, ToBt(j.anchorA), ToBt(j.anchorB),
+                                                     axisA, axisB);
+        if (hinge->useLimits)
+            h->setLimit(hinge->limits.min * kDeg2Rad, hinge->limits.max * kDeg2Rad);
+        if (hinge->useMotor)
+            h->enableAngularMotor(true, hinge->motor.targetVelocity * kDeg2Rad,
+                                  hinge->motor.force * fixedDt);
+        return h;
+    }
+    if (ConfigurableJoint* cj = j.configurable) {
+        Vec3 x = joint.transform().TransformDirection(cj->axis).Normalized();
+        Vec3 y = joint.transform().TransformDirection(cj->secondaryAxis);
+        y = Vec3::ProjectOnPlane(y, x).Normalized();
+        if (x.SqrLength() < 0.5f) x = Vec3::Right();
+        if (y.SqrLength() < 0.5f) y = std::abs(x.y) < 0.9f ? Vec3::Up() : Vec3::Forward();
+        y = Vec3::ProjectOnPlane(y, x).Normalized();
+        Vec3 z = Vec3::Cross(x, y);
+        btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+        btTransform jointWorld(basis, ToBt(worldAnchor));
+        btTransform frameA = fa.inverse() * jointWorld;
+        btTransform frameB = fb.inverse() * jointWorld;
+        auto g =
+            std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, bodyB, frameA, frameB, RO_XYZ);
+        g->setLinearLowerLimit(btVector3(0, 0, 0));
+        g->setLinearUpperLimit(btVector3(0, 0, 0));
+        auto limit = [&](int axis, JointMotion motion, float lo, float hi) {
+            if (motion == JointMotion::Locked)
+                g->setLimit(3 + axis, 0, 0);
+            else if (motion == JointMotion::Free)
+                g->setLimit(3 + axis, 1, -1);
+            else
+                g->setLimit(3 + axis, lo * kDeg2Rad, hi * kDeg2Rad);
+        };
+        limit(0, cj->angularXMotion, std::min(cj->lowAngularXLimit, cj->highAngularXLimit),
+              std::max(cj->lowAngularXLimit, cj->highAngularXLimit));
+        float ylim = std::min(std::abs(cj->angularYLimit), 89.0f);
+        limit(1, cj->angularYMotion, -ylim, ylim);
+        limit(2, cj->angularZMotion, -std::abs(cj->angularZLimit), std::abs(cj->angularZLimit));
+        return g;
+    }
+    return nullptr;
+}
 
 void WorldImpl::RemoveClothData(ClothData& c) {
     if (c.soft) {
@@ -763,53 +683,9 @@ void WorldImpl::BuildCloth(ClothData& c) {
     ReadCloth(c);
 }
 
-namespace {
-
-// A cloth lying still buzzes on what it rests on by a few millimetres a step; a cloth moving
-// less than this for half a second with nothing near it leaves the simulation.
-constexpr float kClothQuietMove = 0.015f;
-constexpr int kClothQuietSteps = 30;
-// How near a body must come to wake a cloth (or keep it awake).
-constexpr float kClothReach = 0.3f;
-
-}  // namespace
-
-void WorldImpl::WakeCloth(ClothData& c) {
-    if (!c.asleep) return;
-    world->addSoftBody(c.soft.get());
-    c.inWorld = true;
-    c.asleep = false;
-    c.quietSteps = 0;
-}
-
-void WorldImpl::SleepClothIfQuiet(ClothData& c) {
-    const auto& before = c.cloth->vertices_;
-    btSoftBody& s = *c.soft;
-    bool quiet = before.size() == static_cast<size_t>(s.m_nodes.size());
-    for (int i = 0; quiet && i < s.m_nodes.size(); ++i)
-        quiet = (s.m_nodes[i].m_x - ToBt(before[static_cast<size_t>(i)])).length2() <
-                kClothQuietMove * kClothQuietMove;
-    quiet = quiet && !BodyNear(s.m_bounds[0], s.m_bounds[1], kClothReach, true);
-    c.quietSteps = quiet ? c.quietSteps + 1 : 0;
-    if (c.quietSteps < kClothQuietSteps) return;
-    world->removeSoftBody(&s);
-    for (int i = 0; i < s.m_nodes.size(); ++i) {
-        s.m_nodes[i].m_v.setZero();
-        s.m_nodes[i].m_q = s.m_nodes[i].m_x;
-    }
-    c.inWorld = false;
-    c.asleep = true;
-}
-
-void WorldImpl::ReadCloth(ClothData& c) {
-    auto& out = c.cloth->vertices_;
-    out.resize(static_cast<size_t>(c.soft->m_nodes.size()));
-    for (int i = 0; i < c.soft->m_nodes.size(); ++i)
-        out[static_cast<size_t>(i)] = FromBt(c.soft->m_nodes[i].m_x);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Stepping
+// =============================================================================================
+// [2] Sync: what the game moved, into the simulation
+// =============================================================================================
 
 void WorldImpl::SyncFromTransforms() {
     for (Body* b : order) {
@@ -881,14 +757,70 @@ void WorldImpl::SyncFromTransforms() {
     }
 }
 
-namespace {
+// =============================================================================================
+// [3] Forces: spring joints and configurable drives
+// =============================================================================================
 
-// A kinematic body that sweeps further than this in one step could pass a thin limb between
-// two of its poses; such steps are cut into slices this long.
-constexpr float kMaxKinematicSweep = 0.08f;
-constexpr int kMaxSlices = 8;
+void WorldImpl::ApplyJointForces() {
+    for (auto& jd : joints) {
+        JointData& j = *jd;
+        if (!j.a || !j.a->body || j.dirty) continue;
+        SpringJoint* spring = j.spring;
+        ConfigurableJoint* cj = j.configurable;
+        if (!spring && !(cj && cj->driveSpring > 0)) continue;
+        btRigidBody& a = *j.a->body;
+        btRigidBody* b = j.b ? j.b->body : nullptr;
+        if (spring) {
+            btVector3 pa = a.getWorldTransform() * ToBt(j.anchorA);
+            btVector3 pb = b ? b->getWorldTransform() * ToBt(j.anchorB) : ToBt(j.anchorB);
+            btVector3 d = pb - pa;
+            float dist = d.length();
+            float stretch = 0;
+            if (dist > spring->maxDistance)
+                stretch = dist - spring->maxDistance;
+            else if (dist < spring->minDistance)
+                stretch = dist - spring->minDistance;
+            if (stretch == 0 || dist < 1e-6f) continue;
+            btVector3 dir = d / dist;
+            btVector3 va = a.getVelocityInLocalPoint(pa - a.getCenterOfMassPosition());
+            btVector3 vb = b ? b->getVelocityInLocalPoint(pb - b->getCenterOfMassPosition())
+                             : btVector3(0, 0, 0);
+            float closing = (vb - va).dot(dir);
+            btVector3 force = dir * (spring->spring * stretch + spring->damper * closing);
+            if (!a.isStaticOrKinematicObject()) {
+                a.activate();
+                a.applyForce(force, pa - a.getCenterOfMassPosition());
+            }
+            if (b && !b->isStaticOrKinematicObject()) {
+                b->activate();
+                b->applyForce(-force, pb - b->getCenterOfMassPosition());
+            }
+        } else {
+            Quat rotB = b ? FromBt(b->getWorldTransform().getRotation()) : Quat{};
+            Quat rotA = FromBt(a.getWorldTransform().getRotation());
+            Quat desired = (rotB * j.restRelative * cj->targetRotation).Normalized();
+            Quat err = (desired * rotA.Inverse()).Normalized();
+            if (err.w < 0) err = {-err.x, -err.y, -err.z, -err.w};
+            float angle = 2.0f * std::acos(std::clamp(err.w, -1.0f, 1.0f));
+            float s = std::sqrt(std::max(1.0f - err.w * err.w, 0.0f));
+            Vec3 axis = s > 1e-5f ? Vec3{err.x / s, err.y / s, err.z / s} : Vec3{};
+            Vec3 relSpin =
+                FromBt(a.getAngularVelocity()) - (b ? FromBt(b->getAngularVelocity()) : Vec3{});
+            Vec3 torque = axis * (cj->driveSpring * angle) - relSpin * cj->driveDamper;
+            torque = Vec3::ClampMagnitude(torque, cj->driveMaxForce);
+            a.activate();
+            a.applyTorque(ToBt(torque));
+            if (b && !b->isStaticOrKinematicObject()) {
+                b->activate();
+                b->applyTorque(ToBt(-torque));
+            }
+        }
+    }
+}
 
-}  // namespace
+// =============================================================================================
+// [4] Sweep: kinematic bodies that could pass a limb between two poses
+// =============================================================================================
 
 bool WorldImpl::BodyNear(const btVector3& lo, const btVector3& hi, float reach,
                          bool kinematicsToo) const {
@@ -935,15 +867,7 @@ bool WorldImpl::SweepMeetsAnything(const Body& kinematic, const btTransform& fro
     return false;
 }
 
-double WorldImpl::Simulate(float dt) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration inBullet{};
-    auto step = [&](float seconds) {
-        const auto start = Clock::now();
-        world->stepSimulation(seconds, 0, seconds);
-        inBullet += Clock::now() - start;
-        ++bulletSteps;
-    };
+int WorldImpl::PlanSlices() {
     sweeps.clear();
     float longest = 0;
     for (Body* b : order) {
@@ -958,8 +882,47 @@ double WorldImpl::Simulate(float dt) {
         if (sweep > kMaxKinematicSweep && !SweepMeetsAnything(*b, from, to)) continue;
         longest = std::max(longest, sweep);
     }
-    int slices =
-        std::clamp(static_cast<int>(std::ceil(longest / kMaxKinematicSweep)), 1, kMaxSlices);
+    return std::clamp(static_cast<int>(std::ceil(longest / kMaxKinematicSweep)), 1, kMaxSlices);
+}
+
+// =============================================================================================
+// [5] Step: Bullet, in slices when a sweep asks for them
+// =============================================================================================
+
+void IslandSolver::Configure(btContactSolverInfo& info) {
+    // Bullet merges small islands into batches that share one iteration count.
+    info.m_minimumSolverBatchSize = 1;
+}
+
+btScalar IslandSolver::solveGroup(btCollisionObject** bodies, int numBodies,
+                                  btPersistentManifold** manifolds, int numManifolds,
+                                  btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                                  btDispatcher* dispatcher) {
+    int iterations = 0;
+    for (int i = 0; i < numBodies; ++i)
+        iterations = std::max(iterations, bodies[i]->getUserIndex2());
+    if (iterations <= 0 || iterations == info.m_numIterations)
+        return btSequentialImpulseConstraintSolver::solveGroup(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
+            debugDrawer, dispatcher);
+    btContactSolverInfo island = info;
+    island.m_numIterations = iterations;
+    return btSequentialImpulseConstraintSolver::solveGroup(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, island,
+        debugDrawer, dispatcher);
+}
+
+double WorldImpl::Simulate(float dt) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration inBullet{};
+    auto step = [&](float seconds) {
+        const auto start = Clock::now();
+        world->stepSimulation(seconds, 0, seconds);
+        inBullet += Clock::now() - start;
+        ++bulletSteps;
+    };
+    const int slices = PlanSlices();
     if (slices == 1) {
         step(dt);
         return std::chrono::duration<double>(inBullet).count();
@@ -989,6 +952,10 @@ double WorldImpl::Simulate(float dt) {
     return std::chrono::duration<double>(inBullet).count();
 }
 
+// =============================================================================================
+// [6] Write back: poses into the transforms
+// =============================================================================================
+
 void WorldImpl::WriteBack() {
     written.clear();
     for (Body* b : order) {
@@ -1014,6 +981,35 @@ void WorldImpl::WriteBack() {
         }
 }
 
+void WorldImpl::ReadCloth(ClothData& c) {
+    auto& out = c.cloth->vertices_;
+    out.resize(static_cast<size_t>(c.soft->m_nodes.size()));
+    for (int i = 0; i < c.soft->m_nodes.size(); ++i)
+        out[static_cast<size_t>(i)] = FromBt(c.soft->m_nodes[i].m_x);
+}
+
+// =============================================================================================
+// [7] Contacts: one record per collider pair
+// =============================================================================================
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+    auto* a = static_cast<Body*>(o0->getUserPointer());
+    auto* b = static_cast<Body*>(o1->getUserPointer());
+    if (!a || !b) {
+        return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
+               (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
+    }
+    // Flags cached on the bodies when built: this runs for every overlap of every moving proxy.
+    if (!a->rb && !b->rb) return false;
+    bool trigger = a->kind == Body::Kind::Trigger || b->kind == Body::Kind::Trigger;
+    if (!trigger && !a->dynamic && !b->dynamic) return false;
+    if (a->rb && a->rb == b->rb) return false;  // a body's own trigger
+    if (!a->DetectsCollisions() || !b->DetectsCollisions()) return false;
+    return (world->matrix[static_cast<size_t>(a->Layer() & 31)] >> (b->Layer() & 31)) & 1u;
+}
+
 uint64_t PairKey(uint32_t a, uint32_t b) {
     if (a > b) std::swap(a, b);
     return (static_cast<uint64_t>(a) << 32) | b;
@@ -1023,68 +1019,76 @@ void WorldImpl::CollectContacts() {
     // Records are reused from step to step so their point lists keep their storage.
     size_t used = 0;
     int n = dispatcher->getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        int points = m->getNumContacts();
-        if (points == 0) continue;
-        auto* a = static_cast<Body*>(m->getBody0()->getUserPointer());
-        auto* b = static_cast<Body*>(m->getBody1()->getUserPointer());
-        if (!a || !b) continue;
-        // Pairs where neither side has a listener need no bookkeeping at all: asked of the
-        // bodies, so that an unheard pair reads neither collider.
-        bool simple = !a->compound && !b->compound;
-        if (simple && !BodyListens(*a) && !BodyListens(*b)) continue;
-        bool trigger = a->kind == Body::Kind::Trigger || b->kind == Body::Kind::Trigger;
-        bool awake =
-            (a->body && a->body->isActive()) || (b->body && b->body->isActive()) || trigger;
-        // A one-shape pair has the same colliders, hence the same record, at every point.
-        Collider* simpleA = simple ? a->ColliderAt(-1) : nullptr;
-        Collider* simpleB = simple ? b->ColliderAt(-1) : nullptr;
-        ContactRecord* simpleRec = nullptr;
-        for (int p = 0; p < points; ++p) {
-            const btManifoldPoint& pt = m->getContactPoint(p);
-            Collider* ca = simple ? simpleA : a->ColliderAt(pt.m_index0);
-            Collider* cb = simple ? simpleB : b->ColliderAt(pt.m_index1);
-            if (!ca || !cb) continue;
-            if (!simple) {
-                bool listensA = Listens(*ca, a), listensB = Listens(*cb, b);
-                if (!listensA && !listensB) continue;
-            }
-            uint64_t key = PairKey(ca->id_, cb->id_);
-            // One record per collider pair; a pair's points come together, so look back a little.
-            ContactRecord* rec = simpleRec;
-            for (size_t k = used; !rec && k-- > 0 && used - k <= 8;)
-                if (current[k].key == key) {
-                    rec = &current[k];
-                    break;
-                }
-            if (!rec) {
-                if (used == current.size()) current.emplace_back();
-                rec = &current[used++];
-                rec->key = key;
-                rec->a = ca;
-                rec->b = cb;
-                rec->bodyA = a;
-                rec->bodyB = b;
-                rec->trigger = trigger;
-                rec->awake = awake;
-                bool listensA = Listens(*ca, a), listensB = Listens(*cb, b);
-                rec->listens = listensA || listensB;
-                rec->minDistance = 1e9f;
-                rec->points.clear();
-                rec->impulse = {};
-            }
-            if (simple) simpleRec = rec;
-            float dist = pt.getDistance();
-            rec->minDistance = std::min(rec->minDistance, dist);
-            if (trigger || !rec->listens) continue;
-            // Normal on B points from B towards A: keep it as "towards A".
-            Vec3 normal = FromBt(pt.m_normalWorldOnB);
-            if (rec->a != ca) normal = -normal;
-            rec->points.push_back({FromBt(pt.getPositionWorldOnB()), normal, dist});
-            rec->impulse += normal * pt.getAppliedImpulse();
+    for (int i = 0; i < n; ++i)
+        used = ReadManifold(dispatcher->getManifoldByIndexInternal(i), used);
+    MergePairs(used);
+}
+
+// One manifold's points into the records, from record used on; returns the records now used.
+size_t WorldImpl::ReadManifold(btPersistentManifold* m, size_t used) {
+    int points = m->getNumContacts();
+    if (points == 0) return used;
+    auto* a = static_cast<Body*>(m->getBody0()->getUserPointer());
+    auto* b = static_cast<Body*>(m->getBody1()->getUserPointer());
+    if (!a || !b) return used;
+    // Pairs where neither side has a listener need no bookkeeping at all: asked of the
+    // bodies, so that an unheard pair reads neither collider.
+    bool simple = !a->compound && !b->compound;
+    if (simple && !BodyListens(*a) && !BodyListens(*b)) return used;
+    bool trigger = a->kind == Body::Kind::Trigger || b->kind == Body::Kind::Trigger;
+    bool awake = (a->body && a->body->isActive()) || (b->body && b->body->isActive()) || trigger;
+    // A one-shape pair has the same colliders, hence the same record, at every point.
+    Collider* simpleA = simple ? a->ColliderAt(-1) : nullptr;
+    Collider* simpleB = simple ? b->ColliderAt(-1) : nullptr;
+    ContactRecord* simpleRec = nullptr;
+    for (int p = 0; p < points; ++p) {
+        const btManifoldPoint& pt = m->getContactPoint(p);
+        Collider* ca = simple ? simpleA : a->ColliderAt(pt.m_index0);
+        Collider* cb = simple ? simpleB : b->ColliderAt(pt.m_index1);
+        if (!ca || !cb) continue;
+        if (!simple) {
+            bool listensA = Listens(*ca, a), listensB = Listens(*cb, b);
+            if (!listensA && !listensB) continue;
         }
+        uint64_t key = PairKey(ca->id_, cb->id_);
+        // One record per collider pair; a pair's points come together, so look back a little.
+        ContactRecord* rec = simpleRec;
+        for (size_t k = used; !rec && k-- > 0 && used - k <= 8;)
+            if (current[k].key == key) {
+                rec = &current[k];
+                break;
+            }
+        if (!rec) {
+            if (used == current.size()) current.emplace_back();
+            rec = &current[used++];
+            rec->key = key;
+            rec->a = ca;
+            rec->b = cb;
+            rec->bodyA = a;
+            rec->bodyB = b;
+            rec->trigger = trigger;
+            rec->awake = awake;
+            bool listensA = Listens(*ca, a), listensB = Listens(*cb, b);
+            rec->listens = listensA || listensB;
+            rec->minDistance = 1e9f;
+            rec->points.clear();
+            rec->impulse = {};
+        }
+        if (simple) simpleRec = rec;
+        float dist = pt.getDistance();
+        rec->minDistance = std::min(rec->minDistance, dist);
+        if (trigger || !rec->listens) continue;
+        // Normal on B points from B towards A: keep it as "towards A".
+        Vec3 normal = FromBt(pt.m_normalWorldOnB);
+        if (rec->a != ca) normal = -normal;
+        rec->points.push_back({FromBt(pt.getPositionWorldOnB()), normal, dist});
+        rec->impulse += normal * pt.getAppliedImpulse();
     }
+    return used;
+}
+
+// This step's records sorted by pair, a compound pair's manifolds merged into one record.
+void WorldImpl::MergePairs(size_t used) {
     currentCount = used;
     std::sort(current.begin(), current.begin() + static_cast<long>(used),
               [](const ContactRecord& x, const ContactRecord& y) { return x.key < y.key; });
@@ -1142,10 +1146,69 @@ bool WorldImpl::Listens(Collider& c, Body* body) const {
     return listens;
 }
 
+// =============================================================================================
+// [8] Sleep: resting pairs and quiet cloths
+// =============================================================================================
+
+namespace {
+
+bool RestsOn(const btCollisionObject& sleeper, const btCollisionObject& other) {
+    if (sleeper.isActive() || !other.isStaticObject() || other.isKinematicObject() ||
+        !other.hasContactResponse())
+        return false;
+    auto* b = static_cast<const Body*>(other.getUserPointer());
+    return !b || !b->everMoved;
+}
+
+}  // namespace
+
+RestingDispatcher::RestingDispatcher(btCollisionConfiguration* config)
+    : btCollisionDispatcher(config) {
+    setNearCallback(&NearCallback);
+}
+
+void RestingDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                     const btDispatcherInfo& info) {
+    if (pair.m_algorithm) {
+        const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (RestsOn(a, b) || RestsOn(b, a)) return;
+    }
+    defaultNearCallback(pair, dispatcher, info);
+}
+
+void WorldImpl::WakeCloth(ClothData& c) {
+    if (!c.asleep) return;
+    world->addSoftBody(c.soft.get());
+    c.inWorld = true;
+    c.asleep = false;
+    c.quietSteps = 0;
+}
+
+void WorldImpl::SleepClothIfQuiet(ClothData& c) {
+    const auto& before = c.cloth->vertices_;
+    btSoftBody& s = *c.soft;
+    bool quiet = before.size() == static_cast<size_t>(s.m_nodes.size());
+    for (int i = 0; quiet && i < s.m_nodes.size(); ++i)
+        quiet = (s.m_nodes[i].m_x - ToBt(before[static_cast<size_t>(i)])).length2() <
+                kClothQuietMove * kClothQuietMove;
+    quiet = quiet && !BodyNear(s.m_bounds[0], s.m_bounds[1], kClothReach, true);
+    c.quietSteps = quiet ? c.quietSteps + 1 : 0;
+    if (c.quietSteps < kClothQuietSteps) return;
+    world->removeSoftBody(&s);
+    for (int i = 0; i < s.m_nodes.size(); ++i) {
+        s.m_nodes[i].m_v.setZero();
+        s.m_nodes[i].m_q = s.m_nodes[i].m_x;
+    }
+    c.inWorld = false;
+    c.asleep = true;
+}
+
 }  // namespace physics_detail
 
-// ---------------------------------------------------------------------------------------------
-// PhysicsWorld
+// =============================================================================================
+// [9] PhysicsWorld: the settings and the step pipeline
+// =============================================================================================
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<WorldImpl>(*this)) {
     matrix_.fill(kAllLayers);
@@ -1268,25 +1331,26 @@ void PhysicsWorld::Simulate(World& world, float dt) {
         for (auto& [rb, b] : w.rigid)
             if (b->body) w.ApplyDamping(*b);
     }
-    w.Flush();
-    w.SyncFromTransforms();
+    w.Flush();               // [1] structure
+    w.SyncFromTransforms();  // [2] sync
     for (size_t i = 0; i < w.preStep.size(); ++i)
         if (auto fn = w.preStep[i].fn) fn(dt);
     w.preStep.erase(
         std::remove_if(w.preStep.begin(), w.preStep.end(), [](auto& l) { return !l.fn; }),
         w.preStep.end());
-    if (w.jointsDirty) w.BuildJoints();
-    w.ApplyJointForces();
-    simulationSeconds_ += w.Simulate(dt);
+    if (w.jointsDirty) w.BuildJoints();    // a listener may have changed one
+    w.ApplyJointForces();                  // [3] forces
+    simulationSeconds_ += w.Simulate(dt);  // [4] sweep and [5] step
     ++steps_;
-    w.WriteBack();
+    w.WriteBack();  // [6] write back
     w.componentEpoch = world.ComponentEpoch();
-    w.CollectContacts();
+    w.CollectContacts();  // [7] contacts
     w.Dispatch(world);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Registration of components
+// =============================================================================================
+// [10] Registration of components
+// =============================================================================================
 
 void PhysicsWorld::AddBody(Rigidbody& rb) {
     WorldImpl& w = *impl_;

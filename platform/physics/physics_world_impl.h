@@ -166,15 +166,19 @@ struct WorldImpl {
     void DropConstraint(JointData& j);
     void ApplyIgnores();
     void BuildJoints();
+    void BuildJoint(JointData& j);
+    std::unique_ptr<btTypedConstraint> MakeConstraint(JointData& j, const btTransform& fa,
+                                                      const btTransform& fb, Vec3 worldAnchor);
     void ApplyJointForces();
     void BuildCloth(ClothData& c);
     void RemoveClothData(ClothData& c);
     void ReadCloth(ClothData& c);
     void SyncFromTransforms();
-    // Advances the simulation by dt; in several slices when a kinematic body sweeps further
-    // in one step than the thinnest bodies it may meet.
-    // Steps Bullet (in slices when a kinematic body sweeps far); returns the wall seconds
-    // spent inside Bullet's own stepSimulation calls.
+    // Notes each kinematic body's sweep since the last step; the slices the step needs: more
+    // than one when a sweep could pass a thin limb between two poses and can meet something.
+    int PlanSlices();
+    // Advances the simulation by dt, in the slices PlanSlices asks for; returns the wall
+    // seconds spent inside Bullet's own stepSimulation calls.
     double Simulate(float dt);
     // Whether a body with a solid shape (only dynamic ones unless kinematicsToo) comes within
     // reach of the box lo..hi, counting the body's own motion this step.
@@ -186,6 +190,8 @@ struct WorldImpl {
                             const btTransform& to) const;
     void WriteBack();
     void CollectContacts();
+    size_t ReadManifold(btPersistentManifold* m, size_t used);
+    void MergePairs(size_t used);
     void Dispatch(World& world);
     bool Listens(Collider& c, Body* body) const;
     // Listens for a body's only collider (none: false), cached on the body.
