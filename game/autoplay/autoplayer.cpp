@@ -1,6 +1,11 @@
 #include "game/autoplay/autoplayer.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "game/levels/level_controller.h"
 
 #include "game/player/input/input_filter_controller.h"
 #include "platform/core/world.h"
@@ -23,6 +28,38 @@ constexpr const char* kTakingUltimateButtons[] = {"UltimateWatch", "UltimateWear
 constexpr const char* kLosingUltimateButtons[] = {"UltimateLoseIt", "UltimateKeep"};
 }  // namespace
 
+namespace {
+// A number that fills all of `text`, or nothing.
+std::optional<double> ReadNumber(std::string_view text) {
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// "A-B/C-D/E-": presses in order, each ending after it begins and before the next begins.
+bool ReadPresses(std::string_view text, std::vector<std::pair<double, double>>& presses) {
+    while (!text.empty()) {
+        size_t slash = text.find('/');
+        std::string_view one = text.substr(0, slash);
+        size_t dash = one.find('-');
+        if (dash == std::string_view::npos) return false;
+        auto down = ReadNumber(one.substr(0, dash));
+        std::string_view upText = one.substr(dash + 1);
+        auto up = upText.empty() ? std::optional<double>(std::numeric_limits<double>::infinity())
+                                 : ReadNumber(upText);
+        if (!down || !up || *down < 0 || *up <= *down) return false;
+        if (!presses.empty() && *down <= presses.back().second) return false;
+        presses.emplace_back(*down, *up);
+        if (slash == std::string_view::npos) break;
+        text.remove_prefix(slash + 1);
+        if (text.empty()) return false;
+    }
+    return !presses.empty();
+}
+}  // namespace
+
 std::optional<AutoplayStrategy> AutoplayStrategy::Parse(const std::string& full) {
     AutoplayStrategy s;
     const std::string& text = full;
@@ -38,6 +75,10 @@ std::optional<AutoplayStrategy> AutoplayStrategy::Parse(const std::string& full)
         } else if (option == "rv:decline") {
             s.rewarded = RewardedAnswer::Decline;
             s.takeRewardedOffers = false;
+        } else if (option.rfind("wait:", 0) == 0) {
+            auto wait = ReadNumber(std::string_view(option).substr(5));
+            if (!wait || *wait < 0) return std::nullopt;
+            s.mainScreenWait = *wait;
         } else {
             return std::nullopt;
         }
@@ -49,13 +90,29 @@ std::optional<AutoplayStrategy> AutoplayStrategy::Parse(const std::string& full)
         return s;
     }
     if (kind.rfind("tap:", 0) == 0) {
-        std::string number = kind.substr(4);
-        double seconds = 0;
-        auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), seconds);
-        if (ec != std::errc() || ptr != number.data() + number.size() || seconds <= 0)
-            return std::nullopt;
+        auto seconds = ReadNumber(std::string_view(kind).substr(4));
+        if (!seconds || *seconds <= 0) return std::nullopt;
         s.kind = Kind::Tap;
-        s.tapInterval = seconds;
+        s.tapInterval = *seconds;
+        return s;
+    }
+    if (kind.rfind("pause:", 0) == 0) {
+        std::string_view rest = std::string_view(kind).substr(6);
+        size_t colon = rest.find(':');
+        if (colon == std::string_view::npos) return std::nullopt;
+        auto step = ReadNumber(rest.substr(0, colon));
+        auto seconds = ReadNumber(rest.substr(colon + 1));
+        if (!step || *step < 0 || *step != std::floor(*step) || *step > 1e6 || !seconds ||
+            *seconds <= 0)
+            return std::nullopt;
+        s.kind = Kind::Pause;
+        s.pauseStep = static_cast<int>(*step);
+        s.pauseSeconds = *seconds;
+        return s;
+    }
+    if (kind.rfind("timed:", 0) == 0) {
+        if (!ReadPresses(std::string_view(kind).substr(6), s.presses)) return std::nullopt;
+        s.kind = Kind::Timed;
         return s;
     }
     return std::nullopt;
@@ -87,20 +144,44 @@ void Autoplayer::PressButton(const platform::ScreenRect& rect) {
     buttonHeldAt_ = centre;
 }
 
-void Autoplayer::Walk(bool playing) {
-    auto& input = world_.GetSystem<platform::Input>();
-    bool wantDown = false;
-    if (playing && (strategy_.kind == AutoplayStrategy::Kind::Hold ||
-                    strategy_.kind == AutoplayStrategy::Kind::Fall)) {
-        wantDown = true;
-    } else if (playing && strategy_.kind == AutoplayStrategy::Kind::Tap && !walking_) {
-        // A tap is down for one frame and up on the next.
-        double now = world_.time().time;
-        if (now >= nextTapTime_) {
+bool Autoplayer::WantsFingerDown() {
+    using Kind = AutoplayStrategy::Kind;
+    const double now = world_.time().time;
+    // Times are whole frames apart; a little slack keeps a press on the frame it was meant for.
+    constexpr double kSlack = 1e-3;
+    switch (strategy_.kind) {
+        case Kind::Hold:
+        case Kind::Fall:
+            return true;
+        case Kind::Idle:
+            return false;
+        case Kind::Tap:
+            // A tap is down for one frame and up on the next.
+            if (walking_ || now < nextTapTime_) return false;
             nextTapTime_ = now + strategy_.tapInterval;
-            wantDown = true;
+            return true;
+        case Kind::Pause: {
+            if (pauseUntil_ < 0) {
+                auto* game = session_.Controller();
+                auto* level = game ? game->CurrentLevel() : nullptr;
+                if (level && level->StepCount() >= strategy_.pauseStep)
+                    pauseUntil_ = now + strategy_.pauseSeconds;
+            }
+            return pauseUntil_ < 0 || now + kSlack >= pauseUntil_;
+        }
+        case Kind::Timed: {
+            const double since = now - playStart_ + kSlack;
+            for (const auto& [down, up] : strategy_.presses)
+                if (since >= down && since < up) return true;
+            return false;
         }
     }
+    return false;
+}
+
+void Autoplayer::Walk(bool playing) {
+    auto& input = world_.GetSystem<platform::Input>();
+    const bool wantDown = playing && WantsFingerDown();
     // A finger put down on a cover that is still fading out (after a video) never reaches the
     // course, and a held one would never walk: wait until the course is what it touches.
     platform::Vec2 at = walking_ ? walkingAt_ : WalkPoint();
@@ -208,7 +289,10 @@ void Autoplayer::Step() {
     if (AnswerSdk()) return;
     if (AnswerAdFreeOffer()) return;
     bool playing = session_.IsLevelPlaying();
-    if (playing && !wasPlaying_) nextTapTime_ = world_.time().time;
+    if (playing && !wasPlaying_) {
+        nextTapTime_ = playStart_ = world_.time().time;
+        pauseUntil_ = -1;
+    }
     wasPlaying_ = playing;
     if (AnswerSkipOffer(playing)) return;
     if (playing) {
@@ -220,6 +304,13 @@ void Autoplayer::Step() {
         return;
     }
     if (now < nextPressTime_) return;
+    // Play waits as long as the player lingers on the main screen.
+    if (platform::ScreenRect play; session_.FindButtonRect("Play", play)) {
+        if (playButtonSeenAt_ < 0) playButtonSeenAt_ = now;
+        if (now < playButtonSeenAt_ + strategy_.mainScreenWait) return;
+    } else {
+        playButtonSeenAt_ = -1;
+    }
     auto pressFirst = [&](const auto& roles) {
         for (const char* role : roles) {
             platform::ScreenRect rect;

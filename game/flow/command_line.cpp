@@ -39,9 +39,12 @@ std::string Usage() {
   --window WxH           window size in pixels (default 540x960, at most 8192 a side and
                          7680x4320 in all)
   --screenshot FILE.png  render --frames N frames in a window and save the last one
-  --autoplay STRATEGY    play by itself: hold, tap:SECONDS, idle or fall, then optionally
-                         ,rv:watch or ,rv:decline for the rewarded offers and ,reject
-                         to let every skin offer go instead of taking it
+  --autoplay STRATEGY    play by itself: hold, tap:SECONDS, idle or fall, pause:STEP:SECONDS
+                         (hold, let go that long once STEP steps have landed) or
+                         timed:A-B/C-D (down from A to B seconds after control arrives,
+                         "C-" holds on), then optionally ,rv:watch or ,rv:decline for the
+                         rewarded offers, ,reject to let every skin offer go instead of
+                         taking it and ,wait:SECONDS on the main screen before Play
   --levels N             stop after N levels have finished
   --max-seconds S        stop after S seconds of game time
   --record FILE          write the run's touches with their frame numbers
@@ -112,8 +115,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.autoplay)) return r;
             if (!ValidAutoplay(o.autoplay))
                 r.error =
-                    "--autoplay takes hold, tap:SECONDS, idle or fall, optionally with "
-                    ",rv:watch, ,rv:decline or ,reject";
+                    "--autoplay takes hold, tap:SECONDS, idle, fall, pause:STEP:SECONDS or "
+                    "timed:A-B/C-D, optionally with ,rv:watch, ,rv:decline, ,reject or "
+                    ",wait:SECONDS";
         } else if (a == "--levels") {
             if (!value(v)) return r;
             if (!ParseNumber(v, o.levels) || o.levels < 0)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/autoplay/autoplayer.h"
 #include "game/flow/command_line.h"
 
@@ -62,4 +64,26 @@ TEST(AutoplayStrategyTest, ParsesTheThreeStrategies) {
     EXPECT_EQ(tap->kind, Kind::Tap);
     EXPECT_DOUBLE_EQ(tap->tapInterval, 0.75);
     EXPECT_FALSE(stumbrix::AutoplayStrategy::Parse("tap:-1"));
+}
+
+TEST(AutoplayStrategyTest, ParsesTimedHoldsPausesAndTheMainScreenWait) {
+    using Kind = stumbrix::AutoplayStrategy::Kind;
+    auto pause = stumbrix::AutoplayStrategy::Parse("pause:6:1.5,wait:2.5");
+    ASSERT_TRUE(pause);
+    EXPECT_EQ(pause->kind, Kind::Pause);
+    EXPECT_EQ(pause->pauseStep, 6);
+    EXPECT_DOUBLE_EQ(pause->pauseSeconds, 1.5);
+    EXPECT_DOUBLE_EQ(pause->mainScreenWait, 2.5);
+    auto timed = stumbrix::AutoplayStrategy::Parse("timed:0-3.25/4.5-");
+    ASSERT_TRUE(timed);
+    EXPECT_EQ(timed->kind, Kind::Timed);
+    ASSERT_EQ(timed->presses.size(), 2u);
+    EXPECT_DOUBLE_EQ(timed->presses[0].second, 3.25);
+    EXPECT_DOUBLE_EQ(timed->presses[1].first, 4.5);
+    EXPECT_TRUE(std::isinf(timed->presses[1].second));
+    // Presses out of order, overlapping, empty or backwards, and pauses without a length.
+    for (const char* bad :
+         {"timed:", "timed:2-1", "timed:0-2/1-3", "timed:0-/1-2", "timed:0-1/", "timed:a-b",
+          "pause:3", "pause:3:0", "pause:-1:1", "pause:1.5:1", "hold,wait:-1", "hold,wait:"})
+        EXPECT_FALSE(stumbrix::AutoplayStrategy::Parse(bad)) << bad;
 }
