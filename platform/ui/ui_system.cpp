@@ -263,11 +263,38 @@ bool UiSystem::IsPointerPressedOnUi(int pointerId) const {
     return it != pointers_.end() && it->second.down && it->second.data.hit != nullptr;
 }
 
+bool UiSystem::IsUnclaimedPressHeld(const Press& press) const {
+    auto it = pointers_.find(press.pointerId);
+    if (it == pointers_.end()) return false;
+    const PointerState& st = it->second;
+    return st.press == press.number && st.down && !st.data.pressed && !st.data.dragging &&
+           !pendingDrag_.contains(press.pointerId);
+}
+
+std::vector<UiSystem::Press> UiSystem::UnclaimedPressesOver(const GameObject& owner) {
+    std::vector<Press> out;
+    // Fingers held at one point share one hit test.
+    std::optional<Vec2> lastPoint;
+    bool lastOver = false;
+    for (const auto& [id, st] : pointers_) {
+        if (!IsUnclaimedPressHeld({id, st.press})) continue;
+        if (!lastPoint || *lastPoint != st.data.position) {
+            GameObject* handler = nullptr;
+            lastOver = HandlerUp<IPointerDownHandler>(Raycast(st.data.position).object, &handler) &&
+                       handler == &owner;
+            lastPoint = st.data.position;
+        }
+        if (lastOver) out.push_back({id, st.press});
+    }
+    return out;
+}
+
 void UiSystem::PointerDown(int pointerId, Vec2 position) {
     if (pointers_.contains(pointerId) && pointers_[pointerId].down) PointerUp(pointerId, position);
     PointerState& st = pointers_[pointerId];
     st = {};
     st.down = true;
+    st.press = ++presses_;
     PointerEventData& d = st.data;
     d.pointerId = pointerId;
     d.position = d.pressPosition = position;

@@ -14,6 +14,7 @@
 // that took the press when the pointer comes up over the same object without having dragged;
 // a drag beyond kDragThreshold pixels starts a drag on the nearest drag handler.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -73,6 +74,17 @@ public:
     bool IsPointerOverUi(Vec2 screenPoint) { return static_cast<bool>(Raycast(screenPoint)); }
     // Whether the pointer with this id is down and was pressed over a UI element.
     bool IsPointerPressedOnUi(int pointerId) const;
+    // A press of one pointer, numbered: each press has its own number, never reused.
+    struct Press {
+        int pointerId = 0;
+        uint64_t number = 0;
+    };
+    // The presses still held that nothing took when they went down (no handler, no drag: a
+    // press on a screen's input blocker, or before `owner` showed) whose nearest pointer-down
+    // handler is now `owner`.
+    std::vector<Press> UnclaimedPressesOver(const GameObject& owner);
+    // Whether that press is still down and still taken by nothing.
+    bool IsUnclaimedPressHeld(const Press& press) const;
 
     // Pointer input from code.
     void PointerDown(int pointerId, Vec2 position);
@@ -98,6 +110,7 @@ private:
     struct PointerState {
         PointerEventData data;
         bool down = false;
+        uint64_t press = 0;
     };
     void Traverse(Canvas& canvas, bool forDrawing, std::vector<UiQuad>* quads,
                   std::vector<UiHit>* hits, Vec2 point);
@@ -109,6 +122,7 @@ private:
     std::unordered_map<int, GameObject*> pendingDrag_;  // drag handler found at the press
     std::unordered_set<int> inputPointers_;             // pointers driven by Input touches
     bool lastClickTaken_ = false;
+    uint64_t presses_ = 0;
     DrawList drawList_;
     std::optional<Vec2> screenSize_;
     World* world_ = nullptr;

@@ -371,3 +371,52 @@ TEST_F(GameFlowTest, PropsKeepTheirRhythmFromTheFirstStepOnAFirstTryAndARetry) {
     EXPECT_TRUE(finished_.back().success);
 }
 }  // namespace
+
+// New players press at once and keep the finger down: a press made while the level's intro still
+// blocks the screen walks the character as soon as control arrives. A press held on a button
+// stays that button's.
+TEST_F(GameFlowTest, AFingerHeldFromTheIntroWalksOnceControlArrives) {
+    struct Case {
+        const char* name;
+        bool returning;      // the main screen comes first and Play is pressed
+        double pressAfter;   // seconds after the level is loaded (or Play pressed)
+        const char* button;  // a button the finger goes down on, or none
+        bool walks;
+    };
+    const Case cases[] = {
+        {"first launch, at once", false, 0.1, nullptr, true},
+        {"after Play, at once", true, 0.05, nullptr, true},
+        {"after Play, late in the intro", true, 1.6, nullptr, true},
+        {"held on Retry", true, 0.3, "Retry", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.returning) MarkFirstLaunchDone();
+        StartAtThirdLevel();
+        ASSERT_NO_FATAL_FAILURE(Boot());
+        if (c.returning) Press("Play");
+        ASSERT_TRUE(RunUntil([&] { return Level() != nullptr; }, 20));
+        Run(c.pressAfter);
+        ASSERT_FALSE(LevelPlaying()) << "the intro was over before the press";
+        auto& input = world_->GetSystem<platform::Input>();
+        platform::Vec2 at = input.ScreenSize() * 0.5f;
+        platform::ScreenRect rect;
+        if (c.button) {
+            ASSERT_TRUE(RunUntil([&] { return session_->FindButtonRect(c.button, rect); }, 5));
+            at = {rect.x + rect.width / 2, rect.y + rect.height / 2};
+        }
+        input.FingerDown(0, at);
+        ASSERT_TRUE(RunUntil([&] { return LevelPlaying(); }, 10));
+        float startZ = Level()->GetPlayerController()->Hip()->Position().z;
+        Run(2.5);
+        float walked = Level()->GetPlayerController()->Hip()->Position().z - startZ;
+        if (c.walks)
+            EXPECT_GT(walked, 1.0f) << "the held finger was ignored";
+        else
+            EXPECT_LT(walked, 0.2f) << "a press on a button walked";
+        input.FingerUp(0, at);
+        Frame();
+    }
+}

@@ -48,9 +48,12 @@ bool InputController::FilterPermission() {
     }
     std::erase_if(inputFilterController_, [](const auto& f) { return !f; });
     if (inputFilterController_.empty()) return true;
-    for (auto& f : inputFilterController_)
-        if (f->IsTouching()) return true;
-    return false;
+    bool permitted = false;
+    for (auto& f : inputFilterController_) {
+        f->AdoptHeldPresses();
+        permitted = permitted || f->IsTouching();
+    }
+    return permitted;
 }
 
 std::vector<InputController::TouchModel> InputController::ReadTouches() const {
