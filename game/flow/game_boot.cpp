@@ -345,10 +345,13 @@ void RegisterGameComponents() {
         w.waterDrag = f.Float("waterDrag", w.waterDrag);
         w.cameraFloorAboveSurface = f.Float("cameraFloorAboveSurface", w.cameraFloorAboveSurface);
     });
-    r.Register<GraveWinController>("GraveWinController",
-                                   [](GraveWinController& g, const FieldReader& f) {
-                                       f.ComponentRef("relay", g.colliderRelay);
-                                   });
+    r.Register<GraveWinController>(
+        "GraveWinController", [](GraveWinController& g, const FieldReader& f) {
+            f.ComponentRef("relay", g.colliderRelay);
+            g.cameraModel.offset = f.Vector3("cameraOffset", g.cameraModel.offset);
+            g.cameraModel.angle = f.Vector3("cameraAngle", g.cameraModel.angle);
+            g.cameraModel.smoothTime = f.Float("cameraSmoothTime", g.cameraModel.smoothTime);
+        });
     r.Register<VendingMachineWinController>(
         "VendingMachineWinController", [](VendingMachineWinController& v, const FieldReader& f) {
             v.minCollisionForce = f.Float("minCollisionForce", 0);

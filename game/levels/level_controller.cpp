@@ -132,6 +132,9 @@ Promise<> LevelController::OnFinishLevel(bool success) {
         if (finishView) finishView->PlayFinish();
         if (playerController_) playerController_->TryPlayVictoryAnimation();
         SoundController::TryPlay("FinishCelebration");
+        // A win that is a fall (into the grave) is no failure to name.
+        if (auto* gameplay = diContainer_->TryResolve<GameplayScreenController>())
+            gameplay->HideFailureCard();
     }
     return Promise<>::Resolved();
 }

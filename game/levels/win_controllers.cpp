@@ -38,7 +38,9 @@ void GraveWinController::Start() {
 
 void GraveWinController::OnRelayTrigger(platform::Collider& other) {
     PlayerController* player = Player();
-    if (player && player->Head() == &other.transform()) Finish();
+    if (!player || player->Head() != &other.transform() || IsFinished()) return;
+    player->WatchFinishFrom(cameraModel);
+    Finish();
 }
 
 void VendingMachineWinController::Awake() {

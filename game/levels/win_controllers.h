@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "library/camera/camera_model.h"
 #include "platform/core/object.h"
 
 namespace platform {
@@ -36,6 +37,9 @@ public:
     void Start() override;
     // Authored: the relay whose trigger notifications are watched.
     ColliderRelay* colliderRelay = nullptr;
+    // Authored: where the camera watches the character go in from, above the pit and looking
+    // down into it (the follow camera's own pose would sink behind the walkway's edge).
+    corvane::camera::CameraModel cameraModel{{0, 3.2f, -2.2f}, {55, 0, 0}, 0.45f};
 
 private:
     void OnRelayTrigger(platform::Collider& other);

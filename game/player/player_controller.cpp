@@ -275,8 +275,16 @@ void PlayerController::TryPlayVictoryAnimation() {
         // The camera comes round to the face; the head already looks at it.
         if (auto* follow = dynamic_cast<corvane::camera::AbstractFollowCameraController*>(
                 p->cameraController_))
-            follow->SetCameraModel(p->settings_->victoryCameraModel);
+            follow->SetCameraModel(
+                p->finishCameraModel_.value_or(p->settings_->victoryCameraModel));
     });
+}
+
+void PlayerController::WatchFinishFrom(const corvane::camera::CameraModel& pose) {
+    finishCameraModel_ = pose;
+    if (auto* follow =
+            dynamic_cast<corvane::camera::AbstractFollowCameraController*>(cameraController_))
+        follow->SetCameraModel(pose);
 }
 
 PlayerController* PlayerController::GetFromCollider(const platform::Collider& collider) {

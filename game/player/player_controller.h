@@ -3,8 +3,10 @@
 // and ahead of the feet and the hip pinned by their spread, detects death, runs the stagger
 // timeout that loses the level, and plays the victory pose.
 
+#include <optional>
 #include <vector>
 
+#include "library/camera/camera_model.h"
 #include "library/feedback/feedback_object.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -55,6 +57,9 @@ public:
     void OnStaggerStart();
     void OnStaggerFinished();
     void TryPlayVictoryAnimation();
+    // A finish that is watched from its own pose (the grave): the camera turns to it now, and
+    // the victory pose keeps it instead of coming round to the face.
+    void WatchFinishFrom(const corvane::camera::CameraModel& pose);
     void UpdateFootIndicator();
 
     // The character the collider's rigid body belongs to, or null (also without a body).
@@ -120,6 +125,7 @@ private:
     corvane::feedback::FeedbackController* feedbackController_ = nullptr;
     AbTestController* abTestController_ = nullptr;
 
+    std::optional<corvane::camera::CameraModel> finishCameraModel_;
     bool isRightFoot_ = true;
     bool isTouching_ = false;
     platform::Vec3 velocity_;

@@ -153,11 +153,14 @@ void GameplayScreenController::Start() {
 }
 
 void GameplayScreenController::OnLevelStart() {
-    if (failureCardElement && failureCardElement->IsActive()) {
-        failureCardElement->Toggle(false, true, 1).Done();
-        failureCardElement->SetIsActive(false);
-    }
+    HideFailureCard();
     FadeObjectiveWhenRead();
+}
+
+void GameplayScreenController::HideFailureCard() {
+    if (!failureCardElement || !failureCardElement->IsActive()) return;
+    failureCardElement->Toggle(false, true, 1).Done();
+    failureCardElement->SetIsActive(false);
 }
 
 void GameplayScreenController::FadeObjectiveWhenRead() {

@@ -66,6 +66,8 @@ public:
     // The short card that names a lost level; a touch on it retries at once. It goes with the
     // next level start.
     void ShowFailureCard();
+    // Takes the card (shown or waiting for its delay) away: a level that starts again or is won.
+    void HideFailureCard();
     bool IsFailureCardShown() const;
 
     // Authored.

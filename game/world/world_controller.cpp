@@ -110,8 +110,9 @@ bool WorldController::ShowWorldProgression() const {
 }
 
 void WorldController::TryIncreaseProgress() {
-    // The last world never completes.
-    if (!HasNewWorlds() || !dataModel_) return;
+    // The last world completes like any other, onto the first world offered again: the win
+    // screen celebrates it and names that world, so the next level is dressed as it says.
+    if (!dataModel_) return;
     int completed = corvane::SaturatingAdd(LevelsCompletedSinceNewWorld(), 1);
     dataModel_->SetLevelsCompletedSinceNewWorld(completed);
     if (completed < LevelsInCurrentWorld()) return;

@@ -54,24 +54,29 @@ protected:
     stumbrix::Settings settings;
 };
 
-TEST_F(WorldControllerTest, WinsMoveThroughTheWorldsAndTheLastWorldNeverCompletes) {
-    auto& worlds = Make({2, 3}, {World("A"), World("B"), World("C")});
+TEST_F(WorldControllerTest, WinsMoveThroughTheWorldsAndTheLastWorldWrapsToTheFirstAgain) {
+    auto& worlds = Make({2, 3}, {World("A", false), World("B"), World("C")});
     // Before each win: index, completed, last of its world. The third world has no size of its
-    // own and takes the last entry (3).
+    // own and takes the last entry (3); past it comes the first world offered again (B).
     struct Step {
         int index, completed;
         bool last;
-    } steps[] = {{0, 0, false}, {0, 1, true},  {1, 0, false}, {1, 1, false},
-                 {1, 2, true},  {2, 0, false}, {2, 0, false}};
+    } steps[] = {{0, 0, false}, {0, 1, true},  {1, 0, false}, {1, 1, false}, {1, 2, true},
+                 {2, 0, false}, {2, 1, false}, {2, 2, true},  {1, 0, false}};
     for (const Step& s : steps) {
         EXPECT_EQ(worlds.WorldIndex(), s.index);
         EXPECT_EQ(worlds.LevelsCompletedSinceNewWorld(), s.completed);
         EXPECT_EQ(worlds.IsLastLevelOfWorld(), s.last) << "index " << s.index;
+        if (s.index == 2) {
+            EXPECT_FALSE(worlds.HasNewWorlds());
+            EXPECT_FALSE(worlds.ShowWorldProgression()) << "no bar in the last world";
+            EXPECT_EQ(worlds.NextWorldStyle().title, "B");
+        }
         worlds.TryIncreaseProgress();
     }
-    EXPECT_FALSE(worlds.HasNewWorlds());
-    EXPECT_FALSE(worlds.ShowWorldProgression()) << "no bar in the last world";
-    EXPECT_EQ(data().WorldIndex(), 2) << "stored through the data model";
+    EXPECT_EQ(worlds.CurrentWorldStyle().title, "B");
+    EXPECT_TRUE(worlds.HasNewWorlds());
+    EXPECT_EQ(data().WorldIndex(), 1) << "stored through the data model";
 }
 
 TEST_F(WorldControllerTest, TheBarShowsOnlyBetweenTheFirstAndTheLastWorld) {

@@ -9,6 +9,7 @@
 #include "game/currency/gem_controller.h"
 #include "game/flow/game_controller.h"
 #include "game/levels/level_controller.h"
+#include "game/player/player_controller.h"
 #include "game/sound/sound_controller.h"
 #include "game/ui/screens.h"
 #include "game/world/world_controller.h"
@@ -18,6 +19,7 @@
 #include "library/persistence/data_model.h"
 #include "library/views/progress_view.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -132,6 +134,86 @@ TEST_F(GameSessionTest, TheLastLevelOfAWorldPlaysTheWorldCompletedSequenceStepBy
     // Stored once it was won: the next world, its count from zero.
     EXPECT_EQ(Stored("WorldIndex"), 1);
     EXPECT_EQ(Stored("LevelsCompletedSinceNewWorld"), 0);
+}
+
+// The last level of the last world: the win screen celebrates the world and names the next,
+// and the next level is in that world. It is the grave, watched from above as the character goes
+// in, with no failure named for the fall.
+TEST_F(GameSessionTest, TheLastWorldCompletesOntoTheFirstAndTheGraveIsWatchedGoingIn) {
+    Store({{"IsFirstLaunch", 0},
+           {"WorldIndex", 3},
+           {"LevelsCompletedSinceNewWorld", 6},
+           {"Level Index", 25},
+           {"Level Progression", 26}});
+    Boot();
+    auto& worlds = Game().Resolve<stumbrix::WorldController>();
+    const std::string last = worlds.CurrentWorldStyle().Title();
+    ASSERT_TRUE(worlds.IsLastLevelOfWorld());
+    Walk();
+    ASSERT_TRUE(RunUntil([&] { return session_->IsLevelPlaying(); }, 30));
+    EXPECT_EQ(session_->CurrentLevelName(), "Last Rest");
+    auto* level = session_->Controller()->CurrentLevel();
+    auto* player = level->GetPlayerController();
+    ASSERT_TRUE(RunUntil([&] { return !session_->IsLevelPlaying(); }, 60));
+
+    // Watched going in: from the camera the body is in view, and nothing solid stands between.
+    auto* camera = platform::Camera::Main(*world_);
+    auto& physics = world_->GetSystem<platform::PhysicsWorld>();
+    auto* gameplay = Game().TryResolve<stumbrix::GameplayScreenController>();
+    int hidden = 0, outOfView = 0, frames = 0;
+    const uint32_t solid = platform::kDefaultRaycastLayers & ~(1u << platform::layers::kPlayer);
+    RunUntil(
+        [&] {
+            platform::Vec3 eye = camera->transform().Position();
+            platform::Vec3 body = player->Hip()->Position();
+            platform::Vec3 seen = camera->WorldToViewportPoint(body);
+            if (frames > 45) {  // the camera has had a moment to turn
+                outOfView += seen.z <= 0 || seen.x < 0.05f || seen.x > 0.95f || seen.y < 0.05f ||
+                             seen.y > 0.95f;
+                hidden += physics.RayCast(eye, body - eye, (body - eye).Length(), solid);
+                EXPECT_FALSE(gameplay && gameplay->IsFailureCardShown()) << "a win named a fall";
+            }
+            return ++frames > 150 || session_->CurrentScreen() == FlowScreen::Win;
+        },
+        10);
+    EXPECT_GT(frames, 60);
+    EXPECT_EQ(outOfView, 0) << "the character left the picture";
+    EXPECT_EQ(hidden, 0) << "the character went behind the walkway or the headstone";
+
+    ASSERT_TRUE(RunUntil([&] { return session_->CurrentScreen() == FlowScreen::Win; }, 30));
+    walker_.reset();
+    auto& win = Game().Resolve<stumbrix::WinScreenController>();
+    EXPECT_TRUE(win.CachedIsLastLevel());
+    const std::string next = worlds.CurrentWorldStyle().Title();
+    EXPECT_NE(next, last);
+    EXPECT_EQ(Stored("WorldIndex"), 0) << "the world after the last is the first offered again";
+    EXPECT_EQ(Stored("LevelsCompletedSinceNewWorld"), 0);
+    auto* bar = win.worldProgressView->GetComponent<stumbrix::WorldProgressView>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->worldEndText->GetText(), next) << "the bar leads to the world that comes";
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            platform::ScreenRect rect;
+            return session_->FindButtonRect("Next", rect);
+        },
+        20));
+    auto* label = win.nextButton->gameObject().GetComponentInChildren<platform::Text>(true);
+    EXPECT_EQ(label->GetText(), "Next world");
+
+    // The next level is dressed as that world, and the one after it too.
+    Walk();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            auto* now = session_->Controller()->CurrentLevel();
+            return now && now != level && session_->IsLevelPlaying();
+        },
+        30));
+    auto stylings = world_->FindObjectsOfType<stumbrix::WorldStylingController>();
+    ASSERT_EQ(stylings.size(), 1u);
+    ASSERT_FALSE(stylings.front()->Grounds().empty());
+    EXPECT_EQ(stylings.front()->Grounds().front()->sharedMaterial()->color(),
+              worlds.CurrentWorldStyle().groundColor);
+    EXPECT_EQ(worlds.WorldIndex(), 0);
 }
 
 TEST_F(GameSessionTest, TheWorldProgressScreenShowsBeforeALevelInsideAWorld) {
