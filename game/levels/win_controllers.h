@@ -39,7 +39,7 @@ public:
     ColliderRelay* colliderRelay = nullptr;
     // Authored: where the camera watches the character go in from, above the pit and looking
     // down into it (the follow camera's own pose would sink behind the walkway's edge).
-    corvane::camera::CameraModel cameraModel{{0, 3.2f, -2.2f}, {55, 0, 0}, 0.45f};
+    corvane::camera::CameraModel cameraModel{{0, 3.9f, -1.5f}, {68, 0, 0}, 0.3f};
 
 private:
     void OnRelayTrigger(platform::Collider& other);
