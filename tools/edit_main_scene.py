@@ -39,7 +39,7 @@ def coin_pill(path, position, anchors=None, counter=False):
     if anchors:
         r["anchorMin"] = anchors
         r["anchorMax"] = anchors
-    comps = [r, {"type": "Image", "sprite": "rounded:50", "color": "#2B2F5559",
+    comps = [r, {"type": "Image", "sprite": "rounded:50", "color": "#2B2F55CC",
                  "raycastTarget": False}] + element()
     if counter:
         comps += [{"type": "CurrencyView", "text": path + "/Count", "coinImage": path + "/Icon"},
@@ -52,20 +52,20 @@ def coin_pill(path, position, anchors=None, counter=False):
     ]}
 
 
-def world_bar(path, y):
+def world_bar(path, y, k=1.0):
     def icon(name, x):
         return {"name": name, "components": [
-            rect(anchoredPosition=[x, 16], sizeDelta=[130, 130]),
+            rect(anchoredPosition=[x * k, 16 * k], sizeDelta=[130 * k, 130 * k]),
             {"type": "Image", "sprite": "art:world_meadow", "color": "#FFFFFF",
              "preserveAspect": True, "raycastTarget": False}]}
 
     def label(name, x):
         return {"name": name, "components": [
-            rect(anchoredPosition=[x, -78], sizeDelta=[300, 60]),
-            text("", 34, "#2B2F55", alignment="MiddleCenter")]}
+            rect(anchoredPosition=[x * k, -78 * k], sizeDelta=[300 * k, 60 * k]),
+            text("", round(34 * k), "#2B2F55", alignment="MiddleCenter")]}
 
     return {"name": "World Progress", "components": [
-        rect(anchoredPosition=[0, y], sizeDelta=[940, 250]),
+        rect(anchoredPosition=[0, y], sizeDelta=[940 * k, 250 * k]),
         {"type": "Image", "sprite": "rounded:60", "color": "#FFFFFFC8", "imageType": "Sliced",
          "raycastTarget": False},
         {"type": "WorldProgressView", "progressView": path + "/Bar",
@@ -73,14 +73,14 @@ def world_bar(path, y):
          "worldStartText": path + "/Start Label", "worldEndText": path + "/End Label"},
     ] + element(), "children": [
         {"name": "Bar", "components": [
-            rect(anchoredPosition=[0, 16], sizeDelta=[520, 46]),
+            rect(anchoredPosition=[0, 16 * k], sizeDelta=[520 * k, 46 * k]),
             {"type": "Image", "sprite": "rounded:23", "color": "#2B2F5540",
              "imageType": "Sliced", "raycastTarget": False},
             {"type": "ProgressView", "mode": "Size", "duration": 0.6, "ease": "OutCubic",
-             "minimum": 46, "fill": path + "/Bar/Fill"}],
+             "minimum": 46 * k, "fill": path + "/Bar/Fill"}],
             "children": [{"name": "Fill", "components": [
                 rect(anchorMin=[0, 0], anchorMax=[0, 1], pivot=[0, 0.5],
-                     anchoredPosition=[0, 0], sizeDelta=[46, 0]),
+                     anchoredPosition=[0, 0], sizeDelta=[46 * k, 0]),
                 {"type": "Image", "sprite": "rounded:23", "color": "#FFD54A",
                  "imageType": "Sliced", "raycastTarget": False}]}]},
         icon("Start Icon", -330), icon("End Icon", 330),
@@ -117,20 +117,23 @@ def art_toggle(row, view, name):
 def tutorial_hint(screen, art, key):
     """A hand showing the gesture over a short line on a dark backing, so the line reads on
     any ground."""
+    # Low on the left, beside the character rather than over its legs, in any window shape.
     hint = find(screen, "Hint")
-    hint["components"] = [rect(anchoredPosition=[0, -560], sizeDelta=[900, 420])] + element()
+    hint["components"] = [rect(anchorMin=[0, 0], anchorMax=[0, 0], anchoredPosition=[255, 560],
+                               sizeDelta=[450, 520])] + element()
     hint["children"] = [
         {"name": "Hand", "components": [
-            rect(anchoredPosition=[0, 70], sizeDelta=[280, 280]),
+            rect(anchoredPosition=[0, 100], sizeDelta=[260, 260]),
             {"type": "Image", "sprite": art, "color": "#FFFFFF", "preserveAspect": True,
              "raycastTarget": False},
             {"type": "ScaleIdleAnimation", "sizeMultiplier": 1.1, "duration": 0.45}]},
         {"name": "Backing", "components": [
-            rect(anchoredPosition=[0, -140], sizeDelta=[820, 110]),
-            {"type": "Image", "sprite": "rounded:55", "color": "#2B2F55D9",
+            rect(anchoredPosition=[0, -140], sizeDelta=[430, 160]),
+            {"type": "Image", "sprite": "rounded:48", "color": "#2B2F55D9",
              "imageType": "Sliced", "raycastTarget": False}],
             "children": [{"name": "Label", "components": [
-                rect(stretch=True), text("", 52),
+                rect(anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[0, 0],
+                     sizeDelta=[-40, -20]), text("", 44, wrap=True),
                 {"type": "LocalizedText", "key": key}]}]},
     ]
 
@@ -160,14 +163,20 @@ def main():
     replace_child(coins_screen, coin_pill("UI/Currency Screen/Coins", [-190, -450], [1, 1],
                                           counter=True))
     main_screen = find(ui, "Main Screen")
-    replace_child(main_screen, coin_pill("UI/Main Screen/Coins", [-360, 820]))
-    replace_child(main_screen, world_bar("UI/Main Screen/World Progress", -330))
+    # A top bar (coins, level, settings) above the title; the world bar between the title and
+    # the character's head, clear of its legs and of the buttons.
+    replace_child(main_screen, coin_pill("UI/Main Screen/Coins", [-360, 790]))
+    replace_child(main_screen, world_bar("UI/Main Screen/World Progress", 470, 0.72))
     replace_child(main_screen, {"name": "Level", "components": [
-        rect(anchoredPosition=[0, -160], sizeDelta=[500, 110]),
-        text("", 64, "#2B2F55", alignment="MiddleCenter"),
-        {"type": "LevelIncreaseView", "levelText": "UI/Main Screen/Level",
+        rect(anchoredPosition=[0, 790], sizeDelta=[300, 100]),
+        {"type": "Image", "sprite": "rounded:50", "color": "#FFFFFFE6", "imageType": "Sliced",
+         "raycastTarget": False},
+        {"type": "LevelIncreaseView", "levelText": "UI/Main Screen/Level/Label",
          "animationDuration": 0.3, "blockDuration": 0.3},
-        {"type": "ScaleScreenElementAnimator"}]})
+        {"type": "ScaleScreenElementAnimator"}], "children": [{"name": "Label", "components": [
+            rect(stretch=True), text("", 52, "#2B2F55", alignment="MiddleCenter")]}]})
+    component(find(main_screen, "Title"), "RectTransform")["anchoredPosition"] = [0, -300]
+    component(find(main_screen, "Play Button"), "RectTransform")["sizeDelta"] = [540, 200]
     ms = component(main_screen, "MainScreenController")
     ms["worldProgressView"] = "UI/Main Screen/World Progress"
 
@@ -199,7 +208,30 @@ def main():
 
     # UI art in place of shapes with words or letters on them.
     icon_button(find(main_screen, "Settings Button"), "art:gear", 150, 112)
-    component(find(main_screen, "Settings Button"), "RectTransform")["anchoredPosition"] = [430, 830]
+    component(find(main_screen, "Settings Button"), "RectTransform")["anchoredPosition"] = [430, 790]
+    component(find(main_screen, "Settings Button"), "RectTransform")["sizeDelta"] = [130, 130]
+    component(find(find(main_screen, "Settings Button"), "Icon"), "RectTransform")["sizeDelta"] = [
+        96, 96]
+
+    # The win title rides on its ribbon, so the ribbon never shows empty, in a pink deep
+    # enough for white words.
+    win = find(ui, "Win Screen")
+    ribbon, title = find(win, "Title Ribbon"), find(win, "Title")
+    if title in win["children"]:
+        win["children"].remove(title)
+        title["components"] = [c for c in title["components"]
+                               if c["type"] not in ("ScreenElementController",
+                                                    "ScaleScreenElementAnimator")]
+        component(title, "RectTransform").update(stretch=True)
+        component(title, "RectTransform").pop("anchoredPosition", None)
+        component(title, "RectTransform").pop("sizeDelta", None)
+        ribbon["children"] = [title]
+    component(ribbon, "Image")["color"] = "#CF2E68"
+    component(win, "WinScreenController")["titleText"] = "UI/Win Screen/Title Ribbon/Title"
+    # The scene behind the win screen dims enough for its words to read on any sky.
+    background = find(win, "Background")
+    component(background, "Image")["color"] = "#2B2F5500"
+    component(background, "FadeScreenElementAnimator")["fade"] = [0, 0.75]
     for name, sprite in (("Retry Button", "art:retry"), ("Home Button", "art:home")):
         button = find(find(ui, "Gameplay Screen"), name)
         component(find(button, "Icon"), "Image")["sprite"] = sprite

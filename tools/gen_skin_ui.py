@@ -54,8 +54,8 @@ def progression():
         ],
         "children": [
             {"name": "Skin Title", "components": [
-                rect((0, 400), (1000, 150)),
-                {"type": "Text", "text": "", "fontSize": 76, "color": "#FFE066", "font": "Comfortaa-Bold"},
+                rect((0, 375), (1000, 140)),
+                {"type": "Text", "text": "", "fontSize": 76, "color": "#FFEE99", "font": "Comfortaa-Bold"},
                 *element()]},
             {"name": "Preview", "components": [rect((0, 20), (640, 640)), *element(0.35)], "children": [
                 {"name": "Halo", "components": [
@@ -69,7 +69,7 @@ def progression():
                     {"type": "Image", "color": "#FFFFFF", "imageType": "Filled", "fillMethod": "Vertical",
                      "fillOrigin": "Bottom", "preserveAspect": True, "raycastTarget": False}]}]},
             {"name": "Progress", "components": [
-                rect((0, -300), (900, 110)),
+                rect((0, -345), (900, 100)),
                 {"type": "Text", "text": "", "fontSize": 64, "color": "#FFFFFF", "font": "Comfortaa-Bold"},
                 *element()]},
             button("Missing Coins Button", (0, -440), (560, 130), "#3FB37F", "WinScreen/MissingCoins", 48),
@@ -103,7 +103,9 @@ def ultimate():
         "name": "Ultimate Character Screen",
         "active": False,
         "components": [
+            # Above the banner strip, so "Keep mine" is never under the ad.
             rect(stretch=True),
+            {"type": "BannerSafeArea"},
             {"type": "UltimateCharacterScreenController",
              "buyButton": "Video Button", "loseButton": "Lose It Button",
              "activateButton": "Wear Button", "keepButton": "Keep Button",
@@ -284,17 +286,18 @@ def selection():
         "children": [
             open_button,
             {"name": "Panel", "components": [
-                rect((0, 30), (1010, 1580)),
+                # Below the top bar: the coins and the settings button stay in sight.
+                rect((0, -45), (1010, 1540)),
                 {"type": "Image", "sprite": "rounded", "color": "#F4F1FF"}],
              "children": [
-                 text("Title", (0, 715), (900, 100), "SkinSelection/Title", 68, "#3B3F6B"),
-                 {"name": "Tabs", "components": [rect((0, 610), (700, 92))], "children": [
+                 text("Title", (0, 712), (900, 90), "SkinSelection/Title", 68, "#3B3F6B"),
+                 {"name": "Tabs", "components": [rect((0, 598), (700, 92))], "children": [
                      tab("Classic Tab", "SkinTabView", (-170, 0), "SkinSelection/Classic", True,
                          "#6C63FF", "#DCD8F5"),
                      tab("Legendary Tab", "UltimateSkinTabView", (170, 0), "SkinSelection/Ultimate",
                          False, "#E8A800", "#DCD8F5")]},
-                 text("Progress", (0, 528), (600, 64), None, 44, "#7A7FB0"),
-                 {"name": "Pages", "components": [rect((0, -62), (960, 1080)), {"type": "RectMask"}],
+                 text("Progress", (0, 514), (600, 60), None, 44, "#575C8F"),
+                 {"name": "Pages", "components": [rect((0, -72), (960, 1060)), {"type": "RectMask"}],
                   "children": [{"name": "Strip", "components": [
                       rect((480, 0), (960, 1080), anchorMin=[0, 0.5], anchorMax=[0, 0.5]),
                       {"type": "HorizontalLayoutGroup", "spacing": 40, "childControlWidth": False,
