@@ -116,7 +116,7 @@ def templates():
     t = {}
     # A giant hand on an arm that swings up beside the walkway and slams down across it.
     t["stomping_hand"] = obj("Stomping Hand", rotation=[90, 0, 0], components=[
-        body(isKinematic=True, mass=20), comp("StompingHand", rotTime=1.2, stompSound="HandStomp")], children=[
+        body(isKinematic=True, mass=20), comp("StompingHand", rotTime=1.2, stompSound="HandStomp", enableOnLevelStart=True)], children=[
         visual("Shoulder", [0, 0, 0], [0.6, 0.6, 0.6], OBSTACLE_PURPLE, "sphere"),
         obj("Arm", [0, 0, 1.1], scale=[0.36, 0.36, 2.0],
             components=[mesh("roundedBox", OBSTACLE_PURPLE, bevel=0.4), box_collider()]),
@@ -126,7 +126,7 @@ def templates():
     ])
     # A bat on a post that turns in quarter turns; two of them sweep across the walkway.
     t["baseball_bat"] = obj("Baseball Bat", components=[
-        body(isKinematic=True, mass=20), comp("Baseball", quarterRotateAm=0.8),
+        body(isKinematic=True, mass=20), comp("Baseball", quarterRotateAm=0.8, enableOnLevelStart=True),
         comp("HitSoundView", sound="BatWhack", minSpeed=1.5)], children=[
         visual("Post", [0, 0.6, 0], [0.5, 1.2, 0.5], STEEL, "cylinder"),
         obj("Bat", [0, 0.75, 1.9], scale=[0.34, 0.34, 3.0],
@@ -141,7 +141,7 @@ def templates():
         comp("BallColors", colors=["#FF5A5F", "#FFD23F", "#3BCEAC", "#0EAD69", "#540D6E"]),
         mesh("sphere", "#FFFFFF", glossiness=0.6)])
     t["ball_shooter"] = obj("Ball Shooter", rotation=[0, 90, 0], components=[
-        comp("BallShooter", shootForce=7, scale=0.9, ball="props/beach_ball",
+        comp("BallShooter", enableOnLevelStart=True, shootForce=7, scale=0.9, ball="props/beach_ball",
              shotSound="LauncherShot")], children=[
         visual("Barrel", [0, 0, -0.4], [0.9, 0.9, 1.4], OBSTACLE_ORANGE, "cylinder",
                rotation=[90, 0, 0]),
@@ -232,7 +232,7 @@ def templates():
         visual("Stripe", [0, 1.6, 0.31], [2.6, 0.3, 0.02], "#FFFFFF")])
     # A windmill turning across the walkway: pass while its sails point away from the path.
     t["windmill"] = obj("Windmill", components=[
-        body(isKinematic=True, mass=50), comp("Rotate", rotateAm=[0, 0, 55])], children=[
+        body(isKinematic=True, mass=50), comp("Rotate", rotateAm=[0, 0, 55], enableOnLevelStart=True)], children=[
         visual("Hub", [0, 0, -0.2], [0.6, 0.6, 0.4], STEEL, "cylinder", rotation=[90, 0, 0]),
         obj("Sail A", [0, 1.35, 0], scale=[0.5, 2.3, 0.2],
             components=[mesh("roundedBox", OBSTACLE_ORANGE, bevel=0.3), box_collider()]),
@@ -264,7 +264,7 @@ def templates():
     t["axe"] = obj("Axe", components=[
         body(mass=6, angularDrag=0),
         {"type": "HingeJoint", "axis": [0, 0, 1], "autoConfigureConnectedAnchor": True},
-        comp("AxeView", velocity=[0, 0, 11], minimumImpact=6, block="Blade",
+        comp("AxeView", enableOnLevelStart=True, velocity=[0, 0, 11], minimumImpact=6, block="Blade",
              transparencyToCamera={"curve": {"keys": [[0, 0.15], [1, 1]]}, "x": 6, "y": 1})],
         children=[
             visual("Pivot", [0, 0, 0], [0.4, 0.4, 0.4], STEEL, "sphere"),
@@ -297,7 +297,7 @@ def templates():
     t["lift_platform"] = obj("Lift Platform", children=[
         obj("Platform", layer="Water", components=[
             body(isKinematic=True), box_collider([2.6, 0.4, 1.6]),
-            {"type": "MovingPlatformMover", "speed": 0.35},
+            {"type": "MovingPlatformMover", "speed": 0.35, "enableOnLevelStart": True},
             comp("MovingPlatformGround"), comp("MovingPlatformObstacle"), comp("RigidbodyObstacle")],
             children=[visual("Top", [0, 0, 0], [2.6, 0.4, 1.6], "#FFD166", "roundedBox", bevel=0.15),
                       obj("start", [0, 0, 0]), obj("end", [0, 0.55, 0])]),
@@ -567,7 +567,7 @@ def levels():
     lv = course("windy_pier", "Windy Pier", "beach", "Cross while the wind rests", 28)
     def gusty(o):
         o["components"].append(body(isKinematic=True))
-        o["components"].append(comp("MovingObject", destination=[0, 8, 0], forwardMoveTime=0.3,
+        o["components"].append(comp("MovingObject", enableOnLevelStart=True, destination=[0, 8, 0], forwardMoveTime=0.3,
                                     backMoveTime=0.3, startWaitTime=2.5, endWaitTime=2.0,
                                     **{"return": True}))
     lv.place("wind_zone", "Wind 0", [-0.2, 0, 11], tweak=gusty)

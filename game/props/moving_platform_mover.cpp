@@ -1,7 +1,9 @@
 #include "game/props/moving_platform_mover.h"
 
+#include "game/props/level_start_hook.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/di/container.h"
 
 namespace quenby::puffcourse {
 
@@ -19,7 +21,12 @@ void MovingPlatformMover::Start() {
     // The markers must not ride along with the platform they guide.
     start->SetParent(transform().Parent(), true);
     end->SetParent(transform().Parent(), true);
-    ready_ = true;
+    stumbrix::BeginNowOrAtLevelStart(*this, signalBus_, enableOnLevelStart,
+                                     [this] { ready_ = true; });
+}
+
+void MovingPlatformMover::Inject(platform::di::Container& container) {
+    signalBus_ = &container.Signals();
 }
 
 Vec3 MovingPlatformMover::Destination() const {

@@ -5,10 +5,15 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
+namespace platform::di {
+class SignalHub;
+}
+
 namespace quenby::puffcourse {
 
 class MovingPlatformMover : public platform::Component {
 public:
+    void Inject(platform::di::Container& container) override;
     void Start() override;
     void Update() override;
 
@@ -31,6 +36,10 @@ private:
     bool isMovingForward = true;
     bool isDisplacementUpdated = false;
     bool ready_ = false;
+    platform::di::SignalHub* signalBus_ = nullptr;
+
+public:
+    bool enableOnLevelStart = false;  // stands at its start until the level starts
 };
 
 }  // namespace quenby::puffcourse

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "game/props/level_start_hook.h"
 #include "game/props/prop_helpers.h"
 #include "library/levelmanagement/level_signals.h"
 #include "platform/core/log.h"
@@ -80,7 +81,17 @@ void Move::FixedUpdate() {
 
 // ---- Rotate ----
 
+void Rotate::Inject(platform::di::Container& container) {
+    signalBus_ = &container.Signals();
+}
+
+void Rotate::Start() {
+    stumbrix::BeginNowOrAtLevelStart(*this, signalBus_, enableOnLevelStart,
+                                     [this] { turning_ = true; });
+}
+
 void Rotate::FixedUpdate() {
+    if (!turning_) return;
     transform().Rotate(RotateAm * world().time().fixedDeltaTime);
 }
 

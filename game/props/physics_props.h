@@ -62,8 +62,15 @@ private:
 // Turns its transform about its own axes at a steady rate, not through a body.
 class Rotate : public platform::Component {
 public:
+    void Inject(platform::di::Container& container) override;
+    void Start() override;
     void FixedUpdate() override;
-    platform::Vec3 RotateAm{};  // degrees per second
+    platform::Vec3 RotateAm{};        // degrees per second
+    bool enableOnLevelStart = false;  // still until the level starts
+
+private:
+    bool turning_ = false;
+    platform::di::SignalHub* signalBus_ = nullptr;
 };
 
 // Puts the chair's centre of mass at a child so that it rocks instead of tipping.

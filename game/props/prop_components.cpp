@@ -107,9 +107,11 @@ void RegisterObstacles(platform::ComponentRegistry& r) {
     r.Register<StompingHand>("StompingHand", [](StompingHand& c, const FieldReader& f) {
         c.RotTime = ReadSeconds(f, "rotTime", 1);
         c.stompSound = f.String("stompSound", "");
+        c.enableOnLevelStart = f.Bool("enableOnLevelStart", false);
     });
     r.Register<Baseball>("Baseball", [](Baseball& c, const FieldReader& f) {
         c.QuarterRotateAm = ReadSeconds(f, "quarterRotateAm", 1);
+        c.enableOnLevelStart = f.Bool("enableOnLevelStart", false);
     });
     // BallShooter: "shootForce", "scale", "ball" (template name), "shotSound".
     r.Register<BallShooter>("BallShooter", [](BallShooter& c, const FieldReader& f) {
@@ -117,6 +119,7 @@ void RegisterObstacles(platform::ComponentRegistry& r) {
         c.Scale = ReadFinite(f, "scale", 1);
         c.BallGO = f.String("ball", "");
         c.shotSound = f.String("shotSound", "");
+        c.enableOnLevelStart = f.Bool("enableOnLevelStart", false);
     });
     // BallColors: "colors", a list of colours.
     r.Register<BallColors>("BallColors", [](BallColors& c, const FieldReader& f) {
@@ -161,8 +164,11 @@ void RegisterObstacles(platform::ComponentRegistry& r) {
     });
     r.Register<Move>("Move",
                      [](Move& c, const FieldReader& f) { c.MoveDir = f.Vector3("moveDir", {}); });
-    r.Register<Rotate>(
-        "Rotate", [](Rotate& c, const FieldReader& f) { c.RotateAm = f.Vector3("rotateAm", {}); });
+    // Rotate: "rotateAm" (degrees per second about its own axes), "enableOnLevelStart".
+    r.Register<Rotate>("Rotate", [](Rotate& c, const FieldReader& f) {
+        c.RotateAm = f.Vector3("rotateAm", {});
+        c.enableOnLevelStart = f.Bool("enableOnLevelStart", false);
+    });
     r.Register<RockingChair>("RockingChair", [](RockingChair& c, const FieldReader& f) {
         ReadTransformRef(f, "com", c.COM);
     });
@@ -197,6 +203,7 @@ void RegisterViews(platform::ComponentRegistry& r) {
     r.Register<AxeView>("AxeView", [](AxeView& c, const FieldReader& f) {
         c.velocity = f.Vector3("velocity", {});
         c.minimumImpact = ReadFinite(f, "minimumImpact", 1);
+        c.enableOnLevelStart = f.Bool("enableOnLevelStart", false);
         if (f.Has("transparencyToCamera")) {
             std::string error;
             auto curve = corvane::curves::ScaledAnimationCurve::TryFromJson(
@@ -291,6 +298,7 @@ void RegisterPropComponents() {
         [](quenby::puffcourse::MovingPlatformMover& m, const FieldReader& f) {
             m.speed = ReadFinite(f, "speed", 2);
             m.angularSpeed = ReadFinite(f, "angularSpeed", 0);
+            m.enableOnLevelStart = f.Bool("enableOnLevelStart", false);
             ReadTransformRef(f, "start", m.start);
             ReadTransformRef(f, "end", m.end);
         });

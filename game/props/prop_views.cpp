@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "game/player/player_controller.h"
+#include "game/props/level_start_hook.h"
 #include "game/props/prop_helpers.h"
 #include "library/camera/abstract_camera_controller.h"
 #include "library/levelmanagement/level_signals.h"
@@ -64,11 +65,14 @@ void AmbulanceView::OnCollisionEnter(const platform::Collision& collision) {
 
 void AxeView::Inject(platform::di::Container& container) {
     cameraController = container.TryResolve<corvane::camera::AbstractCameraController>();
+    signalBus = &container.Signals();
 }
 
 void AxeView::Start() {
     rigidbody = GetComponent<platform::Rigidbody>();
-    if (rigidbody) rigidbody->SetAngularVelocity(velocity);
+    BeginNowOrAtLevelStart(*this, signalBus, enableOnLevelStart, [this] {
+        if (rigidbody) rigidbody->SetAngularVelocity(velocity);
+    });
 }
 
 void AxeView::Update() {

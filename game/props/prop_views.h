@@ -59,12 +59,15 @@ public:
 
     platform::Vec3 velocity{};  // angular, radians per second, world axes
     float minimumImpact = 1;
+    // Hangs still until the level starts, so its swing keeps time with the player's.
+    bool enableOnLevelStart = false;
     corvane::curves::ScaledAnimationCurve transparencyToCamera;
     platform::MeshRenderer* block = nullptr;
 
 private:
     platform::Rigidbody* rigidbody = nullptr;
     corvane::camera::AbstractCameraController* cameraController = nullptr;
+    platform::di::SignalHub* signalBus = nullptr;
 };
 
 // The breakable kit's part: swaps an object for its pieces.

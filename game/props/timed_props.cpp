@@ -1,5 +1,6 @@
 #include "game/props/timed_props.h"
 
+#include "game/props/level_start_hook.h"
 #include "game/props/prop_helpers.h"
 #include "library/levelmanagement/level_signals.h"
 #include "library/utilities/collections.h"
@@ -44,12 +45,21 @@ void Kill(platform::SequencePtr& s) {
 
 // ---- StompingHand ----
 
+void StompingHand::Inject(platform::di::Container& container) {
+    signalBus_ = &container.Signals();
+}
+
 void StompingHand::Awake() {
     _rigidbody = OwnBody(*this);
 }
 
 void StompingHand::Start() {
     if (!_rigidbody) return;
+    stumbrix::BeginNowOrAtLevelStart(*this, signalBus_, enableOnLevelStart, [this] { Begin(); });
+}
+
+void StompingHand::Begin() {
+    Kill(sequence_);
     const float t = RotTime;
     auto& tweens = world().GetSystem<platform::TweenEngine>();
     auto s = tweens.Sequence();
@@ -69,12 +79,21 @@ void StompingHand::OnDestroy() {
 
 // ---- Baseball ----
 
+void Baseball::Inject(platform::di::Container& container) {
+    signalBus_ = &container.Signals();
+}
+
 void Baseball::Awake() {
     _rigidbody = OwnBody(*this);
 }
 
 void Baseball::Start() {
     if (!_rigidbody) return;
+    stumbrix::BeginNowOrAtLevelStart(*this, signalBus_, enableOnLevelStart, [this] { Begin(); });
+}
+
+void Baseball::Begin() {
+    Kill(sequence_);
     const float q = QuarterRotateAm;
     auto& tweens = world().GetSystem<platform::TweenEngine>();
     auto s = tweens.Sequence();
@@ -91,8 +110,13 @@ void Baseball::OnDestroy() {
 
 // ---- BallShooter ----
 
+void BallShooter::Inject(platform::di::Container& container) {
+    signalBus_ = &container.Signals();
+}
+
 void BallShooter::Start() {
-    After(*this, kInterval, [this] { Shoot(); });
+    stumbrix::BeginNowOrAtLevelStart(*this, signalBus_, enableOnLevelStart,
+                                     [this] { After(*this, kInterval, [this] { Shoot(); }); });
 }
 
 void BallShooter::Shoot() {

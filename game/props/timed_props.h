@@ -23,50 +23,62 @@ namespace level_props {
 // Turns up to its raised pose in RotTime, holds it as long, then slams back with a bounce.
 class StompingHand : public platform::Component {
 public:
+    void Inject(platform::di::Container& container) override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
     float RotTime = 1;       // seconds of the raise; one cycle lasts three times this
     std::string stompSound;  // heard as the palm meets the walkway
+    // The rhythm begins at the level start, so a timing learned once meets the same hand.
+    bool enableOnLevelStart = false;
 
     static constexpr platform::Vec3 kRaised{180, -90, -90};
     static constexpr platform::Vec3 kDown{90, 0, 0};
 
 private:
+    void Begin();
     platform::Rigidbody* _rigidbody = nullptr;
     platform::SequencePtr sequence_;
+    platform::di::SignalHub* signalBus_ = nullptr;
 };
 
 // Turns about its vertical axis in three steady quarter turns and a bouncing fourth, then rests.
 class Baseball : public platform::Component {
 public:
+    void Inject(platform::di::Container& container) override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
-    float QuarterRotateAm = 1;  // seconds per quarter turn; one cycle lasts 5.5 times this
+    float QuarterRotateAm = 1;        // seconds per quarter turn; one cycle lasts 5.5 times this
+    bool enableOnLevelStart = false;  // turn from the level start instead of the scene's
 
 private:
+    void Begin();
     platform::Rigidbody* _rigidbody = nullptr;
     platform::SequencePtr sequence_;
+    platform::di::SignalHub* signalBus_ = nullptr;
 };
 
 // Throws a ball along its forward axis every three seconds; each ball lives five seconds.
 class BallShooter : public platform::Component {
 public:
+    void Inject(platform::di::Container& container) override;
     void Start() override;
 
     float ShootForce = 5;  // velocity change, world units per second
     float Scale = 1;
     std::string BallGO;  // template of the ball; it must carry a rigid body
     std::string shotSound;
+    bool enableOnLevelStart = false;  // the first ball leaves 3 s after the level start
 
     static constexpr float kInterval = 3;
     static constexpr float kBallLife = 5;
 
 private:
     void Shoot();
+    platform::di::SignalHub* signalBus_ = nullptr;
 };
 
 // Gives each renderer among its children a material of its own, picked at random.

@@ -18,6 +18,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,23 +217,33 @@ struct Failure {
     std::string why;
 };
 
+// The rules by name, for --rules.
+constexpr const char* kRules[] = {"waits", "window", "standing", "hazards", "curve"};
+
 std::vector<Failure> Check(const std::vector<Level>& levels, const std::vector<Family>& families,
-                           bool wholeOrder) {
+                           bool wholeOrder, const std::set<std::string>& rules) {
     std::vector<Failure> out;
-    auto fail = [&](const Level& l, std::string why) { out.push_back({l.number, std::move(why)}); };
+    std::string rule;
+    auto fail = [&](const Level& l, std::string why) {
+        if (rules.count(rule)) out.push_back({l.number, rule + ": " + std::move(why)});
+    };
     for (size_t i = 0; i < levels.size(); ++i) {
         const Level& l = levels[i];
         const Family& f = families[i];
+        rule = "waits";
         if (!f.solution) fail(l, "no solution could be played: " + f.solutionError);
         for (const auto& [w, r] : f.waits)
             if (!r.won)
                 fail(l,
                      fmt::format("the solution does not win after {:.1f}s on the main screen", w));
+        rule = "window";
         for (const auto& [s, r] : f.shifted)
             if (!r.won) fail(l, fmt::format("the solution played {:+.2f}s off does not win", s));
+        rule = "standing";
         if (const auto* idle = f.Idle();
             idle && idle->won && !(l.intended && l.intended->role == "stand"))
             fail(l, "standing still wins");
+        rule = "hazards";
         auto contacts = f.Contacts();
         for (const auto& prop : l.props)
             if (contacts[prop] == 0) fail(l, "\"" + prop + "\" never touches the character");
@@ -242,6 +253,7 @@ std::vector<Failure> Check(const std::vector<Level>& levels, const std::vector<F
             fail(l, "holding walks it as if it had no props");
     }
     if (!wholeOrder) return out;
+    rule = "curve";
     // The curve: per world, the breathers and the peak where docs/levels.md puts them.
     std::map<int, std::vector<size_t>> worlds;
     for (size_t i = 0; i < levels.size(); ++i) worlds[levels[i].world].push_back(i);
@@ -284,7 +296,8 @@ std::vector<Failure> Check(const std::vector<Level>& levels, const std::vector<F
 
 int Usage() {
     std::cerr << "usage: stumbrix-level-report [--jobs N] [--levels A-B|N] [--check] "
-                 "[--content-dir DIR] [--curve FILE]\n";
+                 "[--rules waits,window,standing,hazards,curve] [--content-dir DIR] "
+                 "[--curve FILE]\n";
     return 2;
 }
 
@@ -294,6 +307,7 @@ int main(int argc, char** argv) {
     int jobs = 2;
     int first = 1, last = 1 << 30;
     bool check = false;
+    std::set<std::string> rules(std::begin(kRules), std::end(kRules));
     fs::path content, curveFile;
     std::vector<std::string> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
@@ -314,6 +328,16 @@ int main(int argc, char** argv) {
             first = std::atoi(v->substr(0, dash).c_str());
             last = dash == std::string::npos ? first : std::atoi(v->substr(dash + 1).c_str());
             if (first < 1 || last < first) return Usage();
+        } else if (a == "--rules") {
+            auto v = value();
+            if (!v) return Usage();
+            rules.clear();
+            std::stringstream list(*v);
+            for (std::string r; std::getline(list, r, ',');) {
+                if (std::find(std::begin(kRules), std::end(kRules), r) == std::end(kRules))
+                    return Usage();
+                rules.insert(r);
+            }
         } else if (a == "--content-dir") {
             auto v = value();
             if (!v) return Usage();
@@ -459,7 +483,7 @@ int main(int argc, char** argv) {
             idle && idle->won ? "WINS" : "falls or stands");
     }
     if (!check) return 0;
-    auto failures = Check(levels, families, wholeOrder);
+    auto failures = Check(levels, families, wholeOrder, rules);
     for (const auto& fl : failures)
         std::cout << fmt::format("FAIL level {} ({}): {}\n", fl.level,
                                  all[static_cast<size_t>(fl.level - 1)].name, fl.why);
