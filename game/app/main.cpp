@@ -23,7 +23,10 @@
 #include "platform/notifications/local_notifications.h"
 #include "platform/sdk/sdk_config.h"
 #include "platform/store/data_folder.h"
+#include "platform/store/data_folder_lock.h"
+#include "platform/store/preference_store.h"
 #include "platform/window/app_host.h"
+#include "platform/window/message_box.h"
 
 namespace {
 
@@ -77,8 +80,20 @@ int Run(const stumbrix::CommandLine& cl) {
         return problems.empty() ? 0 : 1;
     }
 
+    bool headless = cl.headless || (cl.screenshot.empty() && !std::getenv("DISPLAY") &&
+                                    !std::getenv("WAYLAND_DISPLAY"));
+    // Before a window exists, a player without a terminal is told in a box of its own.
+    auto refuse = [&](const std::string& message, int code) {
+        platform::Log::Error(Main{}, message);
+        if (!headless) platform::ShowErrorMessageBox("Stumbrix cannot start", message);
+        return code;
+    };
+
     if (!cl.dataDir.empty()) platform::SetDataFolder(cl.dataDir);
     std::string dataFolder = platform::DataFolder().string();
+    // Before anything in the folder is written, the log included.
+    platform::DataFolderLock folderLock(dataFolder);
+    if (!folderLock.Held()) return refuse(folderLock.Problem(), 3);
     if (cl.startLevel > 0) {
         if (!StoreStartLevel(std::filesystem::path(dataFolder) / "prefs.sqlite3", cl.startLevel)) {
             platform::Log::Error(Main{}, "Cannot store the start level in " + dataFolder);
@@ -87,8 +102,15 @@ int Run(const stumbrix::CommandLine& cl) {
     }
     platform::Log::SetFile((std::filesystem::path(dataFolder) / "stumbrix.log").string());
 
-    bool headless = cl.headless || (cl.screenshot.empty() && !std::getenv("DISPLAY") &&
-                                    !std::getenv("WAYLAND_DISPLAY"));
+    // A returning player whose saved game cannot be opened would otherwise play from the
+    // start, and nothing won could be kept.
+    if (auto& store = platform::PreferenceStore::Default(); !store.IsOpen())
+        return refuse(fmt::format("Progress cannot be saved in {} ({}), so the game does not "
+                                  "start and the file stays as it is. Make it and its folder "
+                                  "writable, or free some disk space, and start again.",
+                                  store.File().string(), store.OpenProblem()),
+                      1);
+
     // Tests and servers have no sound card; the sound bank falls back to silence anyway.
     if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     // Scripts read a headless run's output; the log file keeps the information lines.
@@ -167,6 +189,11 @@ int Run(const stumbrix::CommandLine& cl) {
         if (replayer) replayer->Step();
         if (autoplayer) autoplayer->Step();
         if (cl.maxSeconds > 0 && world.time().time >= cl.maxSeconds) world.Quit();
+        // While nothing can be saved, the levels finished but held back count too: a run of N
+        // levels ends after N, and fails for those it could not store.
+        if (cl.levels > 0 && finished + int(session->UnreportedFinishes()) >= cl.levels &&
+            !platform::PreferenceStore::SavingProblem().empty())
+            world.Quit();
     });
     // A run that ended by its frame count still saves, as quitting does; a level finished just
     // before is stored by the quit and reported once it is.
@@ -175,6 +202,20 @@ int Run(const stumbrix::CommandLine& cl) {
     std::cout << fmt::format("stumbrix: {} frames, {:.1f} s of game time, {} levels finished",
                              world.time().frameCount, world.time().time, finished)
               << std::endl;
+    // Nothing is reported that is not stored; a run that could not store all it did fails.
+    const size_t unstored = session->UnreportedFinishes();
+    if (unstored > 0 ||
+        !platform::PreferenceStore::Committed(platform::PreferenceStore::LastWrite())) {
+        std::string problem =
+            platform::PreferenceStore::SavingProblem(std::chrono::milliseconds(0));
+        platform::Log::Error(
+            Main{},
+            fmt::format("Progress of this run could not be saved ({}){}.", problem,
+                        unstored == 0 ? ""
+                                      : fmt::format("; {} finished level{} not reported", unstored,
+                                                    unstored == 1 ? " is" : "s are")));
+        return 1;
+    }
     // A recording that did not reach the disk whole is no recording: say so and fail the run.
     if (recorder && !recorder->Finish()) {
         platform::Log::Error(Main{}, "The recording " + cl.record +

@@ -510,6 +510,10 @@ public:
     void ReportStoredFinishes() override {
         if (auto* g = Controller()) g->ReportStoredFinishes();
     }
+    size_t UnreportedFinishes() const override {
+        auto* g = Controller();
+        return g ? g->UnreportedFinishes() : 0;
+    }
     // The skin offer's buttons; those behind a video only while one can be shown.
     void SkinButton(const std::string& role, platform::Button*& button,
                     cs::ScreenController*& screen) const {

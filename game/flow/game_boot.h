@@ -62,6 +62,8 @@ public:
     // Reports the finished levels whose progress is committed; the frame loop does it on its
     // own, a host calls it once more after quitting (the quit commits what was left).
     virtual void ReportStoredFinishes() = 0;
+    // Finished levels not reported because they could not be stored.
+    virtual size_t UnreportedFinishes() const = 0;
 };
 
 // Registers every game component type with the scene loader (idempotent).

@@ -31,11 +31,11 @@ struct LevelFinishedInfo {
     std::string levelName;
     int levelProgression = 0;
     bool success = false;
-    double seconds = 0;  // game time from the level's start to its finish
-    int steps = 0;       // footsteps landed while it ran
-    int coins = 0;       // coins collected since the last finished level was stored
-    int world = 0;       // 0-based world the level belongs to
-    std::string skin;    // the skin worn in the level; empty for the built-in look
+    double seconds = 0;    // game time from the level's start to its finish
+    int steps = 0;         // footsteps landed while it ran
+    int coins = 0;         // coins collected since the last finished level was stored
+    int world = 0;         // 0-based world the level belongs to
+    std::string skin;      // the skin worn in the level; empty for the built-in look
     bool skipped = false;  // won by watching the skip video
 };
 
@@ -91,6 +91,8 @@ public:
     // Reports the finished levels whose changes are committed by now; the frame loop does it
     // every frame, the host once more after the commit at quit.
     void ReportStoredFinishes();
+    // Finished levels held back because their changes are not on disk (yet).
+    size_t UnreportedFinishes() const { return reports_.size() + (unstoredFinish_ ? 1 : 0); }
 
     void Inject(platform::di::Container& container) override;
     void Update() override;

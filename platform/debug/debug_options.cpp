@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <exception>
 
 #include "platform/core/log.h"
@@ -216,6 +217,26 @@ void DebugOptionsPanel::BuildErrorScreen() {
     ImGui::End();
 }
 
+void DebugOptionsPanel::BuildNotice() {
+    ImGuiIO& io = ImGui::GetIO();
+    // Below the level's title, above the coin counter.
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.085f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(io.DisplaySize.x - 16, FLT_MAX));
+    ImGui::SetNextWindowBgAlpha(0.9f);
+    // Touches go through to the game: the notice only tells.
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                   ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoFocusOnAppearing;
+    if (ImGui::Begin("Notice", nullptr, flags)) {
+        ImGui::PushTextWrapPos(io.DisplaySize.x - 32);
+        ImGui::TextColored(ImVec4(1.0f, 0.6f, 0.5f, 1.0f), "%s", notice_.c_str());
+        ImGui::PopTextWrapPos();
+    }
+    ImGui::End();
+}
+
 void DebugOptionsPanel::BuildWidgets() {
     ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
@@ -310,6 +331,7 @@ void DebugOptionsPanel::Draw() {
         BuildErrorScreen();
     else if (visible_)
         BuildWidgets();
+    if (errorScreen_.empty() && !notice_.empty()) BuildNotice();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

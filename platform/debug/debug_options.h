@@ -94,6 +94,9 @@ public:
     // From now on Draw shows only this: the screen of a game that cannot run with its content.
     void ShowErrorScreen(std::string message) { errorScreen_ = std::move(message); }
     void BuildErrorScreen();
+    // A line kept over the game while it is set (empty: none), whether or not the panel shows.
+    void ShowNotice(std::string text) { notice_ = std::move(text); }
+    void BuildNotice();
     // Runs an option's setter or action with errors logged instead of thrown.
     static void Invoke(const std::function<void()>& f, const std::string& what);
 
@@ -105,6 +108,7 @@ private:
     bool focusFilter_ = false;
     std::string filter_;
     std::string errorScreen_;
+    std::string notice_;
 };
 
 }  // namespace platform

@@ -108,9 +108,11 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(f
         StartEmpty();
         return;
     }
-    // Busy, locked or unreadable for lack of rights: the file may well be fine, so it stays.
-    Log::Error(*this, fmt::format("Could not open the preference store {} ({}); running without "
-                                  "saving.",
+    // Busy, locked, read-only or unreadable for lack of rights: the file may well be fine, so
+    // it stays as it is.
+    openProblem_ = reason;
+    Log::Error(*this, fmt::format("Could not open the preference store {} ({}); nothing can be "
+                                  "saved.",
                                   file_.string(), reason));
     Close();
 }
@@ -188,6 +190,11 @@ PreferenceStore::OpenResult PreferenceStore::Open() {
         return result == OpenResult::Ok ? OpenResult::Unavailable : result;
     }
     sqlite3_extended_result_codes(db_, 1);
+    // SQLite opens a file it may not write read-only, and every commit would then fail.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        problem_ = "the file or its folder is read-only";
+        return OpenResult::Unavailable;
+    }
     sqlite3_busy_timeout(db_, 2000);
     // FULL syncs every commit, so a commit that returned survives a kill or a power cut.
     if (auto result = ExecResult("PRAGMA synchronous=FULL"); result != OpenResult::Ok)
@@ -289,8 +296,10 @@ void PreferenceStore::MoveAside(const std::string& reason) {
     }
     std::filesystem::rename(file_, aside, error);
     if (error) {
+        openProblem_ = fmt::format("it is unreadable ({}) and could not be moved aside: {}", reason,
+                                   error.message());
         Log::Error(*this, fmt::format("The preference store {} is unreadable ({}) and could not be "
-                                      "moved aside: {}. Running without saving.",
+                                      "moved aside: {}. Nothing can be saved.",
                                       file_.string(), reason, error.message()));
         movedAside_ = std::nullopt;
         return;
@@ -319,9 +328,10 @@ void PreferenceStore::StartEmpty() {
     OpenResult result = Open();
     if (result == OpenResult::Ok) result = Load();
     if (result != OpenResult::Ok) {
-        Log::Error(*this, fmt::format("Could not create the preference store {}: {}. Running "
-                                      "without saving.",
-                                      file_.string(), db_ ? sqlite3_errmsg(db_) : "open failed"));
+        openProblem_ = !problem_.empty() ? problem_ : db_ ? sqlite3_errmsg(db_) : "open failed";
+        Log::Error(*this, fmt::format("Could not create the preference store {}: {}. Nothing can "
+                                      "be saved.",
+                                      file_.string(), openProblem_));
         Close();
     }
 }
@@ -431,10 +441,18 @@ uint64_t PreferenceStore::LastWrite() {
 bool PreferenceStore::Committed(uint64_t ticket) {
     for (PreferenceStore* store : LiveStores()) store->CollectBackground(true);
     for (const PreferenceStore* store : LiveStores())
-        if (store->db_ && !store->commitBroken_ && store->firstUncommitted_ &&
-            store->firstUncommitted_ <= ticket)
-            return false;
+        if (store->firstUncommitted_ && store->firstUncommitted_ <= ticket) return false;
     return true;
+}
+
+std::string PreferenceStore::SavingProblem(std::chrono::milliseconds after) {
+    const auto now = std::chrono::steady_clock::now();
+    for (const PreferenceStore* store : LiveStores()) {
+        if (store->failedCommits_ == 0) continue;
+        if (!store->commitBroken_ && now - store->failingSince_ < after) continue;
+        return fmt::format("{}: {}", store->file_.string(), store->lastFailure_);
+    }
+    return {};
 }
 
 // One per store that commits in the background: a thread that writes the handed-over
@@ -599,6 +617,8 @@ void PreferenceStore::Failed(const Failure& failure) {
     // first failure of a run of them is worth a line.
     commitRequested_ = true;
     commitBroken_ = !IsBusy(failure.code);
+    lastFailure_ = failure.what + ": " + failure.message;
+    if (failedCommits_ == 0) failingSince_ = std::chrono::steady_clock::now();
     if (failedCommits_++ == 0)
         Log::Error(*this, fmt::format("Saving the preference store {} failed ({}: {}); nothing "
                                       "was written, the changes are kept and saving is tried "
@@ -652,9 +672,7 @@ bool PreferenceStore::Commit(std::chrono::milliseconds wait) {
         return true;
     }
     if (!db_) {
-        if (failedCommits_++ == 0)
-            Log::Error(*this, fmt::format("Cannot save: the preference store {} is not open.",
-                                          file_.string()));
+        Failed({"open", openProblem_.empty() ? "not open" : openProblem_, SQLITE_CANTOPEN});
         return false;
     }
     Rows rows = TakeRows();

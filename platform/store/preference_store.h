@@ -95,12 +95,21 @@ public:
     // changes are pending again, with everything handed over after it, and asked again for the
     // next call. Committed() tells when they are on disk.
     static void CommitAllRequestedInBackground(std::chrono::milliseconds wait);
-    // A ticket for everything written so far to any store, and whether all of it is on disk
-    // (stores that could not be opened never will be and do not count). Waits for the
-    // background writes already handed over, so the answer is the one a commit made in the
-    // frame would have given.
+    // A ticket for everything written so far to any store, and whether all of it is on disk.
+    // A store that cannot be written (not open, a full disk, read-only) never commits, so what
+    // was written to it is never answered as stored. Waits for the background writes already
+    // handed over, so the answer is the one a commit made in the frame would have given.
     static uint64_t LastWrite();
     static bool Committed(uint64_t ticket);
+    // The file and why it cannot be saved, when saving has failed for longer than `after` (a
+    // brief lock by another program passes; a full disk or a read-only file counts at once).
+    // Empty while every store saves.
+    static std::string SavingProblem(std::chrono::milliseconds after = kLongWait);
+
+    // False when the file could not be opened or made, with the reason in OpenProblem(): the
+    // store then works on memory only and never commits.
+    bool IsOpen() const { return db_ != nullptr; }
+    const std::string& OpenProblem() const { return openProblem_; }
 
     const std::filesystem::path& File() const { return file_; }
     // Where a corrupt file was moved at open, if it was.
@@ -150,10 +159,13 @@ private:
     bool clearAll_ = false;  // DeleteAll since the last commit: wipe the table first
     std::optional<std::filesystem::path> movedAside_;
     std::string problem_;  // why the file is not a store, when SQLite itself had no complaint
+    std::string openProblem_;
     bool commitRequested_ = false;
     uint64_t firstUncommitted_ = 0;  // write ticket of the oldest change not yet committed
     int failedCommits_ = 0;          // in a row; the first and the recovery are logged
     bool commitBroken_ = false;      // the last commit failed for a reason waiting will not mend
+    std::string lastFailure_;        // the last failed commit's reason, while they fail
+    std::chrono::steady_clock::time_point failingSince_;
     int64_t commits_ = 0;
     std::unique_ptr<Writer> writer_;  // started by the first background commit
 };

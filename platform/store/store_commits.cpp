@@ -1,5 +1,6 @@
 #include "platform/store/store_commits.h"
 
+#include "platform/core/player_notice.h"
 #include "platform/store/preference_store.h"
 
 namespace platform {
@@ -13,8 +14,14 @@ StoreCommits::~StoreCommits() {
     PreferenceStore::EndBatching();
 }
 
-void StoreCommits::LateUpdate(World&) {
+void StoreCommits::LateUpdate(World& world) {
     PreferenceStore::CommitAllRequestedInBackground(PreferenceStore::kFrameWait);
+    std::string problem = PreferenceStore::SavingProblem();
+    if (!problem.empty())
+        problem =
+            "Progress is not being saved: " + problem + ". It is kept, and saving is tried again.";
+    if (!problem.empty() || world.FindSystem<PlayerNotice>())
+        world.GetSystem<PlayerNotice>().Set(std::move(problem));
 }
 
 bool StoreCommits::Flush() {

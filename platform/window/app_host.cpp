@@ -13,6 +13,7 @@
 
 #include "platform/core/fatal_error.h"
 #include "platform/core/log.h"
+#include "platform/core/player_notice.h"
 #include "platform/core/quality_settings.h"
 #include "platform/debug/debug_options.h"
 #include "platform/input/input.h"
@@ -337,6 +338,8 @@ bool AppHost::Step(const std::function<void()>& perFrame) {
         if (!window_) last = true;
         if (panel_) panel_->ShowErrorScreen(*fatal);
     }
+    if (panel_)
+        if (auto* notice = world_.FindSystem<PlayerNotice>()) panel_->ShowNotice(notice->Text());
 
     // Nothing is shown headless, so the scene is not gathered nor the UI's quads built.
     if (!options_.headless || options_.drawHeadless) {

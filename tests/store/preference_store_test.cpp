@@ -542,3 +542,22 @@ TEST(DataFolder, FollowsXdgDataHomeAndTheOverride) {
     else
         unsetenv("XDG_DATA_HOME");
 }
+
+// A store whose file cannot be made never answers a write as stored, and says which file.
+TEST(PreferenceStore, AStoreThatCannotBeWrittenNeverAnswersCommitted) {
+    TempFolder folder;
+    platform::Log::SetStderrEnabled(false);
+    {
+        PreferenceStore store(folder / "missing" / "prefs.sqlite3");
+        EXPECT_FALSE(store.IsOpen());
+        EXPECT_FALSE(store.OpenProblem().empty());
+        store.SetInt("Level Progression", 2);
+        const uint64_t ticket = PreferenceStore::LastWrite();
+        EXPECT_FALSE(store.Commit(PreferenceStore::kFrameWait));
+        EXPECT_FALSE(PreferenceStore::Committed(ticket));
+        EXPECT_NE(PreferenceStore::SavingProblem().find((folder / "missing").string()),
+                  std::string::npos);
+    }
+    EXPECT_EQ(PreferenceStore::SavingProblem(), "");
+    platform::Log::SetStderrEnabled(true);
+}
