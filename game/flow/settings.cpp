@@ -283,6 +283,7 @@ Settings SettingsFromJson(const nlohmann::json& doc, const Settings& base,
     r.Camera("victoryCameraModel", s.victoryCameraModel);
     r.Float("levelStartZoomInDurationDefault", s.levelStartZoomInDurationDefault, kSeconds);
     r.Float("levelStartZoomInDurationShort", s.levelStartZoomInDurationShort, kSeconds);
+    r.Float("introCameraClearance", s.introCameraClearance, Range{0, 20});
     r.EngineCurve("levelStartZoomCurveDefault", s.levelStartZoomCurveDefault);
     r.EaseKind("levelStartZoomCurveShort", s.levelStartZoomCurveShort);
     r.Float("minimumHipYPosition", s.minimumHipYPosition);

@@ -30,6 +30,9 @@ struct Settings {
     corvane::camera::CameraModel victoryCameraModel;
     float levelStartZoomInDurationDefault = 0;
     float levelStartZoomInDurationShort = 0;
+    // How near the intro's camera may come to the character (metres, across the ground): the way
+    // from the start pose to the playing one goes round it.
+    float introCameraClearance = 1.8f;
     platform::AnimationCurve levelStartZoomCurveDefault;
     platform::Ease levelStartZoomCurveShort = platform::Ease::Unset;
     float minimumHipYPosition = 0;

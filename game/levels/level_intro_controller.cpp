@@ -1,5 +1,10 @@
 #include "game/levels/level_intro_controller.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
 #include "game/flow/camera_controller.h"
 #include "game/flow/settings.h"
 #include "game/levels/level_controller.h"
@@ -22,6 +27,19 @@ CameraController* FindCamera(platform::di::Container* container) {
 }
 
 }  // namespace
+
+platform::Vec3 IntroCameraPosition(platform::Vec3 centre, platform::Vec3 start, platform::Vec3 end,
+                                   float t, float clearance) {
+    platform::Vec3 from = start - centre, to = end - centre;
+    float r0 = std::hypot(from.x, from.z), r1 = std::hypot(to.x, to.z);
+    float a1 = std::atan2(to.x, to.z);
+    // Straight above or below the character the start has no bearing of its own: the end's.
+    float a0 = r0 > 1e-4f ? std::atan2(from.x, from.z) : a1;
+    float turn = std::remainder(a1 - a0, 2 * std::numbers::pi_v<float>);
+    float r = std::max(r0 + (r1 - r0) * t, clearance);
+    float a = a0 + turn * t;
+    return centre + platform::Vec3{r * std::sin(a), from.y + (to.y - from.y) * t, r * std::cos(a)};
+}
 
 void LevelIntroController::Inject(platform::di::Container& container) {
     container_ = &container;
@@ -88,7 +106,21 @@ Promise<> LevelIntroController::TryPlayLevelIntro() {
 
     auto& engine = world().GetSystem<platform::TweenEngine>();
     platform::Transform& t = camera->transform();
-    auto move = engine.Move(t, position, duration);
+    // The camera comes round the character rather than through it: bearing, distance and height
+    // about the character go from the start pose's to the playing pose's, the distance never
+    // below the clearance. The camera's turn follows the bearing, so it keeps facing the body.
+    platform::Vec3 centre = player->Target()->Position();
+    platform::Vec3 start = t.Position();
+    float clearance = settings_->introCameraClearance;
+    platform::Transform* rig = &t;
+    auto progress = std::make_shared<float>(0.0f);
+    auto move = engine.To<float>(
+        [progress] { return *progress; },
+        [progress, rig, centre, start, position, clearance](float v) {
+            *progress = v;
+            rig->SetPosition(IntroCameraPosition(centre, start, position, v, clearance));
+        },
+        1.0f, duration);
     auto turn = engine.Rotate(t, angle, duration);
     for (const platform::TweenPtr& tween : {platform::TweenPtr(move), turn}) {
         if (isDefault)

@@ -2,6 +2,7 @@
 // The camera intro of a level: the camera starts away from the character and zooms in.
 
 #include "platform/async/promise.h"
+#include "platform/core/math.h"
 #include "platform/core/object.h"
 
 namespace stumbrix {
@@ -10,6 +11,12 @@ enum class LevelIntroTypes { Short = 0, Default = 1 };
 
 class PlayerController;
 struct Settings;
+
+// Where the intro's camera is at progress t (0 to 1) of its way from `start` to `end` round the
+// character standing at `centre`: bearing, distance and height about it go evenly from the one
+// to the other (the shorter way round), the distance never below `clearance`.
+platform::Vec3 IntroCameraPosition(platform::Vec3 centre, platform::Vec3 start, platform::Vec3 end,
+                                   float t, float clearance);
 
 class LevelIntroController : public platform::Component {
 public:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "game/ui/screens.h"
 #include "library/camera/abstract_follow_camera_controller.h"
 #include "library/camera/camera_model.h"
+#include "library/levelmanagement/level_management_settings.h"
 #include "library/levelmanagement/level_signals.h"
 #include "library/statemachine/state_machine_controller.h"
 #include "platform/audio/sound_bank.h"
@@ -26,6 +28,9 @@
 #include "platform/core/world.h"
 #include "platform/di/container.h"
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/camera.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
@@ -419,4 +424,61 @@ TEST_F(GameFlowTest, AFingerHeldFromTheIntroWalksOnceControlArrives) {
         input.FingerUp(0, at);
         Frame();
     }
+}
+
+// The intro's camera comes round the character, never into it: on every level, for the intro
+// after Play and the one after Next, no body part comes within a metre of the camera nor the head
+// within two, and the intro after Play, which starts on the character, keeps it in the picture.
+TEST_F(GameFlowTest, TheIntroCameraKeepsClearOfTheCharacterOnEveryLevel) {
+    size_t levels = 0;
+    for (size_t index = 0; index == 0 || index < levels; ++index) {
+        TearDown();
+        SetUp();
+        MarkFirstLaunchDone();
+        {
+            platform::PreferenceStore store(folder_ / "prefs.sqlite3");
+            store.SetInt("Level Index", static_cast<int>(index));
+            store.SetInt("Level Progression", static_cast<int>(index) + 1);
+            ASSERT_TRUE(store.Save());
+        }
+        ASSERT_NO_FATAL_FAILURE(Boot());
+        ASSERT_TRUE(
+            RunUntil([&] { return Level() && session_->CurrentScreen() == FlowScreen::Main; }, 20));
+        SCOPED_TRACE(session_->CurrentLevelName());
+        levels = Resolve<corvane::LevelManagementSettings>().GetOrderedLevels().size();
+        auto* intro = Level()->GetLevelIntroController();
+        auto* player = Level()->GetPlayerController();
+        ASSERT_TRUE(intro && player);
+        auto& physics = world_->GetSystem<platform::PhysicsWorld>();
+        auto* camera = platform::Camera::Main(*world_);
+        for (auto type : {stumbrix::LevelIntroTypes::Short, stumbrix::LevelIntroTypes::Default}) {
+            SCOPED_TRACE(type == stumbrix::LevelIntroTypes::Short ? "after Play" : "after Next");
+            intro->SetShowLevelIntro(true, type);
+            bool done = false;
+            intro->TryPlayLevelIntro().Then([&] { done = true; }).Done();
+            float nearestPart = 1e9f, nearestHead = 1e9f;
+            int frames = 0, unseen = 0;
+            RunUntil(
+                [&] {
+                    ++frames;
+                    platform::Vec3 eye = camera->transform().Position();
+                    for (auto* c : physics.OverlapSphere(eye, 3, 1u << platform::layers::kPlayer))
+                        nearestPart = std::min(nearestPart, (c->ClosestPoint(eye) - eye).Length());
+                    nearestHead =
+                        std::min(nearestHead, (player->Head()->Position() - eye).Length());
+                    platform::Vec3 seen = camera->WorldToViewportPoint(player->Hip()->Position());
+                    unseen += seen.z <= 0 || seen.x < 0 || seen.x > 1 || seen.y < 0 || seen.y > 1;
+                    return done;
+                },
+                5);
+            EXPECT_TRUE(done);
+            EXPECT_GT(frames, 20) << "no intro was played";
+            EXPECT_GE(nearestPart, 1.0f);
+            EXPECT_GE(nearestHead, 2.0f);
+            if (type == stumbrix::LevelIntroTypes::Short) {
+                EXPECT_EQ(unseen, 0) << "the character left the picture";
+            }
+        }
+    }
+    EXPECT_GE(levels, 20u);
 }
