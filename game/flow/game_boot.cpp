@@ -73,53 +73,11 @@ using platform::FieldReader;
 namespace cs = corvane::screens;
 
 void ReadScreenBase(cs::ScreenController& s, const FieldReader& f) {
-    s.hideInReverseOrder = f.Bool("hideInReverseOrder", true);
-    s.blockInputWhileAnimating = f.Bool("blockInputWhileAnimating", true);
-    s.SetIsActive(f.Bool("isActive", true));
+    static const auto fields = platform::DescribedFields<cs::ScreenController>();
+    for (const auto& spec : *fields) spec.read(s, f);
 }
 
-namespace {
-
-platform::Ease ReadEase(const FieldReader& f, std::string_view key, platform::Ease fallback) {
-    std::string name = f.String(key, "");
-    if (name.empty()) return fallback;
-    if (auto ease = platform::EaseFromName(name)) return *ease;
-    f.Fail("unknown ease \"" + name + "\"");
-}
-
-template <class T>
-void RegisterScreen(const std::string& name,
-                    std::function<void(T&, const FieldReader&)> extra = {}) {
-    platform::ComponentRegistry::Instance().Register<T>(name, [extra](T& s, const FieldReader& f) {
-        ReadScreenBase(s, f);
-        if (extra) extra(s, f);
-    });
-}
-
-void ReadElement(cs::ScreenElementController& e, const FieldReader& f) {
-    e.animationDuration = f.Float("animationDuration", 0.3f);
-    e.blocksCompletely = f.Bool("blocksCompletely", true);
-    e.blockDuration = f.Float("blockDuration", 1);
-    e.scaledTime = f.Bool("scaledTime", true);
-    e.hasDelay = f.Bool("hasDelay", false);
-    e.delayShow = f.Float("delayShow", 0);
-    e.delayHide = f.Float("delayHide", 0);
-    e.enableInteractions = f.Bool("enableInteractions", false);
-    e.SetIsActive(f.Bool("isActive", true));
-    std::string animator = f.String("animator", "");
-    if (!animator.empty()) {
-        e.animatorType = cs::AnimatorType::Find(animator);
-        if (e.animatorType.assemblyName.empty()) f.Fail("unknown animator \"" + animator + "\"");
-    }
-}
-
-void ReadAnimatorBase(cs::AbstractScreenElementAnimator& a, const FieldReader& f) {
-    a.idleAnimationType =
-        f.Bool("idle", false) ? cs::IdleAnimationTypes::Scale : cs::IdleAnimationTypes::None;
-}
-
-}  // namespace
-
+// Each type describes its own fields (Describe, beside the class); docs/components.md lists them.
 void RegisterGameComponents() {
     static bool done = false;
     if (done) return;
@@ -135,232 +93,58 @@ void RegisterGameComponents() {
     cs::DeclareLibraryAnimators();
 
     // Screen framework.
-    RegisterScreen<cs::ScreenController>("ScreenController");
-    RegisterScreen<cs::HidableScreenController>("HidableScreenController");
-    r.Register<cs::ScreenElementController>("ScreenElementController", ReadElement);
-    r.Register<corvane::views::LevelIncreaseView>(
-        "LevelIncreaseView", [](corvane::views::LevelIncreaseView& v, const FieldReader& f) {
-            ReadElement(v, f);
-            f.ComponentRef("levelText", v.levelText);
-        });
-    r.Register<cs::ScaleScreenElementAnimator>(
-        "ScaleScreenElementAnimator", [](auto& a, const FieldReader& f) {
-            ReadAnimatorBase(a, f);
-            a.fromScaleModifier = f.Float("fromScaleModifier", 0);
-            a.easeShow = ReadEase(f, "easeShow", platform::Ease::OutBack);
-            a.easeHide = ReadEase(f, "easeHide", platform::Ease::InBack);
-        });
+    r.Register<cs::ScreenController>("ScreenController");
+    r.Register<cs::HidableScreenController>("HidableScreenController");
+    r.Register<cs::ScreenElementController>("ScreenElementController");
+    r.Register<corvane::views::LevelIncreaseView>("LevelIncreaseView");
+    r.Register<cs::ScaleScreenElementAnimator>("ScaleScreenElementAnimator");
     cs::AnimatorType::Declare(
         {"UltimateTitleScreenElementAnimator", UltimateTitleScreenElementAnimator::Title},
         [](platform::GameObject& go) -> cs::AbstractScreenElementAnimator* {
             return go.AddComponent<UltimateTitleScreenElementAnimator>();
         });
-    r.Register<UltimateTitleScreenElementAnimator>(
-        "UltimateTitleScreenElementAnimator", [](auto& a, const FieldReader& f) {
-            ReadAnimatorBase(a, f);
-            a.fromScaleModifier = f.Float("fromScaleModifier", 2.5f);
-            a.hideDuration = f.Float("hideDuration", a.hideDuration);
-            a.easeShow = ReadEase(f, "easeShow", platform::Ease::OutBack);
-            a.easeHide = ReadEase(f, "easeHide", platform::Ease::InBack);
-        });
-    r.Register<cs::FadeScreenElementAnimator>(
-        "FadeScreenElementAnimator", [](auto& a, const FieldReader& f) {
-            ReadAnimatorBase(a, f);
-            a.fade = f.Vector2("fade", {0, 1});
-            a.easeShow = ReadEase(f, "easeShow", platform::Ease::OutQuad);
-            a.easeHide = ReadEase(f, "easeHide", platform::Ease::InQuad);
-        });
-    r.Register<cs::HorizontalScreenElementAnimator>(
-        "HorizontalScreenElementAnimator", [](auto& a, const FieldReader& f) {
-            ReadAnimatorBase(a, f);
-            using D = cs::HorizontalScreenElementAnimator::Directions;
-            a.showFrom = f.String("showFrom", "Left") == "Right" ? D::Right : D::Left;
-            a.hideTo = f.String("hideTo", "Right") == "Left" ? D::Left : D::Right;
-            a.easeShow = ReadEase(f, "easeShow", platform::Ease::OutBack);
-            a.easeHide = ReadEase(f, "easeHide", platform::Ease::InBack);
-        });
-    r.Register<cs::VerticalScreenElementAnimator>(
-        "VerticalScreenElementAnimator", [](auto& a, const FieldReader& f) {
-            ReadAnimatorBase(a, f);
-            using D = cs::VerticalScreenElementAnimator::Directions;
-            a.showFrom = f.String("showFrom", "Up") == "Down" ? D::Down : D::Up;
-            a.hideTo = f.String("hideTo", "Down") == "Up" ? D::Up : D::Down;
-            a.easeShow = ReadEase(f, "easeShow", platform::Ease::OutBack);
-            a.easeHide = ReadEase(f, "easeHide", platform::Ease::InBack);
-        });
-    r.Register<cs::ScaleIdleAnimation>("ScaleIdleAnimation", [](auto& a, const FieldReader& f) {
-        a.sizeMultiplier = f.Float("sizeMultiplier", 1.5f);
-        a.duration = f.Float("duration", 0.5f);
-        a.isEnabled = f.Bool("isEnabled", true);
-    });
+    r.Register<UltimateTitleScreenElementAnimator>("UltimateTitleScreenElementAnimator");
+    r.Register<cs::FadeScreenElementAnimator>("FadeScreenElementAnimator");
+    r.Register<cs::HorizontalScreenElementAnimator>("HorizontalScreenElementAnimator");
+    r.Register<cs::VerticalScreenElementAnimator>("VerticalScreenElementAnimator");
+    r.Register<cs::ScaleIdleAnimation>("ScaleIdleAnimation");
 
     // Game screens.
-    RegisterScreen<MainScreenController>(
-        "MainScreenController", [](MainScreenController& s, const FieldReader& f) {
-            f.ComponentRef("playButton", s.playButton);
-            f.ComponentRef("settingsButton", s.settingsButton);
-            f.ComponentRef("settingsScreen", s.settingsScreenController);
-            f.ComponentRef("overlayFadeScreen", s.overlayFadeScreenController);
-            f.ComponentRef("currencyElement", s.currencyScreenElement);
-            f.ComponentRef("currencyText", s.currencyText);
-            f.ObjectRef("worldProgressView",
-                        [&s](platform::GameObject* go) { s.worldProgressView = go; });
-            f.ObjectRef("title", [&s](platform::GameObject* go) { s.title = go; });
-        });
-    RegisterScreen<GameplayScreenController>(
-        "GameplayScreenController", [](GameplayScreenController& s, const FieldReader& f) {
-            f.ComponentRef("objectiveText", s.objectiveText);
-            f.ComponentRef("objectiveElement", s.objectiveScreenElement);
-            f.ComponentRef("levelText", s.levelText);
-            f.ComponentRef("levelElement", s.levelScreenElementController);
-            f.ComponentRef("retryButton", s.retryButton);
-            f.ComponentRef("homeButton", s.homeButton);
-            f.ComponentRef("buttonsElement", s.buttonsScreenElementController);
-            f.ComponentRef("failureCardElement", s.failureCardElement);
-            f.ComponentRef("failureCardButton", s.failureCardButton);
-            s.objectiveReadSeconds = f.Float("objectiveReadSeconds", s.objectiveReadSeconds);
-            s.failureCardDelay = f.Float("failureCardDelay", s.failureCardDelay);
-        });
-    RegisterScreen<CurrencyScreenController>(
-        "CurrencyScreenController", [](CurrencyScreenController& s, const FieldReader& f) {
-            f.ComponentRef("currencyElement", s.currencyScreenElement);
-        });
-    RegisterScreen<SettingsScreenController>(
-        "SettingsScreenController", [](SettingsScreenController& s, const FieldReader& f) {
-            f.ComponentRef("closeButton", s.closeButton);
-            f.ComponentRef("background", s.backgroundTouchEventProvider);
-        });
-    RegisterScreen<WinScreenController>("WinScreenController", [](WinScreenController& s,
-                                                                  const FieldReader& f) {
-        f.ComponentRef("nextButton", s.nextButton);
-        f.ComponentRef("nextElement", s.nextScreenElement);
-        f.ComponentRef("titleText", s.titleText);
-        f.ComponentRef("worldCompletedText", s.worldCompletedText);
-        f.ComponentRef("worldCompletedElement", s.worldCompletedScreenElement);
-        f.ComponentRef("classicSkinProgressionScreen", s.classicSkinProgressionSubScreenController);
-        f.ComponentRef("worldProgressionScreen", s.worldProgressionSubScreenController);
-        f.ComponentRef("ultimateCharacterScreen", s.ultimateCharacterScreenController);
-        f.ObjectRef("worldProgressView",
-                    [&s](platform::GameObject* go) { s.worldProgressView = go; });
-    });
-    RegisterScreen<WorldProgressScreenController>(
-        "WorldProgressScreenController",
-        [](WorldProgressScreenController& s, const FieldReader& f) {
-            f.ComponentRef("worldProgressView", s.worldProgressView);
-        });
+    r.Register<MainScreenController>("MainScreenController");
+    r.Register<GameplayScreenController>("GameplayScreenController");
+    r.Register<CurrencyScreenController>("CurrencyScreenController");
+    r.Register<SettingsScreenController>("SettingsScreenController");
+    r.Register<WinScreenController>("WinScreenController");
+    r.Register<WorldProgressScreenController>("WorldProgressScreenController");
     RegisterSkinComponents();
-    r.Register<RvSkipView>("RvSkipView", [](RvSkipView& v, const FieldReader& f) {
-        ReadElement(v, f);
-        f.ComponentRef("button", v.button);
-        f.ComponentRef("extendedButton", v.extendedButton);
-        f.ComponentRef("poseAnimator", v.animator);
-    });
-    r.Register<RvSkipAnimator>("RvSkipAnimator", [](RvSkipAnimator& a, const FieldReader& f) {
-        f.ObjectRef("minimized", [&a](platform::GameObject* go) { a.minimizedObject = go; });
-        f.ObjectRef("extended", [&a](platform::GameObject* go) { a.extendedObject = go; });
-    });
-    RegisterScreen<RvSkipScreenController>("RvSkipScreenController",
-                                           [](RvSkipScreenController& s, const FieldReader& f) {
-                                               f.ComponentRef("rvButton", s.rvButton);
-                                               f.ComponentRef("rejectButton", s.rejectButton);
-                                           });
-    RegisterScreen<AdLoadScreenController>("AdLoadScreenController",
-                                           [](AdLoadScreenController& s, const FieldReader& f) {
-                                               f.ComponentRef("message", s.message);
-                                               f.ComponentRef("animator", s.animator);
-                                               f.ComponentRef("relay", s.relay);
-                                           });
-    r.Register<AdLoadAnimator>("AdLoadAnimator", [](AdLoadAnimator& a, const FieldReader& f) {
-        a.showDuration = f.Float("showDuration", 0.25f);
-        a.hideDuration = f.Float("hideDuration", 0.2f);
-        a.unavailableDuration = f.Float("unavailableDuration", 1.2f);
-        a.spinSpeed = f.Float("spinSpeed", 300);
-        f.ComponentRef("group", a.group);
-        f.ObjectRef("spinner", [&a](platform::GameObject* go) { a.spinner = go; });
-        f.ObjectRef("message", [&a](platform::GameObject* go) { a.messageObject = go; });
-    });
+    r.Register<RvSkipView>("RvSkipView");
+    r.Register<RvSkipAnimator>("RvSkipAnimator");
+    r.Register<RvSkipScreenController>("RvSkipScreenController");
+    r.Register<AdLoadScreenController>("AdLoadScreenController");
+    r.Register<AdLoadAnimator>("AdLoadAnimator");
     r.Register<AdLoadAnimationRelay>("AdLoadAnimationRelay");
     r.Register<BannerSafeArea>("BannerSafeArea");
-    r.Register<CrossPromoView>("CrossPromoView", [](CrossPromoView& v, const FieldReader& f) {
-        f.ComponentRef("anchor", v.anchor);
-    });
+    r.Register<CrossPromoView>("CrossPromoView");
     r.Register<HyperLinkOpener>("HyperLinkOpener");
     aft::RegisterAftComponents();
-    r.Register<SettingsView>("SettingsView", [](SettingsView& v, const FieldReader& f) {
-        f.ComponentRef("privacyButton", v.privacyButton);
-    });
-    r.Register<SoundToggleView>("SoundToggleView", [](SoundToggleView& v, const FieldReader& f) {
-        v.onSprite = f.String("onSprite", "");
-        v.offSprite = f.String("offSprite", "");
-    });
-    r.Register<HapticToggleView>("HapticToggleView", [](HapticToggleView& v, const FieldReader& f) {
-        v.onSprite = f.String("onSprite", "");
-        v.offSprite = f.String("offSprite", "");
-    });
+    r.Register<SettingsView>("SettingsView");
+    r.Register<SoundToggleView>("SoundToggleView");
+    r.Register<HapticToggleView>("HapticToggleView");
     r.Register<ButtonView>("ButtonView");
     r.Register<ToggleView>("ToggleView");
     r.Register<TouchEventProvider>("TouchEventProvider");
-    r.Register<LoadingScreenController>(
-        "LoadingScreenController", [](LoadingScreenController& l, const FieldReader& f) {
-            f.ObjectRef("progressBar", [&l](platform::GameObject* go) { l.progressBar = go; });
-            l.sdkTimeout = f.Float("sdkTimeout", 10);
-        });
+    r.Register<LoadingScreenController>("LoadingScreenController");
     if (!r.Has("CameraController")) r.Register<CameraController>("CameraController");
 
     // Level runtime.
-    r.Register<LevelController>("LevelController", [](LevelController& l, const FieldReader& f) {
-        l.objectiveText = f.String("objectiveText", "");
-        l.finishLineEnabled = f.Bool("finishLineEnabled", true);
-        l.finishLineTriggerEnabled = f.Bool("finishLineTriggerEnabled", false);
-        l.showTutorialTap = f.Bool("showTutorialTap", false);
-        l.showTutorialHold = f.Bool("showTutorialHold", false);
-        l.interstitialsEnabled = f.Bool("interstitialsEnabled", true);
-        f.ObjectRef("startPosition", [&l](platform::GameObject* go) {
-            l.startPosition = go ? &go->transform() : nullptr;
-        });
-        f.ComponentRef("finishView", l.finishView);
-    });
-    r.Register<FinishView>("FinishView", [](FinishView& v, const FieldReader& f) {
-        f.ObjectRef("graphic", [&v](platform::GameObject* go) {
-            v.graphic = go ? &go->transform() : nullptr;
-        });
-        f.ComponentRef("trigger", v.triggerCollider);
-        f.ObjectRef("gems", [&v](platform::GameObject* go) {
-            v.gemContainer = go ? &go->transform() : nullptr;
-        });
-    });
-    r.Register<FootstepView>("FootstepView", [](FootstepView& v, const FieldReader& f) {
-        v.isFootR = f.Bool("isFootR", false);
-    });
-    r.Register<LevelBounds>("LevelBounds", [](LevelBounds& b, const FieldReader& f) {
-        b.generateOnStart = f.Bool("generateOnStart", true);
-        b.offset = f.Float("offset", 0);
-        b.thickness = f.Float("thickness", 1);
-        b.makeFloor = f.Bool("makeFloor", false);
-        b.makeCeil = f.Bool("makeCeil", false);
-    });
+    r.Register<LevelController>("LevelController");
+    r.Register<FinishView>("FinishView");
+    r.Register<FootstepView>("FootstepView");
+    r.Register<LevelBounds>("LevelBounds");
     r.Register<ColliderRelay>("ColliderRelay");
-    r.Register<WaterView>("WaterView", [](WaterView& w, const FieldReader& f) {
-        w.surfaceOffset = f.Float("surfaceOffset", w.surfaceOffset);
-        w.waterDrag = f.Float("waterDrag", w.waterDrag);
-        w.cameraFloorAboveSurface = f.Float("cameraFloorAboveSurface", w.cameraFloorAboveSurface);
-    });
-    r.Register<GraveWinController>(
-        "GraveWinController", [](GraveWinController& g, const FieldReader& f) {
-            f.ComponentRef("relay", g.colliderRelay);
-            g.cameraModel.offset = f.Vector3("cameraOffset", g.cameraModel.offset);
-            g.cameraModel.angle = f.Vector3("cameraAngle", g.cameraModel.angle);
-            g.cameraModel.smoothTime = f.Float("cameraSmoothTime", g.cameraModel.smoothTime);
-        });
-    r.Register<VendingMachineWinController>(
-        "VendingMachineWinController", [](VendingMachineWinController& v, const FieldReader& f) {
-            v.minCollisionForce = f.Float("minCollisionForce", 0);
-            v.canForce = f.Float("canForce", 5);
-            f.ComponentRef("vendingMachine", v.vendingMachine);
-            f.ComponentRef("relay", v.vendingMachineRelay);
-            f.ComponentRef("can", v.can);
-            v.crashSound = f.String("crashSound", "");
-        });
+    r.Register<WaterView>("WaterView");
+    r.Register<GraveWinController>("GraveWinController");
+    r.Register<VendingMachineWinController>("VendingMachineWinController");
 
     // Installers a scene file can name.
     auto& installers = platform::di::InstallerRegistry::Instance();

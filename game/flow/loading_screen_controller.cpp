@@ -5,6 +5,7 @@
 #include "game/skins/skin_managers.h"
 #include "library/persistence/data_model.h"
 #include "platform/core/fatal_error.h"
+#include "platform/core/fields.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -125,6 +126,11 @@ void UpgradeController::PerformUpdate() {
 void UpgradeController::UpgradeTo(const std::string& version) {
     container_->Resolve<corvane::DataModel>().SetVersion(version);
     platform::Log::Info(*this, "Updated version to: " + version);
+}
+
+void LoadingScreenController::Describe(platform::Fields<LoadingScreenController> f) {
+    f.Field("progressBar", &LoadingScreenController::progressBar);
+    f.Field("sdkTimeout", &LoadingScreenController::sdkTimeout).Note("seconds");
 }
 
 }  // namespace stumbrix

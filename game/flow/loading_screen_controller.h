@@ -11,6 +11,7 @@ namespace stumbrix {
 
 class LoadingScreenController : public platform::Component {
 public:
+    static void Describe(platform::Fields<LoadingScreenController> f);
     void Start() override;
     void Update() override;
     bool CanBeDestructed() const;

@@ -4,6 +4,7 @@
 #include "game/flow/signals.h"
 #include "game/player/player_controller.h"
 #include "library/feedback/feedback_controller.h"
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
 #include "platform/physics/collider.h"
@@ -77,6 +78,12 @@ void FinishView::RepositionConfettiTo(platform::Vec3 position) {
 
 void FinishView::OnDestroy() {
     material_.reset();
+}
+
+void FinishView::Describe(platform::Fields<FinishView> f) {
+    f.Field("graphic", &FinishView::graphic);
+    f.Field("trigger", &FinishView::triggerCollider);
+    f.Field("gems", &FinishView::gemContainer);
 }
 
 }  // namespace stumbrix

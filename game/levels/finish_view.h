@@ -17,6 +17,7 @@ namespace stumbrix {
 
 class FinishView : public platform::Component, public corvane::feedback::IFeedbackObject {
 public:
+    static void Describe(platform::Fields<FinishView> f);
     void SetEnabled(bool isEnabled, bool isTriggerEnabled);
     void SetGemsEnabled(bool isEnabled);
     void PlayFinish();

@@ -2,6 +2,7 @@
 
 #include "game/flow/settings.h"
 #include "game/player/player_signals.h"
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
 #include "platform/render/sprite_renderer.h"
@@ -39,5 +40,9 @@ void FootstepView::OnFootCollision(const FootCollisionSignal& signal) {
 }
 
 void FootstepView::OnDestroy() {}
+
+void FootstepView::Describe(platform::Fields<FootstepView> f) {
+    f.Field("isFootR", &FootstepView::isFootR);
+}
 
 }  // namespace stumbrix

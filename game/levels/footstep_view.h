@@ -9,6 +9,7 @@ struct FootCollisionSignal;
 
 class FootstepView : public platform::Component {
 public:
+    static void Describe(platform::Fields<FootstepView> f);
     void Inject(platform::di::Container& container) override;
     void Start() override;
     void OnDestroy() override;

@@ -1,5 +1,6 @@
 #include "game/levels/level_bounds.h"
 
+#include "platform/core/fields.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
@@ -63,6 +64,14 @@ void LevelBounds::Generate() {
     platform::Vec3 slab{full.x + 2 * (o + t), t, full.z + 2 * (o + t)};
     if (makeFloor) floor_ = Wall("Floor", c - platform::Vec3{0, e.y + o + t * 0.5f, 0}, slab);
     if (makeCeil) Wall("Wall", c + platform::Vec3{0, e.y + o + t * 0.5f, 0}, slab);
+}
+
+void LevelBounds::Describe(platform::Fields<LevelBounds> f) {
+    f.Field("generateOnStart", &LevelBounds::generateOnStart);
+    f.Field("offset", &LevelBounds::offset);
+    f.Field("thickness", &LevelBounds::thickness);
+    f.Field("makeFloor", &LevelBounds::makeFloor);
+    f.Field("makeCeil", &LevelBounds::makeCeil);
 }
 
 }  // namespace stumbrix

@@ -12,6 +12,7 @@ namespace stumbrix {
 
 class LevelBounds : public platform::Component {
 public:
+    static void Describe(platform::Fields<LevelBounds> f);
     void Awake() override;
     void Start() override;
     void Generate();

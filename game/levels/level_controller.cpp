@@ -17,6 +17,7 @@
 #include "game/sound/sound_controller.h"
 #include "library/levelmanagement/abstract_progression_handler.h"
 #include "library/screens/screen_controller.h"
+#include "platform/core/fields.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -149,5 +150,16 @@ std::string LevelController::GetLevelObjectiveText(bool localized) const {
 }
 
 void LevelController::OnDestroy() {}
+
+void LevelController::Describe(platform::Fields<LevelController> f) {
+    f.Field("objectiveText", &LevelController::objectiveText);
+    f.Field("finishLineEnabled", &LevelController::finishLineEnabled);
+    f.Field("finishLineTriggerEnabled", &LevelController::finishLineTriggerEnabled);
+    f.Field("showTutorialTap", &LevelController::showTutorialTap);
+    f.Field("showTutorialHold", &LevelController::showTutorialHold);
+    f.Field("interstitialsEnabled", &LevelController::interstitialsEnabled);
+    f.Field("startPosition", &LevelController::startPosition);
+    f.Field("finishView", &LevelController::finishView);
+}
 
 }  // namespace stumbrix

@@ -23,6 +23,7 @@ struct PlayerFinishSignal;
 
 class LevelController : public corvane::AbstractLevel {
 public:
+    static void Describe(platform::Fields<LevelController> f);
     LevelController();
     ~LevelController() override;
     void StartLevel() override;

@@ -3,6 +3,7 @@
 #include "game/player/player_controller.h"
 #include "game/sound/sound_controller.h"
 #include "library/camera/abstract_follow_camera_controller.h"
+#include "platform/core/fields.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
@@ -76,6 +77,12 @@ void WaterView::Splash(platform::Vec3 at) {
 void WaterView::OnDestroy() {
     // The next level decides its own floor.
     if (camera_) camera_->SetFloor(corvane::camera::AbstractFollowCameraController::Lowest());
+}
+
+void WaterView::Describe(platform::Fields<WaterView> f) {
+    f.Field("surfaceOffset", &WaterView::surfaceOffset);
+    f.Field("waterDrag", &WaterView::waterDrag);
+    f.Field("cameraFloorAboveSurface", &WaterView::cameraFloorAboveSurface);
 }
 
 }  // namespace stumbrix

@@ -16,6 +16,7 @@ class PlayerController;
 
 class WaterView : public platform::Component {
 public:
+    static void Describe(platform::Fields<WaterView> f);
     void Inject(platform::di::Container& container) override;
     void Update() override;
     void OnDestroy() override;

@@ -4,6 +4,7 @@
 #include "game/player/player_controller.h"
 #include "game/props/collider_relay.h"
 #include "game/props/prop_helpers.h"
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
 #include "platform/physics/collider.h"
@@ -92,6 +93,27 @@ void VendingMachineWinController::ShootCan() {
         if (d.Length() >= 0.00001f) direction = d.Normalized();
     }
     body->SetVelocity(direction * canForce);
+}
+
+void GraveWinController::Describe(platform::Fields<GraveWinController> f) {
+    f.Field("relay", &GraveWinController::colliderRelay);
+    f.Field("cameraOffset", [](GraveWinController& g) -> platform::Vec3& {
+         return g.cameraModel.offset;
+     }).Note("the camera watching the pit");
+    f.Field("cameraAngle",
+            [](GraveWinController& g) -> platform::Vec3& { return g.cameraModel.angle; });
+    f.Field("cameraSmoothTime",
+            [](GraveWinController& g) -> float& { return g.cameraModel.smoothTime; });
+}
+
+void VendingMachineWinController::Describe(platform::Fields<VendingMachineWinController> f) {
+    f.Field("minCollisionForce", &VendingMachineWinController::minCollisionForce)
+        .Note("kept for the content; not read");
+    f.Field("canForce", &VendingMachineWinController::canForce);
+    f.Field("vendingMachine", &VendingMachineWinController::vendingMachine);
+    f.Field("relay", &VendingMachineWinController::vendingMachineRelay);
+    f.Field("can", &VendingMachineWinController::can);
+    f.Field("crashSound", &VendingMachineWinController::crashSound);
 }
 
 }  // namespace stumbrix

@@ -34,6 +34,7 @@ private:
 
 class GraveWinController : public AbstractWinController {
 public:
+    static void Describe(platform::Fields<GraveWinController> f);
     void Start() override;
     // Authored: the relay whose trigger notifications are watched.
     ColliderRelay* colliderRelay = nullptr;
@@ -47,6 +48,7 @@ private:
 
 class VendingMachineWinController : public AbstractWinController {
 public:
+    static void Describe(platform::Fields<VendingMachineWinController> f);
     void Awake() override;
     void Start() override;
 

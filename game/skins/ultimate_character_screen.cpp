@@ -6,6 +6,7 @@
 #include "library/screens/screen_element_controller.h"
 #include "library/screens/screen_waits.h"
 #include "platform/audio/sound_bank.h"
+#include "platform/core/fields.h"
 #include "platform/core/log.h"
 #include "platform/di/container.h"
 #include "platform/localization/localization.h"
@@ -311,6 +312,12 @@ void UltimateCharacterScreenController::ApplyResults() {
     } else if (rejectSkin && !SkinModel) {
         manager.RejectNextSkin().Done();
     }
+}
+
+void UltimateTitleScreenElementAnimator::Describe(
+    platform::Fields<UltimateTitleScreenElementAnimator> f) {
+    ScaleScreenElementAnimator::Describe(f);
+    f.Field("hideDuration", &UltimateTitleScreenElementAnimator::hideDuration);
 }
 
 }  // namespace stumbrix

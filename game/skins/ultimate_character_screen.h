@@ -48,7 +48,9 @@ private:
 // Grows the title in from a multiple of its scale and shrinks it away over its own time.
 class UltimateTitleScreenElementAnimator : public corvane::screens::ScaleScreenElementAnimator {
 public:
+    static void Describe(platform::Fields<UltimateTitleScreenElementAnimator> f);
     static constexpr const char* Title = "Ultimate Title";
+    UltimateTitleScreenElementAnimator() { fromScaleModifier = 2.5f; }
     float hideDuration = 0.2f;
 
 protected:

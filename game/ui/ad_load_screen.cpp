@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/screens/screen_waits.h"
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
@@ -123,6 +124,23 @@ void AdLoadScreenController::ShowVideoUnavailable() {
         animator->SetBool("unavailable", true);
     else
         animationFinished_ = true;
+}
+
+void AdLoadScreenController::Describe(platform::Fields<AdLoadScreenController> f) {
+    ScreenController::Describe(f);
+    f.Field("message", &AdLoadScreenController::message);
+    f.Field("animator", &AdLoadScreenController::animator);
+    f.Field("relay", &AdLoadScreenController::relay);
+}
+
+void AdLoadAnimator::Describe(platform::Fields<AdLoadAnimator> f) {
+    f.Field("showDuration", &AdLoadAnimator::showDuration);
+    f.Field("hideDuration", &AdLoadAnimator::hideDuration);
+    f.Field("unavailableDuration", &AdLoadAnimator::unavailableDuration);
+    f.Field("spinSpeed", &AdLoadAnimator::spinSpeed).Note("degrees per second");
+    f.Field("group", &AdLoadAnimator::group);
+    f.Field("spinner", &AdLoadAnimator::spinner);
+    f.Field("message", &AdLoadAnimator::messageObject);
 }
 
 }  // namespace stumbrix

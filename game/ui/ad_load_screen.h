@@ -27,6 +27,7 @@ public:
 // the hide; "unavailable" true plays the message. Each end is reported to the relay.
 class AdLoadAnimator : public platform::Component {
 public:
+    static void Describe(platform::Fields<AdLoadAnimator> f);
     float showDuration = 0.25f;
     float hideDuration = 0.2f;
     float unavailableDuration = 1.2f;
@@ -54,6 +55,7 @@ private:
 
 class AdLoadScreenController : public corvane::screens::ScreenController {
 public:
+    static void Describe(platform::Fields<AdLoadScreenController> f);
     platform::Text* message = nullptr;
     AdLoadAnimationRelay* relay = nullptr;
     AdLoadAnimator* animator = nullptr;

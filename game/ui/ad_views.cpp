@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/sdk/publisher_sdk.h"
 #include "platform/ui/canvas.h"
@@ -48,6 +49,10 @@ void CrossPromoView::LateUpdate() {
 
 void CrossPromoView::OnDisable() {
     platform::PublisherSdk::Of(world()).SetCrossPromoScreenY(std::nullopt);
+}
+
+void CrossPromoView::Describe(platform::Fields<CrossPromoView> f) {
+    f.Field("anchor", &CrossPromoView::anchor);
 }
 
 }  // namespace stumbrix

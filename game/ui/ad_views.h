@@ -26,6 +26,7 @@ private:
 // from then on the SDK's tile follows the area's height on screen.
 class CrossPromoView : public platform::Component {
 public:
+    static void Describe(platform::Fields<CrossPromoView> f);
     platform::RectTransform* anchor = nullptr;  // authored
 
     void Start() override;

@@ -4,6 +4,7 @@
 #include "game/flow/signals.h"
 #include "game/monetisation/pellow_mixel_mediator.h"
 #include "game/sound/sound_controller.h"
+#include "platform/core/fields.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
@@ -127,6 +128,24 @@ void RvSkipScreenController::Watch() {
                 container_->Signals().TryFire(CancelRvSkipSignal{});
         })
         .Done();
+}
+
+void RvSkipView::Describe(platform::Fields<RvSkipView> f) {
+    ScreenElementController::Describe(f);
+    f.Field("button", &RvSkipView::button);
+    f.Field("extendedButton", &RvSkipView::extendedButton);
+    f.Field("poseAnimator", &RvSkipView::animator);
+}
+
+void RvSkipAnimator::Describe(platform::Fields<RvSkipAnimator> f) {
+    f.Field("minimized", &RvSkipAnimator::minimizedObject);
+    f.Field("extended", &RvSkipAnimator::extendedObject);
+}
+
+void RvSkipScreenController::Describe(platform::Fields<RvSkipScreenController> f) {
+    ScreenController::Describe(f);
+    f.Field("rvButton", &RvSkipScreenController::rvButton);
+    f.Field("rejectButton", &RvSkipScreenController::rejectButton);
 }
 
 }  // namespace stumbrix

@@ -19,6 +19,7 @@ class RvSkipController;
 // state machine: each activates its authored object, neither leaves both hidden.
 class RvSkipAnimator : public platform::Component {
 public:
+    static void Describe(platform::Fields<RvSkipAnimator> f);
     platform::GameObject* minimizedObject = nullptr;
     platform::GameObject* extendedObject = nullptr;
 
@@ -35,6 +36,7 @@ private:
 
 class RvSkipView : public corvane::screens::ScreenElementController {
 public:
+    static void Describe(platform::Fields<RvSkipView> f);
     platform::Button* button = nullptr;          // the minimized form
     platform::Button* extendedButton = nullptr;  // the extended form; opens the same offer
     RvSkipAnimator* animator = nullptr;
@@ -59,6 +61,7 @@ private:
 
 class RvSkipScreenController : public corvane::screens::ScreenController {
 public:
+    static void Describe(platform::Fields<RvSkipScreenController> f);
     platform::Button* rvButton = nullptr;
     platform::Button* rejectButton = nullptr;
 

@@ -17,6 +17,7 @@
 #include "library/levelmanagement/level_signals.h"
 #include "library/persistence/data_model.h"
 #include "library/screens/screen_waits.h"
+#include "platform/core/fields.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
@@ -451,6 +452,58 @@ Promise<> WinScreenController::UltimateProgression(bool instantly) {
             if (!self) return Promise<>();
             return self->ScreenController::OnPostToggle(true, instantly);
         });
+}
+
+void MainScreenController::Describe(platform::Fields<MainScreenController> f) {
+    ScreenController::Describe(f);
+    f.Field("playButton", &MainScreenController::playButton);
+    f.Field("settingsButton", &MainScreenController::settingsButton);
+    f.Field("settingsScreen", &MainScreenController::settingsScreenController);
+    f.Field("overlayFadeScreen", &MainScreenController::overlayFadeScreenController);
+    f.Field("currencyElement", &MainScreenController::currencyScreenElement);
+    f.Field("currencyText", &MainScreenController::currencyText);
+    f.Field("worldProgressView", &MainScreenController::worldProgressView);
+    f.Field("title", &MainScreenController::title);
+}
+
+void GameplayScreenController::Describe(platform::Fields<GameplayScreenController> f) {
+    ScreenController::Describe(f);
+    f.Field("objectiveText", &GameplayScreenController::objectiveText);
+    f.Field("objectiveElement", &GameplayScreenController::objectiveScreenElement);
+    f.Field("levelText", &GameplayScreenController::levelText);
+    f.Field("levelElement", &GameplayScreenController::levelScreenElementController);
+    f.Field("retryButton", &GameplayScreenController::retryButton);
+    f.Field("homeButton", &GameplayScreenController::homeButton);
+    f.Field("buttonsElement", &GameplayScreenController::buttonsScreenElementController);
+    f.Field("failureCardElement", &GameplayScreenController::failureCardElement);
+    f.Field("failureCardButton", &GameplayScreenController::failureCardButton);
+    f.Field("objectiveReadSeconds", &GameplayScreenController::objectiveReadSeconds);
+    f.Field("failureCardDelay", &GameplayScreenController::failureCardDelay);
+}
+
+void CurrencyScreenController::Describe(platform::Fields<CurrencyScreenController> f) {
+    ScreenController::Describe(f);
+    f.Field("currencyElement", &CurrencyScreenController::currencyScreenElement);
+}
+
+void SettingsScreenController::Describe(platform::Fields<SettingsScreenController> f) {
+    ScreenController::Describe(f);
+    f.Field("closeButton", &SettingsScreenController::closeButton);
+    f.Field("background", &SettingsScreenController::backgroundTouchEventProvider);
+}
+
+void WinScreenController::Describe(platform::Fields<WinScreenController> f) {
+    ScreenController::Describe(f);
+    f.Field("nextButton", &WinScreenController::nextButton);
+    f.Field("nextElement", &WinScreenController::nextScreenElement);
+    f.Field("titleText", &WinScreenController::titleText);
+    f.Field("worldCompletedText", &WinScreenController::worldCompletedText);
+    f.Field("worldCompletedElement", &WinScreenController::worldCompletedScreenElement);
+    f.Field("classicSkinProgressionScreen",
+            &WinScreenController::classicSkinProgressionSubScreenController);
+    f.Field("worldProgressionScreen", &WinScreenController::worldProgressionSubScreenController);
+    f.Field("ultimateCharacterScreen", &WinScreenController::ultimateCharacterScreenController);
+    f.Field("worldProgressView", &WinScreenController::worldProgressView);
 }
 
 }  // namespace stumbrix

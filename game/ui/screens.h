@@ -25,6 +25,7 @@ class UltimateCharacterScreenController;
 
 class MainScreenController : public corvane::screens::AbstractMainScreenController {
 public:
+    static void Describe(platform::Fields<MainScreenController> f);
     void Inject(platform::di::Container& container) override;
     // Panel toggled open hides the title; the counter is not clamped.
     void ShowTitle(bool show);
@@ -58,6 +59,7 @@ private:
 
 class GameplayScreenController : public corvane::screens::ScreenController {
 public:
+    static void Describe(platform::Fields<GameplayScreenController> f);
     void Inject(platform::di::Container& container) override;
     void Start() override;
     void ShowObjective();
@@ -100,6 +102,7 @@ private:
 
 class CurrencyScreenController : public corvane::screens::ScreenController {
 public:
+    static void Describe(platform::Fields<CurrencyScreenController> f);
     corvane::screens::ScreenElementController* currencyScreenElement = nullptr;  // authored
 
 protected:
@@ -108,6 +111,7 @@ protected:
 
 class SettingsScreenController : public corvane::screens::ScreenController {
 public:
+    static void Describe(platform::Fields<SettingsScreenController> f);
     void Inject(platform::di::Container& container) override;
     void Start() override;
     void Close();
@@ -125,6 +129,7 @@ private:
 
 class WinScreenController : public corvane::screens::ScreenController {
 public:
+    static void Describe(platform::Fields<WinScreenController> f);
     void Inject(platform::di::Container& container) override;
     void Start() override;
     // Keeps the world state the screen shows before the won level is counted.

@@ -5,6 +5,7 @@
 #include "game/sound/sound_controller.h"
 #include "library/feedback/feedback_controller.h"
 #include "library/persistence/data_model.h"
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
 #include "platform/ui/button.h"
@@ -125,6 +126,20 @@ void ToggleView::Inject(platform::di::Container&) {
 
 void TouchEventProvider::OnPointerDown(platform::PointerEventData&) {
     if (PointerDown) PointerDown();
+}
+
+void SettingsView::Describe(platform::Fields<SettingsView> f) {
+    f.Field("privacyButton", &SettingsView::privacyButton);
+}
+
+void SoundToggleView::Describe(platform::Fields<SoundToggleView> f) {
+    f.Field("onSprite", &SoundToggleView::onSprite).Note("sprite name");
+    f.Field("offSprite", &SoundToggleView::offSprite);
+}
+
+void HapticToggleView::Describe(platform::Fields<HapticToggleView> f) {
+    f.Field("onSprite", &HapticToggleView::onSprite).Note("sprite name");
+    f.Field("offSprite", &HapticToggleView::offSprite);
 }
 
 }  // namespace stumbrix

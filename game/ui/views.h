@@ -19,6 +19,7 @@ namespace stumbrix {
 // Bound to the settings screen's controls.
 class SettingsView : public platform::Component, public corvane::feedback::IFeedbackObject {
 public:
+    static void Describe(platform::Fields<SettingsView> f);
     // Also binds the panel's sound and vibration toggles (found by their views) to the
     // operations.
     void Inject(platform::di::Container& container) override;
@@ -35,6 +36,7 @@ private:
 
 class SoundToggleView : public platform::Component {
 public:
+    static void Describe(platform::Fields<SoundToggleView> f);
     void Inject(platform::di::Container& container) override;
     // Reads the stored switch once the game's data model exists.
     void Start() override;
@@ -48,6 +50,7 @@ private:
 
 class HapticToggleView : public platform::Component {
 public:
+    static void Describe(platform::Fields<HapticToggleView> f);
     void Inject(platform::di::Container& container) override;
     // Reads the stored switch once the game's data model exists.
     void Start() override;

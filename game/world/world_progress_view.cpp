@@ -8,6 +8,7 @@
 #include "library/screens/screen_element_controller.h"
 #include "library/screens/screen_waits.h"
 #include "library/views/progress_view.h"
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
 #include "platform/tween/tween_engine.h"
@@ -167,6 +168,11 @@ Promise<> WorldProgressScreenController::OnPostToggle(bool toggle, bool instantl
             if (!self) return Promise<>();
             return self->ScreenController::OnPostToggle(toggle, instantly);
         });
+}
+
+void WorldProgressScreenController::Describe(platform::Fields<WorldProgressScreenController> f) {
+    ScreenController::Describe(f);
+    f.Field("worldProgressView", &WorldProgressScreenController::worldProgressView);
 }
 
 }  // namespace stumbrix

@@ -58,6 +58,7 @@ private:
 
 class WorldProgressScreenController : public corvane::screens::ScreenController {
 public:
+    static void Describe(platform::Fields<WorldProgressScreenController> f);
     void Inject(platform::di::Container& container) override;
     WorldProgressView* worldProgressView = nullptr;  // authored
 

@@ -5,6 +5,7 @@
 
 #include "library/screens/screen_element_controller.h"
 #include "library/screens/screen_waits.h"
+#include "platform/core/fields.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/ui/image.h"
@@ -207,6 +208,12 @@ Promise<> HidableScreenController::TryUnhide() {
     return Toggle(true, true, 1).Then([self] {
         if (self) self->isHidden_ = false;
     });
+}
+
+void ScreenController::Describe(platform::Fields<ScreenController> f) {
+    f.Field("hideInReverseOrder", &ScreenController::hideInReverseOrder);
+    f.Field("blockInputWhileAnimating", &ScreenController::blockInputWhileAnimating);
+    f.Property("isActive", &ScreenController::IsActive, &ScreenController::SetIsActive);
 }
 
 }  // namespace corvane::screens

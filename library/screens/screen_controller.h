@@ -22,6 +22,7 @@ using ToggleDelegate = std::function<void(bool toggle, bool instantly)>;
 
 class ScreenController : public platform::Component {
 public:
+    static void Describe(platform::Fields<ScreenController> f);
     // Shows (toggle true) or hides the screen. instantly skips animation, delays and blocking
     // waits; playbackSpeed divides every animation and block duration.
     platform::Promise<> Toggle(bool toggle, bool instantly = false, float playbackSpeed = 1.0f);

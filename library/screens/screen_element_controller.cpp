@@ -3,6 +3,7 @@
 #include "library/screens/animators/abstract_screen_element_animator.h"
 #include "library/screens/screen_controller.h"
 #include "library/screens/screen_waits.h"
+#include "platform/core/fields.h"
 #include "platform/core/log.h"
 
 namespace corvane::screens {
@@ -112,6 +113,30 @@ Promise<> ShowElement(ScreenElementController* element, bool instantly) {
 
 Promise<> HideElement(ScreenElementController* element, bool instantly) {
     return element ? element->Toggle(false, instantly, 1) : Promise<>::Resolved();
+}
+
+void ScreenElementController::Describe(platform::Fields<ScreenElementController> f) {
+    // Made in code an element takes no time; authored ones animate for 0.3 s unless told.
+    f.Field("animationDuration", &ScreenElementController::animationDuration, 0.3f);
+    f.Field("blocksCompletely", &ScreenElementController::blocksCompletely);
+    f.Field("blockDuration", &ScreenElementController::blockDuration);
+    f.Field("scaledTime", &ScreenElementController::scaledTime);
+    f.Field("hasDelay", &ScreenElementController::hasDelay);
+    f.Field("delayShow", &ScreenElementController::delayShow);
+    f.Field("delayHide", &ScreenElementController::delayHide);
+    f.Field("enableInteractions", &ScreenElementController::enableInteractions);
+    f.Property("isActive", &ScreenElementController::IsActive,
+               &ScreenElementController::SetIsActive);
+    f.Custom("animator", "an animator's type name",
+             [](ScreenElementController& e, const platform::FieldReader& r) {
+                 std::string animator = r.String("animator", "");
+                 if (animator.empty()) return;
+                 e.animatorType = AnimatorType::Find(animator);
+                 if (e.animatorType.assemblyName.empty())
+                     r.Fail("unknown animator \"" + animator + "\"");
+             })
+        .Shown("none")
+        .Note("the animator added when the element has none");
 }
 
 }  // namespace corvane::screens

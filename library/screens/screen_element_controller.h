@@ -14,6 +14,7 @@ class ScreenController;
 
 class ScreenElementController : public platform::Component {
 public:
+    static void Describe(platform::Fields<ScreenElementController> f);
     ~ScreenElementController() override;
     platform::Promise<> Toggle(bool toggle, bool instantly = false, float playbackSpeed = 1.0f);
 

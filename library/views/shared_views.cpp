@@ -5,6 +5,7 @@
 #include "library/feedback/feedback_controller.h"
 #include "library/levelmanagement/abstract_level_management_controller.h"
 #include "library/views/progress_view.h"
+#include "platform/core/fields.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
@@ -336,6 +337,11 @@ void RegisterSharedViews() {
     r.Register<ResponsiveButton>("ResponsiveButton", [](ResponsiveButton& b, const FieldReader& f) {
         b.playScaleAnimation = f.Bool("playScaleAnimation", true);
     });
+}
+
+void AbstractIncreaseView::Describe(platform::Fields<AbstractIncreaseView> f) {
+    screens::ScreenElementController::Describe(f);
+    f.Field("levelText", &AbstractIncreaseView::levelText);
 }
 
 }  // namespace corvane::views

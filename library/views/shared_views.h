@@ -34,6 +34,7 @@ namespace corvane::views {
 class AbstractIncreaseView : public screens::ScreenElementController,
                              public feedback::IFeedbackObject {
 public:
+    static void Describe(platform::Fields<AbstractIncreaseView> f);
     void Inject(platform::di::Container& container) override;
     // About 1.7 seconds on game time.
     platform::Promise<> Play();

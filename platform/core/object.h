@@ -27,6 +27,8 @@ class GameObject;
 class Component;
 struct Collision;
 class Collider;
+template <class T>
+class Fields;  // a component type's authored fields (platform/core/fields.h)
 namespace di {
 class Container;
 }
@@ -187,6 +189,8 @@ using RoutineId = uint64_t;
 class Component : public Object {
 public:
     ~Component() override;
+    // The fields a scene file may give the type: none, unless it describes its own.
+    static void Describe(Fields<Component> f);
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;

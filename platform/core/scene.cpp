@@ -1,5 +1,6 @@
 #include "platform/core/scene.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,14 +204,43 @@ ComponentRegistry& ComponentRegistry::Instance() {
 }
 
 bool ComponentRegistry::Has(std::string_view name) const {
-    return factories_.count(std::string(name)) != 0;
+    return entries_.count(std::string(name)) != 0;
 }
 
 Component* ComponentRegistry::Create(GameObject& go, std::string_view type,
                                      const FieldReader& f) const {
-    auto it = factories_.find(std::string(type));
-    if (it == factories_.end()) f.Fail(fmt::format("unknown component type \"{}\"", type));
-    return it->second(go, f);
+    auto it = entries_.find(std::string(type));
+    if (it == entries_.end()) f.Fail(fmt::format("unknown component type \"{}\"", type));
+    const Entry& e = it->second;
+    Component* c = e.create(go, f);
+    if (e.fields)
+        for (const FieldSpec& spec : *e.fields) spec.read(*c, f);
+    e.read(*c, f);
+    return c;
+}
+
+std::vector<std::string> ComponentRegistry::UnknownFields(std::string_view type,
+                                                          const json& node) const {
+    std::vector<std::string> unknown;
+    auto it = entries_.find(std::string(type));
+    if (it == entries_.end() || !it->second.fields || !node.is_object()) return unknown;
+    const FieldList& fields = *it->second.fields;
+    for (const auto& [key, value] : node.items()) {
+        if (key == "type" || key == "enabled") continue;
+        bool known = std::any_of(fields.begin(), fields.end(),
+                                 [&](const FieldSpec& spec) { return spec.name == key; });
+        if (!known) unknown.push_back(key);
+    }
+    return unknown;
+}
+
+std::vector<ComponentRegistry::DescribedType> ComponentRegistry::Described() const {
+    std::vector<DescribedType> types;
+    for (const auto& [name, e] : entries_)
+        if (e.fields) types.push_back({name, e.fields.get(), e.prototype});
+    std::sort(types.begin(), types.end(),
+              [](const DescribedType& a, const DescribedType& b) { return a.name < b.name; });
+    return types;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -579,6 +609,12 @@ GameObject* SceneManager::Build(const json& node, Transform* parent, Scene* scen
                 if (type.empty()) cf.Fail("a component needs a \"type\"");
                 Component* comp = ComponentRegistry::Instance().Create(*go, type, cf);
                 if (comp && !cf.Bool("enabled", true)) comp->SetEnabled(false);
+                // A field the type does not have is a typo or a leftover; only a check says so,
+                // as loading has always let it pass.
+                if (problems_)
+                    for (const auto& key : ComponentRegistry::Instance().UnknownFields(type, c))
+                        problems_->push_back(fmt::format(
+                            "{}: {} has no field \"{}\" (docs/components.md)", cw, type, key));
             } catch (const std::exception& e) {
                 if (!problems_) throw;
                 problems_->push_back(e.what());

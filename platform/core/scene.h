@@ -113,26 +113,56 @@ private:
     std::string where_;
 };
 
+struct FieldSpec;
+using FieldList = std::vector<FieldSpec>;
+// T's described fields (platform/core/fields.h), or null when T describes none.
+template <class T>
+std::shared_ptr<const FieldList> DescribedFields();
+
 class ComponentRegistry {
 public:
     using Factory = std::function<Component*(GameObject&, const FieldReader&)>;
     static ComponentRegistry& Instance();
 
-    // Registers a type by name; the reader fills its fields after it is added.
+    // Registers a type by name. Its fields are those its Describe lists (platform/core/fields.h),
+    // read in that order once it is added; or, for a type read the older way, those `read`
+    // reads (they are not known to the check or the docs).
     template <class T>
     void Register(std::string name, std::function<void(T&, const FieldReader&)> read = {}) {
-        factories_[std::move(name)] = [read](GameObject& go, const FieldReader& f) -> Component* {
-            T* c = go.AddComponent<T>();
-            if (read) read(*c, f);
-            return c;
+        Entry& e = entries_[name];
+        e.fields = read ? nullptr : DescribedFields<T>();
+        e.create = [](GameObject& go, const FieldReader&) -> Component* {
+            return go.AddComponent<T>();
         };
+        e.read = [read](Component& c, const FieldReader& f) {
+            if (read) read(static_cast<T&>(c), f);
+        };
+        e.prototype = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     }
     bool Has(std::string_view name) const;
     // Fails (throws std::runtime_error with f.Where()) for an unknown type.
     Component* Create(GameObject& go, std::string_view type, const FieldReader& f) const;
 
+    // The keys of a component's entry that its type does not read ("type" and "enabled" are
+    // every component's), for a type whose fields are described; none for the others.
+    std::vector<std::string> UnknownFields(std::string_view type, const nlohmann::json& node) const;
+    // Every registered type with described fields, by name, and a fresh unattached instance of
+    // it to read the defaults from (for the docs).
+    struct DescribedType {
+        std::string name;
+        const FieldList* fields;
+        std::function<std::unique_ptr<Component>()> prototype;
+    };
+    std::vector<DescribedType> Described() const;
+
 private:
-    std::unordered_map<std::string, Factory> factories_;
+    struct Entry {
+        std::function<Component*(GameObject&, const FieldReader&)> create;
+        std::function<void(Component&, const FieldReader&)> read;
+        std::shared_ptr<const FieldList> fields;
+        std::function<std::unique_ptr<Component>()> prototype;
+    };
+    std::unordered_map<std::string, Entry> entries_;
 };
 
 enum class LoadSceneMode { Single, Additive };
@@ -223,3 +253,6 @@ private:
 nlohmann::json ReadJsonFile(const std::string& path);
 
 }  // namespace platform
+
+// The field descriptions Register reads (they build on FieldReader above).
+#include "platform/core/fields.h"

@@ -1,11 +1,30 @@
 #include "platform/physics/cloth.h"
 
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics_world_impl.h"
 
 namespace platform {
 
 Cloth::~Cloth() = default;
+
+void Cloth::Describe(Fields<Cloth> f) {
+    f.Field("size", &Cloth::size);
+    f.Field("resolutionX", &Cloth::resolutionX);
+    f.Field("resolutionZ", &Cloth::resolutionZ);
+    f.Field("mass", &Cloth::mass);
+    f.Field("stiffness", &Cloth::stiffness).Note("0..1");
+    f.Field("damping", &Cloth::damping);
+    f.Field("friction", &Cloth::friction);
+    f.Custom("pinMinZ", "true or false", nullptr)
+        .Shown("false")
+        .Note("pins the row at the low z edge");
+    f.Custom("pinMaxZ", "true or false", nullptr).Shown("false").Note("and at the high one");
+    f.Then([](Cloth& c, const FieldReader& r) {
+        c.PinEdgeZ(r.Bool("pinMinZ", false), r.Bool("pinMaxZ", false));
+        c.Rebuild();
+    });
+}
 
 void Cloth::OnEnable() {
     PhysicsWorld& physics = world().GetSystem<PhysicsWorld>();

@@ -22,6 +22,7 @@ struct WorldImpl;
 class Cloth : public Component {
 public:
     ~Cloth() override;
+    static void Describe(Fields<Cloth> f);
 
     // Set before the cloth is enabled (or call Rebuild()).
     Vec2 size{2, 2};                         // x and z extent, local units

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
+#include "platform/physics/physic_material.h"
 #include "platform/physics/physics_world_impl.h"
 
 namespace platform {
@@ -26,6 +28,51 @@ float CombinePhysicValues(float a, PhysicMaterialCombine modeA, float b,
 }
 
 Collider::~Collider() = default;
+
+void Collider::Describe(Fields<Collider> f) {
+    f.Property("isTrigger", &Collider::IsTrigger, &Collider::SetIsTrigger);
+    f.Property("center", &Collider::Center, &Collider::SetCenter);
+    f.Custom("material", "{name, dynamicFriction, staticFriction, bounciness, ...}",
+             [](Collider& c, const FieldReader& r) {
+                 if (r.Has("material"))
+                     c.SetSharedMaterial(ReadPhysicMaterial(r.Child("material")));
+             })
+        .Note("materials with a name are shared");
+}
+
+void BoxCollider::Describe(Fields<BoxCollider> f) {
+    Collider::Describe(f);
+    f.Property("size", &BoxCollider::Size, &BoxCollider::SetSize);
+}
+
+void SphereCollider::Describe(Fields<SphereCollider> f) {
+    Collider::Describe(f);
+    f.Property("radius", &SphereCollider::Radius, &SphereCollider::SetRadius);
+}
+
+void CapsuleCollider::Describe(Fields<CapsuleCollider> f) {
+    Collider::Describe(f);
+    f.Property("radius", &CapsuleCollider::Radius, &CapsuleCollider::SetRadius);
+    f.Property("height", &CapsuleCollider::Height, &CapsuleCollider::SetHeight);
+    f.Property("direction", &CapsuleCollider::Direction, &CapsuleCollider::SetDirection)
+        .Note("0 x, 1 y, 2 z");
+}
+
+void MeshCollider::Describe(Fields<MeshCollider> f) {
+    Collider::Describe(f);
+    f.Custom("points", "[[x, y, z], ...]", [](MeshCollider& c, const FieldReader& r) {
+         std::vector<Vec3> points;
+         if (r.Has("points")) {
+             const auto& list = r.Json().at("points");
+             if (!list.is_array()) r.Fail("points must be a list of [x, y, z]");
+             for (const auto& p : list) {
+                 if (!p.is_array() || p.size() != 3) r.Fail("points must be a list of [x, y, z]");
+                 points.push_back({p[0].get<float>(), p[1].get<float>(), p[2].get<float>()});
+             }
+         }
+         c.SetPoints(std::move(points));
+     }).Note("always convex");
+}
 
 void Collider::OnEnable() {
     world().GetSystem<PhysicsWorld>().AddCollider(*this);

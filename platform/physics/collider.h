@@ -21,6 +21,7 @@ struct WorldImpl;
 class Collider : public Component {
 public:
     ~Collider() override;
+    static void Describe(Fields<Collider> f);
 
     // Triggers report overlaps (OnTrigger*) instead of colliding.
     bool IsTrigger() const { return isTrigger_; }
@@ -67,6 +68,7 @@ private:
 
 class BoxCollider : public Collider {
 public:
+    static void Describe(Fields<BoxCollider> f);
     Vec3 Size() const { return size_; }
     void SetSize(Vec3 s);
 
@@ -76,6 +78,7 @@ private:
 
 class SphereCollider : public Collider {
 public:
+    static void Describe(Fields<SphereCollider> f);
     float Radius() const { return radius_; }
     void SetRadius(float r);
 
@@ -85,6 +88,7 @@ private:
 
 class CapsuleCollider : public Collider {
 public:
+    static void Describe(Fields<CapsuleCollider> f);
     // Axis the capsule lies along: 0 = x, 1 = y, 2 = z.
     int Direction() const { return direction_; }
     void SetDirection(int axis);
@@ -103,6 +107,7 @@ private:
 // A convex hull of the given local points (concave meshes are hulled).
 class MeshCollider : public Collider {
 public:
+    static void Describe(Fields<MeshCollider> f);
     const std::vector<Vec3>& Points() const { return points_; }
     void SetPoints(std::vector<Vec3> points);
     bool Convex() const { return true; }

@@ -18,6 +18,7 @@ struct WorldImpl;
 class Joint : public Component {
 public:
     ~Joint() override;
+    static void Describe(Fields<Joint> f);
 
     Rigidbody* ConnectedBody() const { return connectedBody_.Get(); }
     void SetConnectedBody(Rigidbody* body);
@@ -61,6 +62,7 @@ private:
 // minDistance), with a spring force and a damper along the line between them.
 class SpringJoint : public Joint {
 public:
+    static void Describe(Fields<SpringJoint> f);
     float spring = 10.0f;  // N per metre
     float damper = 0.2f;   // N per metre per second
     float minDistance = 0.0f;
@@ -80,6 +82,7 @@ struct JointMotor {
 
 class HingeJoint : public Joint {
 public:
+    static void Describe(Fields<HingeJoint> f);
     Vec3 axis{1, 0, 0};  // local to this body
     bool useLimits = false;
     JointLimits limits;
@@ -98,6 +101,7 @@ enum class JointMotion { Locked, Limited, Free };
 // pose in the body's own frame, with PD torques shared with the connected body.
 class ConfigurableJoint : public Joint {
 public:
+    static void Describe(Fields<ConfigurableJoint> f);
     Vec3 axis{1, 0, 0};
     Vec3 secondaryAxis{0, 1, 0};
     JointMotion angularXMotion = JointMotion::Limited;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics_world_impl.h"
 
@@ -25,6 +26,26 @@ btMatrix3x3 WorldInertia(const btRigidBody& body) {
 
 Rigidbody::Rigidbody() = default;
 Rigidbody::~Rigidbody() = default;
+
+void Rigidbody::Describe(Fields<Rigidbody> f) {
+    f.Property("mass", &Rigidbody::Mass, &Rigidbody::SetMass);
+    f.Property("drag", &Rigidbody::Drag, &Rigidbody::SetDrag);
+    f.Property("angularDrag", &Rigidbody::AngularDrag, &Rigidbody::SetAngularDrag);
+    f.Property("isKinematic", &Rigidbody::IsKinematic, &Rigidbody::SetIsKinematic);
+    f.Property("useGravity", &Rigidbody::UseGravity, &Rigidbody::SetUseGravity);
+    f.Custom("constraints", "whole number",
+             [](Rigidbody& rb, const FieldReader& r) {
+                 rb.SetConstraints(static_cast<uint32_t>(r.Int("constraints", 0)));
+             })
+        .Shown("0")
+        .Note("bit flags as `RigidbodyConstraints`");
+    f.Custom("centerOfMass", "[x, y, z]", [](Rigidbody& rb, const FieldReader& r) {
+         if (r.Has("centerOfMass")) rb.SetCenterOfMass(r.Vector3("centerOfMass", {}));
+     }).Shown("automatic");
+    f.Property("solverIterations", &Rigidbody::SolverIterations, &Rigidbody::SetSolverIterations);
+    f.Property("solverVelocityIterations", &Rigidbody::SolverVelocityIterations,
+               &Rigidbody::SetSolverVelocityIterations);
+}
 
 void Rigidbody::Awake() {}
 

@@ -42,6 +42,7 @@ class Rigidbody : public Component {
 public:
     Rigidbody();
     ~Rigidbody() override;
+    static void Describe(Fields<Rigidbody> f);
 
     float Mass() const { return mass_; }
     void SetMass(float mass);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
@@ -77,6 +78,20 @@ void Toggle::ShowGraphic() const {
 
 void Toggle::Press() {
     SetIsOn(!isOn_);
+}
+
+void Selectable::Describe(Fields<Selectable> f) {
+    f.Field("interactable", &Selectable::interactable);
+    f.Field("pressScale", &Selectable::pressScale);
+    f.Field("pressDuration", &Selectable::pressDuration);
+    f.Field("disabledTint", &Selectable::disabledTint);
+    f.Field("targetGraphic", &Selectable::targetGraphic);
+}
+
+void Toggle::Describe(Fields<Toggle> f) {
+    Selectable::Describe(f);
+    f.Property("isOn", &Toggle::IsOn, &Toggle::SetIsOnWithoutNotify);
+    f.Field("graphic", &Toggle::graphic);
 }
 
 }  // namespace platform

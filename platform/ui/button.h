@@ -15,6 +15,7 @@ class Selectable : public Component,
                    public IPointerUpHandler,
                    public IPointerClickHandler {
 public:
+    static void Describe(Fields<Selectable> f);
     bool interactable = true;
     float pressScale = 0.92f;     // visual scale while held
     float pressDuration = 0.08f;  // seconds to reach it and to come back (real time)
@@ -53,6 +54,7 @@ protected:
 
 class Toggle : public Selectable {
 public:
+    static void Describe(Fields<Toggle> f);
     // Shown while on (a check mark); may be null.
     Graphic* graphic = nullptr;
     UiEvent<bool> onValueChanged;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/fields.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 
@@ -81,6 +82,27 @@ GroupState GroupStateOf(const GameObject& go) {
         if (stop) break;
     }
     return state;
+}
+
+void Canvas::Describe(Fields<Canvas> f) {
+    f.Field("sortOrder", &Canvas::sortOrder);
+}
+
+void CanvasScaler::Describe(Fields<CanvasScaler> f) {
+    f.Enum("scaleMode", &CanvasScaler::scaleMode,
+           {{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
+            {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}});
+    f.Field("referenceResolution", &CanvasScaler::referenceResolution);
+    f.Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+    f.Field("matchHeightWhenWider", &CanvasScaler::matchHeightWhenWider);
+    f.Field("scaleFactor", &CanvasScaler::scaleFactor);
+}
+
+void CanvasGroup::Describe(Fields<CanvasGroup> f) {
+    f.Field("alpha", &CanvasGroup::alpha);
+    f.Field("interactable", &CanvasGroup::interactable);
+    f.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    f.Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@ class CanvasScaler;
 
 class Canvas : public Component {
 public:
+    static void Describe(Fields<Canvas> f);
     int sortOrder = 0;
 
     void OnEnable() override;
@@ -35,6 +36,7 @@ public:
 // 1: height).
 class CanvasScaler : public Component {
 public:
+    static void Describe(Fields<CanvasScaler> f);
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1080, 1920};
@@ -51,6 +53,7 @@ public:
 // transparent to the pointer.
 class CanvasGroup : public Component {
 public:
+    static void Describe(Fields<CanvasGroup> f);
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;

@@ -1,5 +1,6 @@
 #include "platform/ui/graphic.h"
 
+#include "platform/core/fields.h"
 #include "platform/ui/rect_transform.h"
 
 namespace platform {
@@ -21,6 +22,11 @@ UiQuad MakeQuad(const ScreenRect& r, Color color, std::shared_ptr<const UiTextur
     q.v[3] = {{r.XMax(), r.y}, {uvMax.x, uvMin.y}, color};
     q.texture = std::move(texture);
     return q;
+}
+
+void Graphic::Describe(Fields<Graphic> f) {
+    f.Field("color", &Graphic::color);
+    f.Field("raycastTarget", &Graphic::raycastTarget);
 }
 
 }  // namespace platform

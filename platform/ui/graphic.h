@@ -15,6 +15,7 @@ class RectTransform;
 
 class Graphic : public Component {
 public:
+    static void Describe(Fields<Graphic> f);
     Color color = Color::White();
     // Whether the pointer can hit it. Invisible areas that catch touches keep this with alpha 0.
     bool raycastTarget = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/fields.h"
 #include "platform/ui/rect_transform.h"
 
 namespace platform {
@@ -150,6 +151,51 @@ void Image::PopulateFilled(const ScreenRect& r, std::vector<UiQuad>& out) const 
         q.texture = tex;
         out.push_back(q);
     }
+}
+
+void Image::Describe(Fields<Image> f) {
+    Graphic::Describe(f);
+    f.Custom("sprite", "sprite name",
+             [](Image& i, const FieldReader& r) {
+                 if (r.Has("sprite")) i.sprite = Sprites::Get(r.String("sprite"));
+             })
+        .Shown("none")
+        .Note("`rounded:40` and the like");
+    f.Enum("imageType", &Image::type,
+           {{"Simple", Type::Simple}, {"Sliced", Type::Sliced}, {"Filled", Type::Filled}})
+        .Note("not \"type\", which names the component; sliced by default for a rounded sprite");
+    f.Enum("fillMethod", &Image::fillMethod,
+           {{"Horizontal", FillMethod::Horizontal},
+            {"Vertical", FillMethod::Vertical},
+            {"Radial360", FillMethod::Radial360}});
+    f.Custom("fillOrigin", "Left | Right | Bottom | Top, or a number",
+             [](Image& i, const FieldReader& r) {
+                 if (!r.Has("fillOrigin")) return;
+                 const auto& j = r.Json()["fillOrigin"];
+                 if (j.is_number_integer()) {
+                     i.fillOrigin = j.get<int>();
+                     return;
+                 }
+                 std::string o = r.String("fillOrigin");
+                 bool radial = i.fillMethod == FillMethod::Radial360;
+                 if (o == "Left" || o == "Bottom")
+                     i.fillOrigin = radial && o == "Left" ? 3 : 0;
+                 else if (o == "Right")
+                     i.fillOrigin = 1;
+                 else if (o == "Top")
+                     i.fillOrigin = radial ? 2 : 1;
+                 else
+                     r.Fail("field \"fillOrigin\" has an unknown value \"" + o + "\"");
+             })
+        .Shown("0");
+    f.Property("fillAmount", &Image::FillAmount, &Image::SetFillAmount);
+    f.Field("fillClockwise", &Image::fillClockwise);
+    f.Field("preserveAspect", &Image::preserveAspect);
+    f.Field("pixelsPerUnitMultiplier", &Image::pixelsPerUnitMultiplier);
+    // A rounded sprite without a kind is meant to be sliced.
+    f.Then([](Image& i, const FieldReader& r) {
+        if (!r.Has("imageType") && i.sprite && i.sprite->HasBorder()) i.type = Type::Sliced;
+    });
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@ namespace platform {
 
 class Image : public Graphic {
 public:
+    static void Describe(Fields<Image> f);
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
     // Horizontal: Left = 0, Right = 1. Vertical: Bottom = 0, Top = 1.

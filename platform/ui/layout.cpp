@@ -5,6 +5,7 @@
 
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_fields.h"
 
 namespace platform {
 
@@ -277,6 +278,67 @@ void ContentSizeFitter::Fit() {
     };
     fit(horizontalFit, 0);
     fit(verticalFit, 1);
+}
+
+void LayoutElement::Describe(Fields<LayoutElement> f) {
+    f.Field("ignoreLayout", &LayoutElement::ignoreLayout);
+    f.Field("minWidth", &LayoutElement::minWidth).Note("below 0: not set");
+    f.Field("minHeight", &LayoutElement::minHeight);
+    f.Field("preferredWidth", &LayoutElement::preferredWidth);
+    f.Field("preferredHeight", &LayoutElement::preferredHeight);
+    f.Field("flexibleWidth", &LayoutElement::flexibleWidth);
+    f.Field("flexibleHeight", &LayoutElement::flexibleHeight);
+}
+
+void LayoutGroup::Describe(Fields<LayoutGroup> f) {
+    f.Custom("padding", "number, [left, right, top, bottom] or {left, right, top, bottom}",
+             [](LayoutGroup& g, const FieldReader& r) { g.padding = ui_fields::ReadPadding(r); })
+        .Shown("0");
+    // Kept as the anchor's number; always read, so an unset one is UpperLeft.
+    f.Custom("childAlignment", "UpperLeft | UpperCenter | ... | LowerRight, or a number",
+             [](LayoutGroup& g, const FieldReader& r) {
+                 TextAnchor anchor = TextAnchor::UpperLeft;
+                 fields::ReadEnum(r, "childAlignment", ui_fields::Anchors(), anchor);
+                 g.childAlignment = static_cast<int>(anchor);
+             })
+        .Shown("UpperLeft");
+}
+
+void HorizontalOrVerticalLayoutGroup::Describe(Fields<HorizontalOrVerticalLayoutGroup> f) {
+    LayoutGroup::Describe(f);
+    f.Field("spacing", &HorizontalOrVerticalLayoutGroup::spacing);
+    f.Field("childControlWidth", &HorizontalOrVerticalLayoutGroup::childControlWidth);
+    f.Field("childControlHeight", &HorizontalOrVerticalLayoutGroup::childControlHeight);
+    f.Field("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::childForceExpandWidth);
+    f.Field("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::childForceExpandHeight);
+    f.Field("reverseArrangement", &HorizontalOrVerticalLayoutGroup::reverseArrangement);
+}
+
+void GridLayoutGroup::Describe(Fields<GridLayoutGroup> f) {
+    LayoutGroup::Describe(f);
+    f.Field("cellSize", &GridLayoutGroup::cellSize);
+    f.Field("spacing", &GridLayoutGroup::spacing);
+    f.Enum("startCorner", &GridLayoutGroup::startCorner,
+           {{"UpperLeft", Corner::UpperLeft},
+            {"UpperRight", Corner::UpperRight},
+            {"LowerLeft", Corner::LowerLeft},
+            {"LowerRight", Corner::LowerRight}});
+    f.Enum("startAxis", &GridLayoutGroup::startAxis,
+           {{"Horizontal", StartAxis::Horizontal}, {"Vertical", StartAxis::Vertical}});
+    f.Enum("constraint", &GridLayoutGroup::constraint,
+           {{"Flexible", Constraint::Flexible},
+            {"FixedColumnCount", Constraint::FixedColumnCount},
+            {"FixedRowCount", Constraint::FixedRowCount}});
+    f.Field("constraintCount", &GridLayoutGroup::constraintCount);
+}
+
+void ContentSizeFitter::Describe(Fields<ContentSizeFitter> f) {
+    const std::vector<std::pair<std::string, FitMode>> modes = {
+        {"Unconstrained", FitMode::Unconstrained},
+        {"MinSize", FitMode::MinSize},
+        {"PreferredSize", FitMode::PreferredSize}};
+    f.Enum("horizontalFit", &ContentSizeFitter::horizontalFit, modes);
+    f.Enum("verticalFit", &ContentSizeFitter::verticalFit, modes);
 }
 
 }  // namespace platform

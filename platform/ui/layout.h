@@ -19,6 +19,7 @@ struct Padding {
 
 class LayoutElement : public Component {
 public:
+    static void Describe(Fields<LayoutElement> f);
     bool ignoreLayout = false;
     // Negative: not set.
     float minWidth = -1, minHeight = -1;
@@ -30,6 +31,7 @@ public:
 // TextAnchor.
 class LayoutGroup : public Component {
 public:
+    static void Describe(Fields<LayoutGroup> f);
     Padding padding;
     int childAlignment = 0;
     // Lays out the children in the group's current rectangle.
@@ -48,6 +50,7 @@ protected:
 // Children in a row (Horizontal) or a column (Vertical).
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
+    static void Describe(Fields<HorizontalOrVerticalLayoutGroup> f);
     float spacing = 0;
     bool childControlWidth = true;
     bool childControlHeight = true;
@@ -78,6 +81,7 @@ public:
 
 class GridLayoutGroup : public LayoutGroup {
 public:
+    static void Describe(Fields<GridLayoutGroup> f);
     enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
     enum class StartAxis { Horizontal, Vertical };
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
@@ -96,6 +100,7 @@ public:
 
 class ContentSizeFitter : public Component {
 public:
+    static void Describe(Fields<ContentSizeFitter> f);
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;

@@ -11,6 +11,7 @@ namespace platform {
 
 class LocalizedText : public Component {
 public:
+    static void Describe(Fields<LocalizedText> f);
     std::string key;
     void OnEnable() override { Refresh(); }
     void Refresh();

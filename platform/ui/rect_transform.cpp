@@ -1,5 +1,6 @@
 #include "platform/ui/rect_transform.h"
 
+#include "platform/core/fields.h"
 #include "platform/ui/canvas.h"
 
 namespace platform {
@@ -222,6 +223,27 @@ bool RectTransform::ScreenToLocal(Vec2 screen, Vec2& local) const {
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
     Vec2 local;
     return ScreenToLocal(screen, local) && Rect().Contains(local);
+}
+
+void RectTransform::Describe(Fields<RectTransform> f) {
+    f.Custom("stretch", "true or false",
+             [](RectTransform& r, const FieldReader& fr) {
+                 if (fr.Bool("stretch", false)) {
+                     r.SetAnchors({0, 0}, {1, 1});
+                     r.SetSizeDelta({0, 0});
+                 }
+             })
+        .Shown("false")
+        .Note("fills the parent");
+    f.Custom("anchorMin", "[x, y]", [](RectTransform& r, const FieldReader& fr) {
+         r.SetAnchors(fr.Vector2("anchorMin", r.AnchorMin()),
+                      fr.Vector2("anchorMax", r.AnchorMax()));
+     }).Shown("[0.5, 0.5]");
+    f.Custom("anchorMax", "[x, y]", nullptr).Shown("[0.5, 0.5]");
+    f.Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot);
+    f.Property("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta);
+    f.Property("anchoredPosition", &RectTransform::AnchoredPosition,
+               &RectTransform::SetAnchoredPosition);
 }
 
 }  // namespace platform

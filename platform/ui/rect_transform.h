@@ -24,6 +24,7 @@ class Canvas;
 
 class RectTransform : public Component {
 public:
+    static void Describe(Fields<RectTransform> f);
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left, Right, Top, Bottom };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/ui/rect_transform.h"
 
@@ -196,6 +197,20 @@ void ScrollRect::SetNormalizedPosition(Vec2 n) {
     if (cb.height > vb.height) pos.y += target.y - cb.y;
     SetContentPosition(pos);
     velocity_ = {};
+}
+
+void ScrollRect::Describe(Fields<ScrollRect> f) {
+    f.Field("content", &ScrollRect::content);
+    f.Field("viewport", &ScrollRect::viewport).Note("its own rectangle when unset");
+    f.Field("horizontal", &ScrollRect::horizontal);
+    f.Field("vertical", &ScrollRect::vertical);
+    f.Enum("movementType", &ScrollRect::movementType,
+           {{"Unrestricted", MovementType::Unrestricted},
+            {"Elastic", MovementType::Elastic},
+            {"Clamped", MovementType::Clamped}});
+    f.Field("elasticity", &ScrollRect::elasticity);
+    f.Field("inertia", &ScrollRect::inertia);
+    f.Field("decelerationRate", &ScrollRect::decelerationRate);
 }
 
 }  // namespace platform

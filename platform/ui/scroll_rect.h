@@ -17,6 +17,7 @@ class ScrollRect : public Component,
                    public IDragHandler,
                    public IEndDragHandler {
 public:
+    static void Describe(Fields<ScrollRect> f);
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
     RectTransform* content = nullptr;

@@ -4,6 +4,7 @@
 
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rich_text.h"
+#include "platform/ui/ui_fields.h"
 
 namespace platform {
 
@@ -267,6 +268,20 @@ void Text::Populate(std::vector<UiQuad>& out) const {
         out.push_back(
             MakeQuad(box, c, font.Atlas(), {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}));
     }
+}
+
+void Text::Describe(Fields<Text> f) {
+    Graphic::Describe(f);
+    f.Property("text", &Text::GetText, &Text::SetText);
+    f.Field("font", &Text::fontName);
+    f.Field("fontSize", &Text::fontSize);
+    f.Enum("alignment", &Text::alignment, ui_fields::Anchors());
+    f.Field("richText", &Text::richText);
+    f.Field("wrap", &Text::wrap);
+    f.Field("lineSpacing", &Text::lineSpacing);
+    f.Field("bestFit", &Text::bestFit);
+    f.Field("minSize", &Text::minSize);
+    f.Field("maxSize", &Text::maxSize);
 }
 
 }  // namespace platform

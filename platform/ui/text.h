@@ -28,6 +28,7 @@ enum class TextAnchor {
 
 class Text : public Graphic, public IPointerClickHandler {
 public:
+    static void Describe(Fields<Text> f);
     Text();
 
     const std::string& GetText() const { return text_; }

@@ -55,6 +55,9 @@ TEST(ContentCheckTest, EveryPlantedFaultIsListedWithItsFileAndPlace) {
          "ui/art/no_such_drawing.svg"},
         {"content/templates/ui/stand_ins.json", "", "no_such_drawing.png"},
         {"content/worlds/lettered.json", "icon", "stands in for the world's picture"},
+        // A misspelt field would otherwise leave the default in silence.
+        {"content/scenes/levels/bad_level.json", "children[4].components[0]",
+         "LevelBounds has no field \"thicknes\""},
     };
     for (const Expected& e : expected)
         EXPECT_TRUE(Mentions(problems, e.file, e.place, e.what)) << e.file << " " << e.what;

@@ -2,6 +2,7 @@
 
 #include "library/screens/animators/idle_animations.h"
 #include "library/screens/screen_element_controller.h"
+#include "platform/core/fields.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/rect_transform.h"
 
@@ -84,6 +85,16 @@ void AbstractBasicTweenScreenElementAnimator::SetTween(platform::TweenPtr tween)
         tween->SetLink(LifeToken());
     }
     tween_ = std::move(tween);
+}
+
+void AbstractScreenElementAnimator::Describe(platform::Fields<AbstractScreenElementAnimator> f) {
+    f.Custom("idle", "true or false",
+             [](AbstractScreenElementAnimator& a, const platform::FieldReader& r) {
+                 a.idleAnimationType =
+                     r.Bool("idle", false) ? IdleAnimationTypes::Scale : IdleAnimationTypes::None;
+             })
+        .Shown("false")
+        .Note("a scale idle animation while shown");
 }
 
 }  // namespace corvane::screens

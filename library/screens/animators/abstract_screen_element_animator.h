@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "platform/async/promise.h"
+#include "platform/core/fields.h"
 #include "platform/core/object.h"
+#include "platform/tween/ease.h"
 #include "platform/tween/tween.h"
 
 namespace platform {
@@ -20,6 +22,7 @@ enum class IdleAnimationTypes { None = 0, Scale = 1 };
 
 class AbstractScreenElementAnimator : public platform::Component {
 public:
+    static void Describe(platform::Fields<AbstractScreenElementAnimator> f);
     // A pending toggle whose tween is cancelled is abandoned and never resolves.
     platform::Promise<> Toggle(bool toggle, bool instantly, float playbackSpeed);
     void Initialize();
@@ -62,5 +65,12 @@ public:
 protected:
     platform::TweenPtr tween_;
 };
+
+// The show and hide eases of an animator that has them, by name ("OutBack").
+template <class T>
+void DescribeEases(platform::Fields<T> f) {
+    f.Named("easeShow", &T::easeShow, "ease name", platform::EaseFromName, platform::EaseName);
+    f.Named("easeHide", &T::easeHide, "ease name", platform::EaseFromName, platform::EaseName);
+}
 
 }  // namespace corvane::screens

@@ -1,5 +1,6 @@
 #include "library/screens/animators/fade_screen_element_animator.h"
 
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/canvas.h"
@@ -74,6 +75,12 @@ float FadeScreenElementAnimator::GetAlpha() const {
 }
 void FadeScreenElementAnimator::ApplyAlpha(float alpha) {
     target.SetAlpha(alpha);
+}
+
+void FadeScreenElementAnimator::Describe(platform::Fields<FadeScreenElementAnimator> f) {
+    AbstractScreenElementAnimator::Describe(f);
+    f.Field("fade", &FadeScreenElementAnimator::fade).Note("alpha hidden, alpha shown");
+    DescribeEases(f);
 }
 
 }  // namespace corvane::screens

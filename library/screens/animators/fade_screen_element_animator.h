@@ -37,6 +37,7 @@ struct FadeTarget {
 
 class FadeScreenElementAnimator : public AbstractFadeScreenElementAnimator {
 public:
+    static void Describe(platform::Fields<FadeScreenElementAnimator> f);
     static constexpr const char* Title = "Fade";
     void OnConstructed() override;
     void OnInitialize() override;

@@ -1,6 +1,7 @@
 #include "library/screens/animators/idle_animations.h"
 
 #include "library/screens/screen_element_controller.h"
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 
 namespace corvane::screens {
@@ -47,6 +48,12 @@ void ScaleIdleAnimation::OnReset() {
     if (tween_) tween_->Kill(false);
     tween_.reset();
     transform().SetLocalScale(defaultScale);
+}
+
+void ScaleIdleAnimation::Describe(platform::Fields<ScaleIdleAnimation> f) {
+    f.Field("sizeMultiplier", &ScaleIdleAnimation::sizeMultiplier);
+    f.Field("duration", &ScaleIdleAnimation::duration);
+    f.Field("isEnabled", &ScaleIdleAnimation::isEnabled);
 }
 
 }  // namespace corvane::screens

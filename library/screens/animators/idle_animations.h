@@ -35,6 +35,7 @@ private:
 
 class ScaleIdleAnimation : public AbstractIdleAnimation {
 public:
+    static void Describe(platform::Fields<ScaleIdleAnimation> f);
     float sizeMultiplier = 1.5f;
     float duration = 0.5f;
     platform::Vec3 defaultScale{1, 1, 1};

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/tween/tween.h"
@@ -141,6 +142,25 @@ void VerticalScreenElementAnimator::Hide(bool instantly) {
     }
     SetTween(
         SlideAxis(world(), rect, Axis::Y, std::nullopt, to.y, RealAnimationDuration(), easeHide));
+}
+
+void HorizontalScreenElementAnimator::Describe(
+    platform::Fields<HorizontalScreenElementAnimator> f) {
+    AbstractScreenElementAnimator::Describe(f);
+    f.Enum("showFrom", &HorizontalScreenElementAnimator::showFrom,
+           {{"Left", Directions::Left}, {"Right", Directions::Right}});
+    f.Enum("hideTo", &HorizontalScreenElementAnimator::hideTo,
+           {{"Left", Directions::Left}, {"Right", Directions::Right}});
+    DescribeEases(f);
+}
+
+void VerticalScreenElementAnimator::Describe(platform::Fields<VerticalScreenElementAnimator> f) {
+    AbstractScreenElementAnimator::Describe(f);
+    f.Enum("showFrom", &VerticalScreenElementAnimator::showFrom,
+           {{"Up", Directions::Up}, {"Down", Directions::Down}});
+    f.Enum("hideTo", &VerticalScreenElementAnimator::hideTo,
+           {{"Up", Directions::Up}, {"Down", Directions::Down}});
+    DescribeEases(f);
 }
 
 }  // namespace corvane::screens

@@ -14,6 +14,7 @@ namespace corvane::screens {
 
 class HorizontalScreenElementAnimator : public AbstractBasicTweenScreenElementAnimator {
 public:
+    static void Describe(platform::Fields<HorizontalScreenElementAnimator> f);
     static constexpr const char* Title = "Horizontal Move";
     enum class Directions { Left = 0, Right = 1 };
 
@@ -31,6 +32,7 @@ public:
 
 class VerticalScreenElementAnimator : public AbstractBasicTweenScreenElementAnimator {
 public:
+    static void Describe(platform::Fields<VerticalScreenElementAnimator> f);
     static constexpr const char* Title = "Vertical Move";
     enum class Directions { Up = 0, Down = 1 };
 

@@ -1,5 +1,6 @@
 #include "library/screens/animators/scale_screen_element_animator.h"
 
+#include "platform/core/fields.h"
 #include "platform/core/world.h"
 #include "platform/tween/tween.h"
 
@@ -35,6 +36,13 @@ void ScaleScreenElementAnimator::Hide(bool instantly) {
         world().GetSystem<platform::TweenEngine>().Scale(transform(), 0.0f, HideDuration());
     tween->SetEase(easeHide);
     SetTween(tween);
+}
+
+void ScaleScreenElementAnimator::Describe(platform::Fields<ScaleScreenElementAnimator> f) {
+    AbstractScreenElementAnimator::Describe(f);
+    f.Field("fromScaleModifier", &ScaleScreenElementAnimator::fromScaleModifier)
+        .Note("shown from the authored scale times this");
+    DescribeEases(f);
 }
 
 }  // namespace corvane::screens

@@ -9,6 +9,7 @@ namespace corvane::screens {
 
 class ScaleScreenElementAnimator : public AbstractBasicTweenScreenElementAnimator {
 public:
+    static void Describe(platform::Fields<ScaleScreenElementAnimator> f);
     static constexpr const char* Title = "Scale";
 
     void OnInitialize() override;
