@@ -122,11 +122,9 @@ def world_templates():
     snowman.append(mesh("Hat", "cylinder", [0, 2.85, 0], [0.42, 0.2, 0.42], "#2B2F55"))
     snowman.append(mesh("Scarf", "torus", [0, 2.18, 0], [0.75, 0.3, 0.75], "#E5484D"))
     write("world/snow_snowman", {"name": "Snowman", "children": snowman})
-    peaks = []
-    for i, (x, z, w, h) in enumerate([(-36, 80, 34, 34), (-6, 100, 46, 46), (30, 86, 38, 36)]):
-        peaks.append(mesh(f"Peak {i}", "cone", [x, h / 2 - 3, z], [w, h, w * 0.6], "#8FA6C4"))
-        peaks.append(mesh(f"Peak Snow {i}", "cone", [x, h * 0.78 - 3, z],
-                          [w * 0.45, h * 0.45, w * 0.3], "#FFFFFF"))
+    # Rounded mountains standing on the water line, drawn by tools/gen_models.py.
+    peaks = [{"name": "Peaks", "components": [
+        {"type": "MeshRenderer", "model": "models/snow_peaks.glb", "color": "#FFFFFF"}]}]
     write("world/snow_peaks", {"name": "Snow Peaks", "children": peaks})
 
 

@@ -1,6 +1,7 @@
 #pragma once
 // A mesh drawn at its object's transform with one material.
-// Scene file fields: "mesh" (a MeshKind name, default "box") or "vertices"/"triangles" for an
+// Scene file fields: "mesh" (a MeshKind name, default "box"), "model" (a glTF file under the
+// content folder, "models/hand.glb", see model_loader.h) or "vertices"/"triangles" for an
 // authored mesh, "segments", "tube", "bevel", "material" (library name), "color" / "emission" /
 // "alpha" (give this object its own copy with these values), "castShadows", "receiveShadows",
 // "visible".

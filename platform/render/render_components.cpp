@@ -7,17 +7,25 @@
 #include "platform/render/cloth_renderer.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/model_loader.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_backend.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/ui/sprite.h"
 
 namespace platform {
 
 namespace {
 
 std::shared_ptr<const Mesh> ReadMesh(const FieldReader& f) {
+    if (f.Has("model")) {
+        std::string error;
+        if (auto model = LoadModel(ContentPath(f.String("model")), error)) return model;
+        Log::Error("MeshRenderer", f.Where() + ": " + error + "; drawing a box instead");
+        return Mesh::Builtin({MeshKind::Box});
+    }
     if (f.Has("vertices")) {
         try {
             return Mesh::FromJson(f.Json());
