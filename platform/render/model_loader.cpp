@@ -48,21 +48,20 @@ Matrix NodeMatrix(const tinygltf::Node& node) {
     return m;
 }
 
-// Reads an accessor's elements as floats (normalised integers become 0..1); false with `error`
-// when it points outside its buffer or has another shape than asked.
-bool ReadFloats(const tinygltf::Model& model, int index, int components, std::vector<float>& out,
-                std::string& error) {
+// An accessor with the buffer view and buffer it reads from; null with `error` when any of
+// the three is missing.
+struct Source {
+    const tinygltf::Accessor* accessor = nullptr;
+    const tinygltf::BufferView* view = nullptr;
+    const std::vector<unsigned char>* data = nullptr;
+};
+
+bool FindSource(const tinygltf::Model& model, int index, Source& out, std::string& error) {
     if (index < 0 || index >= static_cast<int>(model.accessors.size())) {
         error = "accessor " + std::to_string(index) + " does not exist";
         return false;
     }
     const auto& a = model.accessors[index];
-    const int have = tinygltf::GetNumComponentsInType(a.type);
-    if (have != components && !(components == 4 && have == 3)) {
-        error = "accessor " + std::to_string(index) + " has " + std::to_string(have) +
-                " components, not " + std::to_string(components);
-        return false;
-    }
     if (a.bufferView < 0 || a.bufferView >= static_cast<int>(model.bufferViews.size())) {
         error = "accessor " + std::to_string(index) + " has no buffer view";
         return false;
@@ -72,7 +71,25 @@ bool ReadFloats(const tinygltf::Model& model, int index, int components, std::ve
         error = "buffer view " + std::to_string(a.bufferView) + " has no buffer";
         return false;
     }
-    const auto& data = model.buffers[view.buffer].data;
+    out = {&a, &view, &model.buffers[view.buffer].data};
+    return true;
+}
+
+// Reads an accessor's elements as floats (normalised integers become 0..1); false with `error`
+// when it points outside its buffer or has another shape than asked.
+bool ReadFloats(const tinygltf::Model& model, int index, int components, std::vector<float>& out,
+                std::string& error) {
+    Source source;
+    if (!FindSource(model, index, source, error)) return false;
+    const auto& a = *source.accessor;
+    const auto& view = *source.view;
+    const auto& data = *source.data;
+    const int have = tinygltf::GetNumComponentsInType(a.type);
+    if (have != components && !(components == 4 && have == 3)) {
+        error = "accessor " + std::to_string(index) + " has " + std::to_string(have) +
+                " components, not " + std::to_string(components);
+        return false;
+    }
     const int size = tinygltf::GetComponentSizeInBytes(a.componentType);
     if (size <= 0) {
         error = "accessor " + std::to_string(index) + " has an unknown component type";
@@ -120,21 +137,11 @@ bool ReadIndices(const tinygltf::Model& model, int index, size_t vertexCount,
         for (uint32_t i = 0; i < vertexCount; ++i) out.push_back(i);
         return true;
     }
-    if (index >= static_cast<int>(model.accessors.size())) {
-        error = "index accessor " + std::to_string(index) + " does not exist";
-        return false;
-    }
-    const auto& a = model.accessors[index];
-    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(model.bufferViews.size())) {
-        error = "index accessor " + std::to_string(index) + " has no buffer view";
-        return false;
-    }
-    const auto& view = model.bufferViews[a.bufferView];
-    if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size())) {
-        error = "buffer view " + std::to_string(a.bufferView) + " has no buffer";
-        return false;
-    }
-    const auto& data = model.buffers[view.buffer].data;
+    Source source;
+    if (!FindSource(model, index, source, error)) return false;
+    const auto& a = *source.accessor;
+    const auto& view = *source.view;
+    const auto& data = *source.data;
     const int size = tinygltf::GetComponentSizeInBytes(a.componentType);
     const size_t start = view.byteOffset + a.byteOffset;
     if (size != 1 && size != 2 && size != 4) {
