@@ -182,6 +182,7 @@ int Run(const stumbrix::CommandLine& cl) {
     host.width = cl.windowWidth;
     host.height = cl.windowHeight;
     host.screenshotPath = cl.screenshot;
+    host.frameBudget = *platform::FrameBudget::Parse(cl.frameBudget);  // checked when parsed
     if (!cl.screenshot.empty()) host.headless = false;
     CatchStopSignals();
     int code = platform::RunHost(world, host, [&] {

@@ -1,6 +1,7 @@
 #include "game/flow/command_line.h"
 
 #include "platform/core/wall_clock.h"
+#include "platform/render/frame_budget.h"
 
 #include "game/autoplay/autoplayer.h"
 
@@ -56,6 +57,10 @@ std::string Usage() {
   --reminders desktop|file
                          where the reminder left on leaving goes: a desktop notification
                          (windowed default) or only reminders.json (headless default)
+  --frame-budget auto|off|SCALE
+                         windowed: the 3D view's resolution and lighting follow the frame
+                         time (auto, the default), stay full (off), or stay at SCALE of the
+                         window (0.5 to 1); the UI is always drawn at full size
   --clock UTC            start the game's clock at this date and time
                          (YYYY-MM-DDTHH:MM:SSZ), from where it runs with the game
 )";
@@ -142,6 +147,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.clock)) return r;
             if (!platform::WallClock::ParseUtc(o.clock))
                 r.error = "--clock needs a UTC date and time such as 2030-06-01T12:00:00Z";
+        } else if (a == "--frame-budget") {
+            if (!value(o.frameBudget)) return r;
+            if (!platform::FrameBudget::Parse(o.frameBudget))
+                r.error = "--frame-budget takes auto, off or a scale from 0.5 to 1";
         } else if (a == "--reminders") {
             if (!value(o.reminders)) return r;
             if (o.reminders != "desktop" && o.reminders != "file")

@@ -23,9 +23,10 @@ struct CommandLine {
     double maxSeconds = 0;  // stop after this much game time (0: no limit)
     std::string record;
     std::string replay;
-    std::string sdkConfig;  // the publisher SDK's behaviour file
-    std::string reminders;  // "desktop", "file" or empty (desktop only with a window)
-    std::string clock;      // the wall clock's start, UTC; empty: the system clock
+    std::string sdkConfig;             // the publisher SDK's behaviour file
+    std::string frameBudget = "auto";  // as FrameBudget::Parse takes it
+    std::string reminders;             // "desktop", "file" or empty (desktop only with a window)
+    std::string clock;                 // the wall clock's start, UTC; empty: the system clock
     bool help = false;
     bool checkContent = false;
     int startLevel = 0;  // 1-based position in the level order to start at (0: as stored)

@@ -170,6 +170,11 @@ GlDevice::~GlDevice() {
     glDeleteFramebuffers(3, fbos);
     GLuint texs[] = {shadowTex_, white_, stillTex_, liveTex_};
     glDeleteTextures(4, texs);
+    if (scaledFbo_) {
+        glDeleteFramebuffers(1, &scaledFbo_);
+        GLuint rbs[] = {scaledColor_, scaledDepth_};
+        glDeleteRenderbuffers(2, rbs);
+    }
     for (GpuProgram* p : {&shadow_, &sky_, &quad_, &uiTextured_, &uiSolid_})
         if (p->id_) glDeleteProgram(p->id_);
     for (GpuProgram& p : litVariants_)
@@ -422,14 +427,15 @@ bool GlDevice::DepthTarget(unsigned& tex, unsigned& fbo, int side, bool sampled)
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget_);
     return complete;
 }
 
 bool GlDevice::AllocateStillMaps(int side) {
     if (side == stillSide_) return stillFbo_ != 0;
     stillSide_ = side;
-    if (DepthTarget(stillTex_, stillFbo_, side, false) &&
+    // Both sampled alike, as a shift swaps them.
+    if (DepthTarget(stillTex_, stillFbo_, side, true) &&
         DepthTarget(liveTex_, liveFbo_, side, true))
         return true;
     GLuint fbos[] = {stillFbo_, liveFbo_};
@@ -450,17 +456,41 @@ void GlDevice::BeginCasters() {
     glUseProgram(shadow_.id_);
 }
 
-void GlDevice::TargetCasters(ShadowTarget target, bool clear) {
+void GlDevice::TargetCasters(ShadowTarget target, bool clear, const TexelRect* scissor) {
     const GLuint fbo = target == ShadowTarget::Frame   ? shadowFbo_
                        : target == ShadowTarget::Still ? stillFbo_
                                                        : liveFbo_;
     const int side = target == ShadowTarget::Frame ? shadowSize_ : stillSide_;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, side, side);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(scissor->x0, scissor->y0, scissor->x1 - scissor->x0, scissor->y1 - scissor->y0);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     if (clear) glClear(GL_DEPTH_BUFFER_BIT);
 }
 
+void GlDevice::ShiftStillMap(int dx, int dy) {
+    glDisable(GL_SCISSOR_TEST);
+    const int side = stillSide_;
+    const TexelRect kept{std::max(0, -dx), std::max(0, -dy), side - std::max(0, dx),
+                         side - std::max(0, dy)};
+    if (!kept.Empty()) {
+        // A framebuffer cannot be copied onto itself: the content goes to the live map, which
+        // then becomes the still one (the live map is filled from it again anyway).
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, liveFbo_);
+        glBlitFramebuffer(kept.x0 + dx, kept.y0 + dy, kept.x1 + dx, kept.y1 + dy, kept.x0, kept.y0,
+                          kept.x1, kept.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    std::swap(stillFbo_, liveFbo_);
+    std::swap(stillTex_, liveTex_);
+}
+
 void GlDevice::CopyStillToLive(const std::vector<TexelRect>& rects) {
+    glDisable(GL_SCISSOR_TEST);  // a copy is cut by the scissor too
     glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, liveFbo_);
     for (const TexelRect& r : rects)
@@ -471,7 +501,8 @@ void GlDevice::CopyStillToLive(const std::vector<TexelRect>& rects) {
 
 void GlDevice::EndCasters() {
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget_);
 }
 
 void GlDevice::BindShadowMap(bool live) {
@@ -526,6 +557,39 @@ void GlDevice::BindTarget(int width, int height) {
         }
     }
     if (msaaSamples_ > 0) target_ = msaaFbo_;
+    drawTarget_ = target_;
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+}
+
+void GlDevice::BeginScaledWorld(int width, int height) {
+    if (width != scaledWidth_ || height != scaledHeight_) {
+        if (!scaledFbo_) {
+            glGenFramebuffers(1, &scaledFbo_);
+            glGenRenderbuffers(1, &scaledColor_);
+            glGenRenderbuffers(1, &scaledDepth_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, scaledColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaledDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  scaledColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  scaledDepth_);
+        scaledWidth_ = width;
+        scaledHeight_ = height;
+    }
+    drawTarget_ = scaledFbo_;
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo_);
+}
+
+void GlDevice::EndScaledWorld(int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
+    glBlitFramebuffer(0, 0, scaledWidth_, scaledHeight_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    drawTarget_ = target_;
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
@@ -536,7 +600,7 @@ void GlDevice::ResolveTarget() {
     glBlitFramebuffer(0, 0, msaaWidth_, msaaHeight_, 0, 0, msaaWidth_, msaaHeight_,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    target_ = 0;
+    target_ = drawTarget_ = 0;
 }
 
 void GlDevice::ClearTarget(int width, int height, Color color) {

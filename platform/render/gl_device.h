@@ -101,9 +101,13 @@ public:
     int StillMapSide() const { return stillSide_; }
     // Depth drawing towards the light: the faces towards it, with a depth offset.
     void BeginCasters();
-    void TargetCasters(ShadowTarget target, bool clear);
+    // Casters go into target from now on, only inside scissor when given (a clear too).
+    void TargetCasters(ShadowTarget target, bool clear, const TexelRect* scissor);
     // Copies the rectangles of the still map onto the live one.
     void CopyStillToLive(const std::vector<TexelRect>& rects);
+    // Moves the still map's content by whole texels: texel (x, y) takes what (x + dx, y + dy)
+    // held; what it uncovers is left for the caller to draw. The live map is stale after it.
+    void ShiftStillMap(int dx, int dy);
     void EndCasters();
     void BindShadowMap(bool live);
 
@@ -113,6 +117,9 @@ public:
     void BindTarget(int width, int height);
     void ResolveTarget();
     void ClearTarget(int width, int height, Color color);
+    // The 3D pass into an offscreen target of this size, then stretched over the frame's.
+    void BeginScaledWorld(int width, int height);
+    void EndScaledWorld(int width, int height);
     // Depth tested and written, back faces culled, no blending.
     void BeginOpaque();
     void CullBackFaces(bool cull);
@@ -179,7 +186,11 @@ private:
     int msaaSamples_ = 0;
     unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     int msaaWidth_ = 0, msaaHeight_ = 0;
-    unsigned target_ = 0;  // where the frame is drawn: the window's framebuffer or msaaFbo_
+    unsigned target_ = 0;      // where the frame is drawn: the window's framebuffer or msaaFbo_
+    unsigned drawTarget_ = 0;  // where the passes draw now: target_ or the scaled world's
+    // The 3D pass at a lower size, stretched over the frame.
+    unsigned scaledFbo_ = 0, scaledColor_ = 0, scaledDepth_ = 0;
+    int scaledWidth_ = 0, scaledHeight_ = 0;
 };
 
 }  // namespace platform

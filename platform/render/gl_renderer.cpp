@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string>
 
+#include "platform/core/quality_settings.h"
+#include "platform/core/world.h"
 #include "platform/render/gl_device.h"
 #include "platform/render/render_passes.h"
 #include "platform/render/render_scene.h"
@@ -53,6 +55,19 @@ int64_t GlRenderer::ShadowCacheRedraws() const {
     return impl_->shadowCache.casters.Redraws();
 }
 
+int GlRenderer::WorldWidth() const {
+    return impl_->frame.viewWidth;
+}
+
+int GlRenderer::WorldHeight() const {
+    return impl_->frame.viewHeight;
+}
+
+GlRenderer::ShadowCacheCounts GlRenderer::CountShadowCacheWork() const {
+    const ShadowCasterCache& c = impl_->shadowCache.casters;
+    return {c.Redraws(), c.Shifts(), c.Additions(), c.Mends()};
+}
+
 int GlRenderer::ShadowMapSize() const {
     return impl_->device.ShadowMapSize();
 }
@@ -69,10 +84,24 @@ void GlRenderer::Render(World& world, Vec2 pixelSize, const DrawList* ui) {
     frame.unlitBaseline = g.unlitBaseline;
     frame.scene = &g.scene;
     GatherScene(world, static_cast<float>(frame.width) / static_cast<float>(frame.height), g.scene);
+    // The budget's step: the lighting of a lower quality level, the 3D pass at a lower size.
+    if (budget_.QualityDrop() > 0)
+        g.scene.quality =
+            QualityForLevel(budget_.QualityLevel(world.GetSystem<QualitySettings>().Level()));
+    const float scale = device.Multisampling() > 0 ? 1.0f : budget_.Scale();
+    frame.viewWidth = frame.width;
+    frame.viewHeight = frame.height;
+    if (scale < 1) {
+        frame.viewWidth = std::max(1, static_cast<int>(static_cast<float>(frame.width) * scale));
+        frame.viewHeight = std::max(1, static_cast<int>(static_cast<float>(frame.height) * scale));
+    }
+    const bool scaled = frame.viewWidth != frame.width || frame.viewHeight != frame.height;
     device.BindTarget(frame.width, frame.height);
-    if (g.scene.camera)
+    if (g.scene.camera) {
+        if (scaled) device.BeginScaledWorld(frame.viewWidth, frame.viewHeight);
         DrawWorld(frame, g.shadowCache, device, stats_);
-    else
+        if (scaled) device.EndScaledWorld(frame.width, frame.height);
+    } else
         device.ClearTarget(frame.width, frame.height, {0.62f, 0.84f, 0.96f, 1});
     if (ui) UiPass(*ui, frame, device, stats_);
     device.EndFrame();

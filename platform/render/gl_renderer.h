@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/render/frame_budget.h"
 #include "platform/render/render_backend.h"
 
 namespace platform {
@@ -26,16 +27,28 @@ public:
     // Still shadow casters drawn once into a cached map (on by default); off draws every caster
     // each frame, the picture being the same.
     void SetShadowCasterCache(bool on);
-    // How many times the still casters' map was drawn.
+    // How many times the still casters' map was filled (drawn whole).
     int64_t ShadowCacheRedraws() const;
+    // And how often it was kept up by parts instead.
+    struct ShadowCacheCounts {
+        int64_t fills = 0, shifts = 0, additions = 0, mends = 0;
+    };
+    ShadowCacheCounts CountShadowCacheWork() const;
     // The shadow map's side in texels, as the quality level last asked for.
     int ShadowMapSize() const;
+    // The frame budget the 3D pass's resolution and lighting follow; the host notes each whole
+    // frame's time. Anti-aliased frames keep their full size (only the lighting steps down).
+    FrameBudget& Budget() { return budget_; }
+    // The size the 3D pass was last drawn at.
+    int WorldWidth() const;
+    int WorldHeight() const;
     // Whether the GL implementation rasterises on the CPU (llvmpipe and its kin).
     bool IsSoftware() const override { return software_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    FrameBudget budget_;
     bool synchronous_ = false;
     bool software_ = false;
 };

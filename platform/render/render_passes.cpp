@@ -132,8 +132,11 @@ void SetUpFrame(FrameContext& f, GlDevice& device) {
                              f.lightSpace.radius);
     f.instances.clear();
     f.shadowBatches.clear();
-    f.cacheBatches.clear();
-    f.redrawCache = f.fromCache = false;
+    f.patchCount = 0;
+    f.shiftX = f.shiftY = 0;
+    f.resetLive = false;
+    f.stillChanged.clear();
+    f.fromCache = false;
     f.windowX = f.windowY = 0;
 }
 
@@ -281,35 +284,123 @@ size_t StillUncachedTriangles(const FrameContext& f, const ShadowCasterCache& ca
     return triangles;
 }
 
-// Casters that keep still are drawn once into the cached map; the frame copies its window out
-// of it and draws only the rest over it. Decides whether the map is drawn again this frame and
-// with which casters.
+// The cached map's volume about grid.
+Mat4 StillViewProj(const FrameContext& f, const ShadowGrid& grid, const CasterReach& reach) {
+    const int margin = ShadowCasterCache::MarginFor(f.shadowSize);
+    return GridViewProj(f.lightSpace, grid.x, grid.y, grid.depth,
+                        f.lightSpace.radius + static_cast<float>(margin) * reach.texel);
+}
+
+// A part of the still map to draw this frame, its batches built by the caller.
+FrameContext::StillPatch& NewPatch(FrameContext& f, TexelRect rect, bool clear) {
+    if (f.patchCount == f.patches.size()) f.patches.emplace_back();
+    FrameContext::StillPatch& p = f.patches[f.patchCount++];
+    p.rect = rect;
+    p.clear = clear;
+    p.batches.clear();
+    return p;
+}
+
+// Drawn afresh around the frame: every still caster in its volume.
+void FillStillMap(FrameContext& f, ShadowCasterCache& casters, int side, const CasterReach& reach) {
+    casters.Redraw(f.frameGrid);
+    f.cacheVP = StillViewProj(f, f.frameGrid, reach);
+    f.resetLive = true;
+    auto& patch = NewPatch(f, {0, 0, side, side}, true);
+    BuildBatches(f, patch.batches, [&](const MeshDraw& d, size_t i) -> const Mesh* {
+        if (!d.castShadows || !casters.IsStill(i) ||
+            !IntersectsClipVolume(f.cacheVP, d.worldBounds))
+            return nullptr;
+        casters.Add(i, d.worldBounds);
+        return reach.MeshFor(d);
+    });
+}
+
+// Re-centred on the frame: the content moves by whole texels (the grid is the same), and only
+// the strip it uncovers is drawn, with the cached casters that meet it. Casters still but not
+// cached stay out: they are drawn over the map each frame until they are added whole.
+void ShiftStillMap(FrameContext& f, ShadowCasterCache& casters, int side,
+                   const CasterReach& reach) {
+    f.shiftX = static_cast<int>(f.frameGrid.x - casters.Grid().x);
+    f.shiftY = static_cast<int>(f.frameGrid.y - casters.Grid().y);
+    casters.Shift(f.frameGrid);
+    f.cacheVP = StillViewProj(f, casters.Grid(), reach);
+    f.resetLive = true;
+    const TexelRect kept{std::max(0, -f.shiftX), std::max(0, -f.shiftY),
+                         side - std::max(0, f.shiftX), side - std::max(0, f.shiftY)};
+    for (const TexelRect& strip : TexelsMissing({0, 0, side, side}, kept)) {
+        auto& patch = NewPatch(f, strip, true);
+        BuildBatches(f, patch.batches, [&](const MeshDraw& d, size_t i) -> const Mesh* {
+            if (!d.castShadows || !casters.IsCached(i)) return nullptr;
+            const TexelRect r = CoveredTexels(f.cacheVP, d.worldBounds, side);
+            const bool meets =
+                r.x0 < strip.x1 && strip.x0 < r.x1 && r.y0 < strip.y1 && strip.y0 < r.y1;
+            return meets ? reach.MeshFor(d) : nullptr;
+        });
+    }
+}
+
+// Drawn again under the casters that moved or went, with the cached casters that meet there.
+void MendStillMap(FrameContext& f, ShadowCasterCache& casters, int side, const CasterReach& reach) {
+    std::vector<TexelRect>& damaged = f.stillChanged;
+    const size_t before = damaged.size();
+    for (const Bounds& box : casters.Damage())
+        CoverTexels(damaged, CoveredTexels(f.cacheVP, box, side));
+    casters.ClearDamage();
+    if (damaged.size() == before) return;
+    casters.CountMend();
+    for (size_t k = before; k < damaged.size(); ++k) {
+        const TexelRect rect = damaged[k];
+        auto& patch = NewPatch(f, rect, true);
+        BuildBatches(f, patch.batches, [&](const MeshDraw& d, size_t i) -> const Mesh* {
+            if (!d.castShadows || !casters.IsCached(i)) return nullptr;
+            const TexelRect r = CoveredTexels(f.cacheVP, d.worldBounds, side);
+            const bool meets = r.x0 < rect.x1 && rect.x0 < r.x1 && r.y0 < rect.y1 && rect.y0 < r.y1;
+            return meets ? reach.MeshFor(d) : nullptr;
+        });
+    }
+}
+
+// Still casters the map leaves out are drawn into it as it is; the live map takes their texels.
+void AddToStillMap(FrameContext& f, ShadowCasterCache& casters, int side,
+                   const CasterReach& reach) {
+    casters.CountAddition();
+    auto& patch = NewPatch(f, {0, 0, side, side}, false);
+    BuildBatches(f, patch.batches, [&](const MeshDraw& d, size_t i) -> const Mesh* {
+        if (!d.castShadows || !casters.IsStill(i) || casters.IsCached(i) ||
+            !IntersectsClipVolume(f.cacheVP, d.worldBounds))
+            return nullptr;
+        casters.Add(i, d.worldBounds);
+        CoverTexels(f.stillChanged, CoveredTexels(f.cacheVP, d.worldBounds, side));
+        return reach.MeshFor(d);
+    });
+}
+
+// Casters that keep still are drawn once into the cached map, which is then kept up by parts;
+// the frame copies its window out of it and draws only the rest over it.
 void PlanStillMap(FrameContext& f, ShadowCacheState& cache, GlDevice& device,
                   const CasterReach& reach) {
     ShadowCasterCache& casters = cache.casters;
     casters.Track(f.scene->opaque);
     casters.SetGrid(f.frameGrid);
-    const int margin = ShadowCasterCache::MarginFor(f.shadowSize);
-    if (casters.NeedsRedraw(f.frameGrid, StillUncachedTriangles(f, casters))) {
-        if (!device.AllocateStillMaps(f.shadowSize + 2 * margin)) {
-            Log::Warning("GlRenderer",
-                         "No framebuffer for the still casters' shadows; drawing every caster "
-                         "each frame");
-            cache.enabled = false;
-        } else {
-            casters.Redraw(f.frameGrid);
-            f.cacheVP =
-                GridViewProj(f.lightSpace, f.frameGrid.x, f.frameGrid.y, f.frameGrid.depth,
-                             f.lightSpace.radius + static_cast<float>(margin) * reach.texel);
-            BuildBatches(f, f.cacheBatches, [&](const MeshDraw& d, size_t i) -> const Mesh* {
-                if (!d.castShadows || !casters.IsStill(i) ||
-                    !IntersectsClipVolume(f.cacheVP, d.worldBounds))
-                    return nullptr;
-                casters.Add(i);
-                return reach.MeshFor(d);
-            });
-            f.redrawCache = casters.Valid();
-        }
+    const int side = f.shadowSize + 2 * ShadowCasterCache::MarginFor(f.shadowSize);
+    using Work = ShadowCasterCache::Work;
+    const Work work = casters.Plan(f.frameGrid, StillUncachedTriangles(f, casters));
+    if ((work != Work::None || casters.Valid()) && !device.AllocateStillMaps(side)) {
+        Log::Warning("GlRenderer",
+                     "No framebuffer for the still casters' shadows; drawing every caster each "
+                     "frame");
+        cache.enabled = false;
+        casters.Clear();
+        return;
+    }
+    if (work == Work::Fill) {
+        FillStillMap(f, casters, side, reach);
+    } else if (casters.Valid()) {
+        if (work == Work::Shift) ShiftStillMap(f, casters, side, reach);
+        f.cacheVP = StillViewProj(f, casters.Grid(), reach);
+        MendStillMap(f, casters, side, reach);
+        if (work == Work::Add) AddToStillMap(f, casters, side, reach);
     }
     // The frame's depths must be the cached map's to draw over it.
     if (casters.Valid())
@@ -324,10 +415,7 @@ void ShadowCachePass(FrameContext& f, ShadowCacheState& cache, GlDevice& device)
     ShadowCasterCache& casters = cache.casters;
     f.fromCache = cacheOn && casters.Valid();
     if (f.fromCache) {
-        const ShadowGrid& cg = casters.Grid();
-        f.cacheVP =
-            GridViewProj(f.lightSpace, cg.x, cg.y, cg.depth,
-                         f.lightSpace.radius + static_cast<float>(casters.Margin()) * reach.texel);
+        f.cacheVP = StillViewProj(f, casters.Grid(), reach);
         f.windowX = casters.OffsetX(f.frameGrid);
         f.windowY = casters.OffsetY(f.frameGrid);
     }
@@ -373,16 +461,22 @@ void ShadowPass(FrameContext& f, ShadowCacheState& cache, GlDevice& device) {
     GpuProgram& shadow = device.Shadow();
     if (f.fromCache) {
         shadow.Set("uLightViewProj", f.cacheVP);
-        if (f.redrawCache) {
-            device.TargetCasters(ShadowTarget::Still, true);
-            DrawBatches(device, f.cacheBatches);
+        if (f.shiftX != 0 || f.shiftY != 0) device.ShiftStillMap(f.shiftX, f.shiftY);
+        for (size_t k = 0; k < f.patchCount; ++k) {
+            const FrameContext::StillPatch& patch = f.patches[k];
+            device.TargetCasters(ShadowTarget::Still, patch.clear, &patch.rect);
+            DrawBatches(device, patch.batches);
+        }
+        if (f.resetLive) {
             cache.liveDirty.clear();
             cache.liveValid = {};
+        } else {
+            for (const TexelRect& r : f.stillChanged) cache.liveDirty.push_back(r);
         }
         RefreshLiveMap(f, cache, device);
-        device.TargetCasters(ShadowTarget::Live, false);
+        device.TargetCasters(ShadowTarget::Live, false, nullptr);
     } else {
-        device.TargetCasters(ShadowTarget::Frame, true);
+        device.TargetCasters(ShadowTarget::Frame, true, nullptr);
         shadow.Set("uLightViewProj", f.lightVP);
     }
     DrawBatches(device, f.shadowBatches);
@@ -424,7 +518,7 @@ void SetLitUniforms(const FrameContext& f, int stillSide, GpuProgram& lit) {
 // False when the lit programs cannot be made: nothing more of the world is drawn then.
 bool OpaquePass(FrameContext& f, GlDevice& device) {
     const Camera* cam = f.scene->camera;
-    device.ClearTarget(f.width, f.height, cam->skyHorizon);
+    device.ClearTarget(f.viewWidth, f.viewHeight, cam->skyHorizon);
     device.BeginOpaque();
     f.litProgram = device.Lit(f.quality, f.shadows);
     f.plainProgram = f.shadows ? device.Lit(f.quality, false) : f.litProgram;

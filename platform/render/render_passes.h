@@ -55,7 +55,8 @@ struct ShadowCacheState {
 
 struct FrameContext {
     FrameScene* scene = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0;          // the window's
+    int viewWidth = 0, viewHeight = 0;  // the 3D pass's: smaller when the frame budget asks
     bool unlitBaseline = false;
 
     // [1] set-up
@@ -79,9 +80,20 @@ struct FrameContext {
     float lowestReceiver = 0;  // the lowest bottom of a receiver in view
     size_t blendedFirst = 0;   // the first blended instance
 
-    // [3] shadow cache
-    std::vector<DrawBatch> shadowBatches, cacheBatches;
-    bool redrawCache = false, fromCache = false;
+    // [3] shadow cache: the parts of the still map drawn this frame, each cleared first unless
+    // it adds to what is there, and the texels the live map must take from it again
+    struct StillPatch {
+        TexelRect rect;  // drawn only inside it
+        bool clear = true;
+        std::vector<DrawBatch> batches;
+    };
+    std::vector<StillPatch> patches;
+    size_t patchCount = 0;
+    int shiftX = 0, shiftY = 0;  // texels the still map's content moves by first
+    bool resetLive = false;      // the live map holds nothing of the still map any more
+    std::vector<TexelRect> stillChanged;
+    std::vector<DrawBatch> shadowBatches;
+    bool fromCache = false;
     Mat4 cacheVP;
     int windowX = 0, windowY = 0;  // the frame map's corner inside the cached one
 

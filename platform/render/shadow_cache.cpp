@@ -60,7 +60,7 @@ void ShadowCasterCache::Track(const std::vector<MeshDraw>& draws) {
                              c.casts != d.castShadows || c.doubleSided != d.doubleSided;
         if (changed) {
             if (c.cachedIn != 0 && c.cachedIn == generation_) {
-                valid_ = false;
+                Uncache(c);
                 c.needed = std::min(c.needed * 2, kMostStillFrames);
             }
             c.cachedIn = 0;
@@ -79,7 +79,15 @@ void ShadowCasterCache::Track(const std::vector<MeshDraw>& draws) {
         frameCasters_.push_back(&c);
     }
     // A cached caster not drawn this frame went away (destroyed, hidden, out of the gather).
-    if (cachedSeen != cachedCount_) valid_ = false;
+    if (cachedSeen != cachedCount_)
+        for (auto& [key, c] : casters_)
+            if (c.cachedIn != 0 && c.cachedIn == generation_ && c.lastSeen != frame_) Uncache(c);
+}
+
+void ShadowCasterCache::Uncache(Caster& c) {
+    if (valid_) damage_.push_back(c.cachedBox);
+    c.cachedIn = 0;
+    --cachedCount_;
 }
 
 bool ShadowCasterCache::IsStill(size_t i) const {
@@ -101,14 +109,16 @@ void ShadowCasterCache::SetGrid(const ShadowGrid& frame) {
     lastGrid_ = frame;
 }
 
-bool ShadowCasterCache::NeedsRedraw(const ShadowGrid& frame, size_t stillUncachedTriangles) const {
-    if (gridStill_ < kStillFrames) return false;
-    if (stillUncachedTriangles >= kWorthRedrawingTriangles) return true;
-    if (!Valid()) return false;  // nothing worth holding yet
-    if (!grid_.SameGridAs(frame)) return true;
-    const int64_t margin = MarginFor(frame.size);
-    return std::abs(frame.x - grid_.x) > margin || std::abs(frame.y - grid_.y) > margin ||
-           std::abs(frame.depth - grid_.depth) > kDepthDrift;
+ShadowCasterCache::Work ShadowCasterCache::Plan(const ShadowGrid& frame,
+                                                size_t stillUncachedTriangles) const {
+    if (gridStill_ < kStillFrames) return Work::None;
+    if (!Valid()) return stillUncachedTriangles >= kWorthFillingTriangles ? Work::Fill : Work::None;
+    if (!grid_.SameGridAs(frame) || std::abs(frame.depth - grid_.depth) > kDepthDrift)
+        return Work::Fill;
+    const int64_t away = std::max(std::abs(frame.x - grid_.x), std::abs(frame.y - grid_.y));
+    if (away > MarginFor(frame.size)) return Work::Fill;  // a jump: the frame left the map
+    if (away > ShiftAfter(frame.size)) return Work::Shift;
+    return stillUncachedTriangles > 0 ? Work::Add : Work::None;
 }
 
 void ShadowCasterCache::Redraw(const ShadowGrid& frame) {
@@ -116,13 +126,21 @@ void ShadowCasterCache::Redraw(const ShadowGrid& frame) {
     ++generation_;
     cachedCount_ = 0;
     valid_ = true;
+    damage_.clear();
     ++redraws_;
 }
 
-void ShadowCasterCache::Add(size_t i) {
+void ShadowCasterCache::Shift(const ShadowGrid& frame) {
+    grid_.x = frame.x;
+    grid_.y = frame.y;
+    ++shifts_;
+}
+
+void ShadowCasterCache::Add(size_t i, const Bounds& worldBox) {
     Caster& c = *frameCasters_[i];
     if (c.cachedIn == generation_) return;
     c.cachedIn = generation_;
+    c.cachedBox = worldBox;
     ++cachedCount_;
 }
 
@@ -146,6 +164,7 @@ void ShadowCasterCache::Evict() {
 void ShadowCasterCache::Clear() {
     casters_.clear();
     frameCasters_.clear();
+    damage_.clear();
     cachedCount_ = 0;
     valid_ = false;
 }

@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
+#include <fmt/format.h>
 #include <link.h>
 
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,6 +147,9 @@ bool AppHost::Open() {
     if (auto* gl = dynamic_cast<GlRenderer*>(renderer_.get())) {
         // Four samples cost a software rasteriser four times the frame.
         gl->SetMultisampling(options_.msaaSamples >= 0 ? options_.msaaSamples : software ? 0 : 4);
+        const bool screenshot = !options_.screenshotPath.empty();
+        gl->Budget().Choose(screenshot ? FrameBudget::Choice{false, 1.0f} : options_.frameBudget);
+        if (!screenshot) AddFrameBudgetOption(*gl);
     }
     auto& quality = world_.GetSystem<QualitySettings>();
     if (software && quality.Changes() == 0) {
@@ -164,7 +169,30 @@ bool AppHost::Open() {
     return true;
 }
 
+// The debug panel's entry: "auto", "off" or a scale from 0.5 to 1, as --frame-budget takes.
+void AppHost::AddFrameBudgetOption(GlRenderer& gl) {
+    FrameBudget& budget = gl.Budget();
+    DebugOptionsRegistry::Instance().AddString(
+        "Rendering", "FrameBudget",
+        [&budget] {
+            return budget.Pinned() ? (budget.Scale() >= 1 ? std::string("off")
+                                                          : fmt::format("{:g}", budget.Scale()))
+                                   : std::string("auto");
+        },
+        [&budget](const std::string& text) {
+            const auto choice = FrameBudget::Parse(text);
+            if (!choice)
+                throw std::invalid_argument(
+                    "FrameBudget takes auto, off or a scale from 0.5 to 1, "
+                    "not \"" +
+                    text + "\"");
+            budget.Choose(*choice);
+        },
+        this);
+}
+
 void AppHost::Close() {
+    DebugOptionsRegistry::Instance().RemoveOwner(this);
     if (panel_) {
         panel_->Shutdown();
         panel_.reset();
@@ -307,6 +335,7 @@ void AppHost::Pace() {
 
 bool AppHost::Step(const std::function<void()>& perFrame) {
     if (!open_ && !Open()) return false;
+    const auto stepStart = std::chrono::steady_clock::now();
     Input& input = world_.GetSystem<Input>();
     float dt = options_.fixedDeltaTime;
     const bool fixed = options_.fixedStep || !options_.screenshotPath.empty();
@@ -351,6 +380,11 @@ bool AppHost::Step(const std::function<void()>& perFrame) {
         if (panel_) panel_->Draw();
         if (last && !options_.screenshotPath.empty()) SaveScreenshot(options_.screenshotPath);
         SDL_GL_SwapWindow(window_->window);
+        // The whole frame without the pacing sleep, as the frame budget judges it.
+        if (auto* gl = dynamic_cast<GlRenderer*>(renderer_.get()))
+            gl->Budget().NoteFrame(std::chrono::duration<double, std::milli>(
+                                       std::chrono::steady_clock::now() - stepStart)
+                                       .count());
     }
     input.EndFrame();
     if (window_ && !last && !fixed) Pace();

@@ -17,8 +17,11 @@
 #include <string>
 
 #include "platform/core/world.h"
+#include "platform/render/frame_budget.h"
 
 namespace platform {
+
+class GlRenderer;
 
 class RenderBackend;
 class DebugOptionsPanel;
@@ -46,6 +49,11 @@ struct HostOptions {
     // where it costs four times the frame. Falls back to none when the GL cannot do it. A
     // software rasteriser also starts at a lower quality level unless the game set one.
     int msaaSamples = -1;
+    // Windowed: whether the 3D pass's resolution and lighting follow the frame time (adapt), or
+    // stay pinned at a scale (1: full size). Pinned at full size unless asked; screenshot runs
+    // always are, so a frame count gives the same picture. The debug panel's
+    // "Rendering / FrameBudget" changes it while running.
+    FrameBudget::Choice frameBudget{false, 1.0f};
 };
 
 class AppHost {
@@ -81,6 +89,7 @@ private:
     struct Window;
     void PumpEvents();
     void Pace();
+    void AddFrameBudgetOption(GlRenderer& gl);
 
     World& world_;
     HostOptions options_;

@@ -9,10 +9,11 @@ using stumbrix::ParseCommandLine;
 
 TEST(CommandLineTest, AcceptsEveryFlag) {
     auto r =
-        ParseCommandLine({"--headless",    "--frames",   "10",       "--data-dir", "/tmp/x",
-                          "--content-dir", "/opt/c",     "--seed",   "7",          "--window",
-                          "600x800",       "--autoplay", "tap:0.5",  "--levels",   "3",
-                          "--max-seconds", "30",         "--record", "r.rec",      "--verbose"});
+        ParseCommandLine({"--headless",     "--frames",   "10",       "--data-dir", "/tmp/x",
+                          "--content-dir",  "/opt/c",     "--seed",   "7",          "--window",
+                          "600x800",        "--autoplay", "tap:0.5",  "--levels",   "3",
+                          "--max-seconds",  "30",         "--record", "r.rec",      "--verbose",
+                          "--frame-budget", "0.75"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_TRUE(r.options.verbose);
@@ -25,6 +26,8 @@ TEST(CommandLineTest, AcceptsEveryFlag) {
     EXPECT_EQ(r.options.autoplay, "tap:0.5");
     EXPECT_EQ(r.options.levels, 3);
     EXPECT_DOUBLE_EQ(r.options.maxSeconds, 30);
+    EXPECT_EQ(r.options.frameBudget, "0.75");
+    EXPECT_EQ(ParseCommandLine({}).options.frameBudget, "auto");
 }
 
 TEST(CommandLineTest, RejectsBadInput) {
@@ -46,6 +49,8 @@ TEST(CommandLineTest, RejectsBadInput) {
         {"--autoplay", "tap:0"},
         {"--bench", "game"},  // the benchmarks are stumbrix-bench's
         {"--record", "a", "--replay", "b"},
+        {"--frame-budget", "fast"},
+        {"--frame-budget", "0.2"},
     };
     for (const auto& args : bad) EXPECT_NE(ParseCommandLine(args).error, "") << args[0];
 }

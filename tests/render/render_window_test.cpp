@@ -174,9 +174,11 @@ TEST_F(RenderWindowTest, QualityLevelsDecideTheShadowAndSoftwareStartsLower) {
 // A small window over the slab scene without UI, read back frame by frame.
 struct SlabWindow {
     World world;
-    AppHost host{world, Options()};
+    AppHost host;
     DemoScene scene;
     Image frame;
+
+    explicit SlabWindow(HostOptions options = Options()) : host(world, std::move(options)) {}
 
     static HostOptions Options() {
         HostOptions o;
@@ -248,33 +250,67 @@ TEST_F(RenderWindowTest, ASeeThroughMeshTintsWhatIsBehindIt) {
         << "," << behind.g << "," << behind.b;
 }
 
-// Still casters come from the cached map once they have kept still: the picture is the one
-// drawing every caster each frame gives, after the camera has moved within the map too.
+// Still casters come from the cached map once they have kept still, and the map is kept up by
+// parts, never filled again: the picture is the one drawing every caster each frame gives,
+// after the camera moved within the map, after it went far enough to shift the map, and after
+// a cached caster moved (the map mended under it) and came to rest again (added to the map).
 TEST_F(RenderWindowTest, StillCastersFromTheCachedMapDrawTheSamePicture) {
+    using Counts = GlRenderer::ShadowCacheCounts;
+    struct Case {
+        const char* what;
+        void (*change)(SlabWindow&);
+        int frames;
+        int64_t Counts::*grows;  // the work the change needs; null: none
+    } cases[] = {
+        {"a few metres on",
+         [](SlabWindow& w) {
+             Transform& eye = w.scene.camera->transform();
+             eye.SetPosition(eye.Position() + Vec3{1.3f, 0, 2.7f});
+         },
+         1, nullptr},
+        {"far enough to shift the map",
+         [](SlabWindow& w) {
+             Transform& eye = w.scene.camera->transform();
+             eye.SetPosition(eye.Position() + Vec3{0, 0, 12});
+         },
+         1, &Counts::shifts},
+        {"a caster moved and at rest again",
+         [](SlabWindow& w) {
+             Transform& slab = w.scene.slab->transform();
+             slab.SetPosition(slab.Position() + Vec3{0.8f, 0, 1.5f});
+         },
+         2 * ShadowCasterCache::kStillFrames + 2, &Counts::additions},
+    };
+    for (const Case& k : cases) {
+        SlabWindow w;
+        ASSERT_TRUE(w.Open(30)) << k.what;
+        GlRenderer* gl = w.Gl();
+        ASSERT_NE(gl, nullptr);
+        w.Step(ShadowCasterCache::kStillFrames + 2);
+        const Counts before = gl->CountShadowCacheWork();
+        EXPECT_GT(before.fills, 0) << k.what << ": the still casters were never cached";
+        k.change(w);
+        w.Step(k.frames);
+        const Counts after = gl->CountShadowCacheWork();
+        EXPECT_EQ(after.fills, before.fills) << k.what << ": the map was filled again";
+        if (k.grows) {
+            EXPECT_GT(after.*k.grows, before.*k.grows) << k.what;
+        }
+        const Image withCache = w.frame;
+        gl->SetShadowCasterCache(false);
+        w.Step();
+        gl->SetShadowCasterCache(true);
+        const Image& without = w.frame;
+        ASSERT_EQ(withCache.rgba.size(), without.rgba.size());
+        int differ = 0;
+        for (size_t i = 0; i < without.rgba.size(); ++i)
+            differ += std::abs(withCache.rgba[i] - without.rgba[i]) > 6;
+        EXPECT_LE(differ, 20) << k.what << ": of " << without.rgba.size() << " channels";
+    }
+    // The slab's shadow is in the pictures compared.
     SlabWindow w;
     ASSERT_TRUE(w.Open(30));
-    GlRenderer* gl = w.Gl();
-    ASSERT_NE(gl, nullptr);
-    const int64_t redraws = gl->ShadowCacheRedraws();
     w.Step(ShadowCasterCache::kStillFrames + 2);
-    EXPECT_GT(gl->ShadowCacheRedraws(), redraws) << "the still casters were never cached";
-    const int64_t cached = gl->ShadowCacheRedraws();
-    // A few metres on: a new window of the same map, not a new map.
-    Transform& eye = w.scene.camera->transform();
-    eye.SetPosition(eye.Position() + Vec3{1.3f, 0, 2.7f});
-    w.Step();
-    EXPECT_EQ(gl->ShadowCacheRedraws(), cached);
-    const Image withCache = w.frame;
-    gl->SetShadowCasterCache(false);
-    w.Step();
-    gl->SetShadowCasterCache(true);
-    const Image& without = w.frame;
-    ASSERT_EQ(withCache.rgba.size(), without.rgba.size());
-    int differ = 0;
-    for (size_t i = 0; i < without.rgba.size(); ++i)
-        differ += std::abs(withCache.rgba[i] - without.rgba[i]) > 6;
-    EXPECT_LE(differ, 20) << "of " << without.rgba.size() << " channels";
-    // The slab's shadow is in the picture compared.
     EXPECT_LT(w.LumaAt(w.scene.slabShadowCentre), w.LumaAt(w.scene.litGroundPoint) - 35);
 }
 
@@ -321,6 +357,38 @@ TEST_F(RenderWindowTest, ACachedCasterThatMovesTakesItsShadowAlong) {
 
 TEST_F(RenderWindowTest, ACachedCasterThatGoesTakesItsShadowAway) {
     CachedSlabMovesOrGoes(true);
+}
+
+// The frame budget draws the 3D pass at its scale, stretched over the window (the slab's shadow
+// where it was), while the window's picture keeps its full size; a screenshot run stays at full
+// size whatever is asked, so a frame count gives the same picture.
+TEST_F(RenderWindowTest, TheFrameBudgetScalesOnlyTheWorldAndNeverAScreenshot) {
+    struct Case {
+        const char* what;
+        FrameBudget::Choice budget;
+        bool screenshot;
+        int worldWidth, worldHeight;
+    } cases[] = {
+        {"off", {false, 1.0f}, false, 270, 480},
+        {"pinned at half", {false, 0.5f}, false, 135, 240},
+        {"pinned at half in a screenshot run", {false, 0.5f}, true, 270, 480},
+    };
+    for (const Case& c : cases) {
+        HostOptions o = SlabWindow::Options();
+        o.frameBudget = c.budget;
+        if (c.screenshot) o.screenshotPath = OutPath("frame_budget_unused.png");
+        SlabWindow w(o);
+        ASSERT_TRUE(w.Open()) << c.what;
+        w.Step(3);
+        GlRenderer* gl = w.Gl();
+        ASSERT_NE(gl, nullptr);
+        EXPECT_EQ(gl->WorldWidth(), c.worldWidth) << c.what;
+        EXPECT_EQ(gl->WorldHeight(), c.worldHeight) << c.what;
+        EXPECT_EQ(w.frame.width, 270) << c.what;
+        EXPECT_EQ(w.frame.height, 480) << c.what;
+        EXPECT_LT(w.LumaAt(w.scene.slabShadowCentre), w.LumaAt(w.scene.litGroundPoint) - 35)
+            << c.what;
+    }
 }
 
 TEST_F(RenderWindowTest, ClosingTheWorldEndsTheLoopAndQuitRunsOnce) {

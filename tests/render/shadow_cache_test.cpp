@@ -1,4 +1,5 @@
-// Which still shadow casters the cached map holds, and when it has to be drawn again.
+// Which still shadow casters the cached map holds, and what it needs each frame: filled once,
+// re-centred, added to, and drawn again under the casters that moved or went.
 
 #include "platform/render/shadow_cache.h"
 
@@ -24,20 +25,24 @@ struct Casters {
             MeshDraw d;
             d.mesh = mesh.get();
             d.source = &o;
+            d.worldBounds = {{2.0f * static_cast<float>(draws.size()), 0, 0}, {0.5f, 0.5f, 0.5f}};
             draws.push_back(d);
         }
     }
-    // Tracks the draws for n frames, caching whatever turns still when the map is redrawn; each
-    // caster counts as a thousand triangles.
+    // Tracks the draws for n frames, doing the work the map asks for as the renderer does (the
+    // damage mended); each caster counts as a thousand triangles.
     void Frames(ShadowCasterCache& cache, int n, const ShadowGrid& grid = {}) {
+        using Work = ShadowCasterCache::Work;
         for (int f = 0; f < n; ++f) {
             cache.Track(draws);
             cache.SetGrid(grid);
-            if (cache.NeedsRedraw(grid, StillUncached(cache) * 1000)) {
-                cache.Redraw(grid);
+            const Work work = cache.Plan(grid, StillUncached(cache) * 1000);
+            if (work == Work::Fill) cache.Redraw(grid);
+            if (work == Work::Shift) cache.Shift(grid);
+            cache.ClearDamage();
+            if (work == Work::Fill || work == Work::Add)
                 for (size_t i = 0; i < draws.size(); ++i)
-                    if (cache.IsStill(i)) cache.Add(i);
-            }
+                    if (cache.IsStill(i) && !cache.IsCached(i)) cache.Add(i, draws[i].worldBounds);
         }
     }
     size_t StillUncached(const ShadowCasterCache& cache) const {
@@ -62,9 +67,10 @@ TEST(ShadowCasterCache, CastersTurnStillAfterTheirWaitAndTheMapHoldsThem) {
     EXPECT_EQ(cache.Redraws(), 1) << "nothing changed: the map stays";
 }
 
-// Anything that changes what a cached caster puts in the map makes the map stale at once, and
-// the caster waits longer before it is cached again.
-TEST(ShadowCasterCache, AChangedOrMissingCachedCasterMakesTheMapStale) {
+// Anything that changes what a cached caster puts in the map leaves its box as damage at once
+// (the map stays in use, drawn again under it), and the caster waits longer before it is cached
+// again; then it is added to the map as it is, not with a redraw.
+TEST(ShadowCasterCache, AChangedOrMissingCachedCasterLeavesItsBoxAsDamage) {
     struct Case {
         const char* what;
         void (*change)(Casters&);
@@ -82,23 +88,28 @@ TEST(ShadowCasterCache, AChangedOrMissingCachedCasterMakesTheMapStale) {
     for (const Case& k : cases) {
         ShadowCasterCache cache;
         Casters c;
+        const Bounds box = c.draws[1].worldBounds;
         c.Frames(cache, ShadowCasterCache::kStillFrames + 1);
         ASSERT_TRUE(cache.Valid()) << k.what;
+        EXPECT_TRUE(cache.Damage().empty()) << k.what;
         k.change(c);
         cache.Track(c.draws);
-        EXPECT_FALSE(cache.Valid()) << k.what;
+        EXPECT_TRUE(cache.Valid()) << k.what;
+        ASSERT_EQ(cache.Damage().size(), 1u) << k.what;
+        EXPECT_EQ(cache.Damage()[0].center.x, box.center.x) << k.what;
+        EXPECT_EQ(cache.Damage()[0].extents.x, box.extents.x) << k.what;
         if (c.draws.size() == 4) {
             EXPECT_FALSE(cache.IsStill(1)) << k.what;
-            // Redrawn without it; it waits twice as long as the first time before it joins.
-            c.Frames(cache, 1);
-            EXPECT_TRUE(cache.Valid() && cache.IsCached(0) && !cache.IsCached(1)) << k.what;
+            EXPECT_FALSE(cache.IsCached(1)) << k.what;
+            EXPECT_TRUE(cache.IsCached(0)) << k.what;
+            // It waits twice as long as the first time before it joins, and joins as it is.
             c.Frames(cache, ShadowCasterCache::kStillFrames + 1);
             EXPECT_FALSE(cache.IsStill(1)) << k.what;
             c.Frames(cache, ShadowCasterCache::kStillFrames);
             EXPECT_TRUE(cache.IsStill(1)) << k.what;
-            // One caster alone is not worth a redraw: it is drawn over the map until one comes.
-            EXPECT_FALSE(cache.IsCached(1)) << k.what;
+            EXPECT_TRUE(cache.IsCached(1)) << k.what;
         }
+        EXPECT_EQ(cache.Redraws(), 1) << k.what;
     }
 }
 
@@ -113,7 +124,7 @@ TEST(ShadowCasterCache, OneSourceDrawnTwiceInAFrameIsNeverStill) {
     EXPECT_TRUE(cache.IsCached(1));
 }
 
-TEST(ShadowCasterCache, TheMapIsRedrawnWhenTheFrameLeavesItOrItsGridChanges) {
+TEST(ShadowCasterCache, TheMapShiftsAsTheFrameMovesAndIsFilledWhenItLeavesOrItsGridChanges) {
     ShadowGrid at;
     at.lightDir = {0, -1, 0};
     at.distance = 40;
@@ -130,34 +141,52 @@ TEST(ShadowCasterCache, TheMapIsRedrawnWhenTheFrameLeavesItOrItsGridChanges) {
     EXPECT_EQ(cache.OffsetX(at), margin);
     EXPECT_EQ(cache.OffsetY(at), margin);
 
+    using Work = ShadowCasterCache::Work;
+    const int quarter = ShadowCasterCache::ShiftAfter(1024);
     struct Case {
         const char* what;
-        void (*move)(ShadowGrid&, int margin);
-        bool redraw;
+        void (*move)(ShadowGrid&, int margin, int quarter);
+        Work work;
     } cases[] = {
-        {"same place", [](ShadowGrid&, int) {}, false},
-        {"to the right edge", [](ShadowGrid& g, int m) { g.x += m; }, false},
-        {"to the lower edge", [](ShadowGrid& g, int m) { g.y -= m; }, false},
-        {"past the right edge", [](ShadowGrid& g, int m) { g.x += m + 1; }, true},
-        {"past the top edge", [](ShadowGrid& g, int m) { g.y += m + 1; }, true},
-        {"deeper, within the drift", [](ShadowGrid& g, int) { g.depth += 19; }, false},
-        {"deeper, past the drift", [](ShadowGrid& g, int) { g.depth -= 21; }, true},
+        {"same place", [](ShadowGrid&, int, int) {}, Work::None},
+        {"a quarter of the margin on", [](ShadowGrid& g, int, int q) { g.x += q; }, Work::None},
+        {"past a quarter of the margin", [](ShadowGrid& g, int, int q) { g.y -= q + 1; },
+         Work::Shift},
+        {"to the right edge", [](ShadowGrid& g, int m, int) { g.x += m; }, Work::Shift},
+        {"to the lower edge", [](ShadowGrid& g, int m, int) { g.y -= m; }, Work::Shift},
+        {"past the right edge", [](ShadowGrid& g, int m, int) { g.x += m + 1; }, Work::Fill},
+        {"past the top edge", [](ShadowGrid& g, int m, int) { g.y += m + 1; }, Work::Fill},
+        {"deeper, within the drift", [](ShadowGrid& g, int, int) { g.depth += 19; }, Work::None},
+        {"deeper, past the drift", [](ShadowGrid& g, int, int) { g.depth -= 21; }, Work::Fill},
         {"another light",
-         [](ShadowGrid& g, int) {
+         [](ShadowGrid& g, int, int) {
              g.lightDir = {0.1f, -0.99f, 0};
          },
-         true},
-        {"another map size", [](ShadowGrid& g, int) { g.size = 2048; }, true},
-        {"another distance", [](ShadowGrid& g, int) { g.distance = 30; }, true},
+         Work::Fill},
+        {"another map size", [](ShadowGrid& g, int, int) { g.size = 2048; }, Work::Fill},
+        {"another distance", [](ShadowGrid& g, int, int) { g.distance = 30; }, Work::Fill},
     };
     for (const Case& k : cases) {
         ShadowGrid frame = at;
-        k.move(frame, margin);
-        EXPECT_EQ(cache.NeedsRedraw(frame, 0), k.redraw) << k.what;
-        if (!k.redraw && frame.size == at.size) {
+        k.move(frame, margin, quarter);
+        EXPECT_EQ(cache.Plan(frame, 0), k.work) << k.what;
+        if (k.work != Work::Fill) {
             EXPECT_EQ(cache.OffsetX(frame), margin + static_cast<int>(frame.x - at.x)) << k.what;
             EXPECT_EQ(cache.OffsetY(frame), margin + static_cast<int>(frame.y - at.y)) << k.what;
         }
+    }
+    // A shift centres the map on the frame and keeps its depth range.
+    {
+        ShadowCasterCache shifted = cache;
+        ShadowGrid frame = at;
+        frame.x += margin;
+        frame.depth += 5;
+        shifted.Shift(frame);
+        EXPECT_EQ(shifted.OffsetX(frame), margin);
+        EXPECT_EQ(shifted.OffsetY(frame), margin);
+        EXPECT_EQ(shifted.Grid().depth, at.depth);
+        EXPECT_EQ(shifted.Plan(frame, 0), Work::None);
+        EXPECT_EQ(shifted.Redraws(), cache.Redraws());
     }
     // A light that keeps turning puts the map out of use; it is drawn again once the light has
     // kept still as long as a caster must.
@@ -178,9 +207,19 @@ TEST(ShadowCasterCache, TheMapIsRedrawnWhenTheFrameLeavesItOrItsGridChanges) {
     c.Frames(cache, ShadowCasterCache::kStillFrames + 1, at);
     ASSERT_TRUE(cache.Valid());
 
-    // Enough still casters left out are worth a redraw even where the map is good.
-    EXPECT_TRUE(cache.NeedsRedraw(at, ShadowCasterCache::kWorthRedrawingTriangles));
-    EXPECT_FALSE(cache.NeedsRedraw(at, ShadowCasterCache::kWorthRedrawingTriangles - 1));
+    // Where the map is good, any still caster it leaves out is added to it as it is.
+    EXPECT_EQ(cache.Plan(at, 1), Work::Add);
+    EXPECT_EQ(cache.Plan(at, 0), Work::None);
+    // Before it holds anything, it is filled only once enough still casters are worth it.
+    ShadowCasterCache fresh;
+    Casters few;
+    few.Frames(fresh, ShadowCasterCache::kStillFrames + 1, at);
+    ASSERT_TRUE(fresh.Valid());
+    fresh.Clear();
+    fresh.SetGrid(at);
+    for (int f = 0; f < ShadowCasterCache::kStillFrames; ++f) fresh.SetGrid(at);
+    EXPECT_EQ(fresh.Plan(at, ShadowCasterCache::kWorthFillingTriangles - 1), Work::None);
+    EXPECT_EQ(fresh.Plan(at, ShadowCasterCache::kWorthFillingTriangles), Work::Fill);
 }
 
 }  // namespace
