@@ -16,7 +16,8 @@ constexpr const char* kUsage = R"(usage: stumbrix-bench MODE [--content-dir DIR]
   physics   a step through our layer against the same world in bare Bullet
   game      every level's first try, headless, holding the finger (judge it on one core:
             taskset -c 0)
-  render    the first level in play at 540x960 in a window (xvfb-run without a display)
+  render    four heavy levels in play at 540x960 in a window, the frame budget on
+            (xvfb-run without a display)
 )";
 
 int Usage(int code) {
