@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/core/quality_settings.h"
 #include "platform/core/world.h"
@@ -281,11 +282,18 @@ TEST_F(RenderWindowTest, StillCastersFromTheCachedMapDrawTheSamePicture) {
          },
          2 * ShadowCasterCache::kStillFrames + 2, &Counts::additions},
     };
+    // One window for every case (each from the same camera, the map filled afresh).
+    SlabWindow w;
+    ASSERT_TRUE(w.Open(30));
+    GlRenderer* gl = w.Gl();
+    ASSERT_NE(gl, nullptr);
+    Transform& eye = w.scene.camera->transform();
+    Transform& slab = w.scene.slab->transform();
+    const Vec3 start = eye.Position(), slabStart = slab.Position();
     for (const Case& k : cases) {
-        SlabWindow w;
-        ASSERT_TRUE(w.Open(30)) << k.what;
-        GlRenderer* gl = w.Gl();
-        ASSERT_NE(gl, nullptr);
+        eye.SetPosition(start);
+        slab.SetPosition(slabStart);
+        gl->SetShadowCasterCache(true);
         w.Step(ShadowCasterCache::kStillFrames + 2);
         const Counts before = gl->CountShadowCacheWork();
         EXPECT_GT(before.fills, 0) << k.what << ": the still casters were never cached";
@@ -299,7 +307,6 @@ TEST_F(RenderWindowTest, StillCastersFromTheCachedMapDrawTheSamePicture) {
         const Image withCache = w.frame;
         gl->SetShadowCasterCache(false);
         w.Step();
-        gl->SetShadowCasterCache(true);
         const Image& without = w.frame;
         ASSERT_EQ(withCache.rgba.size(), without.rgba.size());
         int differ = 0;
@@ -308,8 +315,9 @@ TEST_F(RenderWindowTest, StillCastersFromTheCachedMapDrawTheSamePicture) {
         EXPECT_LE(differ, 20) << k.what << ": of " << without.rgba.size() << " channels";
     }
     // The slab's shadow is in the pictures compared.
-    SlabWindow w;
-    ASSERT_TRUE(w.Open(30));
+    eye.SetPosition(start);
+    slab.SetPosition(slabStart);
+    gl->SetShadowCasterCache(true);
     w.Step(ShadowCasterCache::kStillFrames + 2);
     EXPECT_LT(w.LumaAt(w.scene.slabShadowCentre), w.LumaAt(w.scene.litGroundPoint) - 35);
 }
@@ -363,25 +371,25 @@ TEST_F(RenderWindowTest, ACachedCasterThatGoesTakesItsShadowAway) {
 // where it was), while the window's picture keeps its full size; a screenshot run stays at full
 // size whatever is asked, so a frame count gives the same picture.
 TEST_F(RenderWindowTest, TheFrameBudgetScalesOnlyTheWorldAndNeverAScreenshot) {
+    HostOptions o = SlabWindow::Options();
+    o.frameBudget = {false, 0.5f};
+    o.screenshotPath = OutPath("frame_budget_unused.png");  // a screenshot run: full size
+    SlabWindow w(o);
+    ASSERT_TRUE(w.Open());
+    GlRenderer* gl = w.Gl();
+    ASSERT_NE(gl, nullptr);
     struct Case {
         const char* what;
-        FrameBudget::Choice budget;
-        bool screenshot;
+        std::optional<float> pin;  // none: as the host chose
         int worldWidth, worldHeight;
     } cases[] = {
-        {"off", {false, 1.0f}, false, 270, 480},
-        {"pinned at half", {false, 0.5f}, false, 135, 240},
-        {"pinned at half in a screenshot run", {false, 0.5f}, true, 270, 480},
+        {"pinned at half in a screenshot run", std::nullopt, 270, 480},
+        {"pinned at half", 0.5f, 135, 240},
+        {"off", 1.0f, 270, 480},
     };
     for (const Case& c : cases) {
-        HostOptions o = SlabWindow::Options();
-        o.frameBudget = c.budget;
-        if (c.screenshot) o.screenshotPath = OutPath("frame_budget_unused.png");
-        SlabWindow w(o);
-        ASSERT_TRUE(w.Open()) << c.what;
-        w.Step(3);
-        GlRenderer* gl = w.Gl();
-        ASSERT_NE(gl, nullptr);
+        if (c.pin) gl->Budget().Pin(*c.pin);
+        w.Step(2);
         EXPECT_EQ(gl->WorldWidth(), c.worldWidth) << c.what;
         EXPECT_EQ(gl->WorldHeight(), c.worldHeight) << c.what;
         EXPECT_EQ(w.frame.width, 270) << c.what;
