@@ -73,6 +73,13 @@ def solid(name, position, size, color, kind="box", layer=None, **extra):
     return o
 
 
+def model(path, **extra):
+    """A glTF model from content/models/ (tools/gen_models.py), in its own colours."""
+    m = {"type": "MeshRenderer", "model": path, "color": "#FFFFFF"}
+    m.update(extra)
+    return m
+
+
 def visual(name, position, size, color, kind="box", rotation=None, **extra):
     return obj(name, position, rotation=rotation, scale=list(size), components=[mesh(kind, color, **extra)])
 
@@ -117,12 +124,12 @@ def templates():
     # A giant hand on an arm that swings up beside the walkway and slams down across it.
     t["stomping_hand"] = obj("Stomping Hand", rotation=[90, 0, 0], components=[
         body(isKinematic=True, mass=20), comp("StompingHand", rotTime=1.2, stompSound="HandStomp", enableOnLevelStart=True)], children=[
-        visual("Shoulder", [0, 0, 0], [0.6, 0.6, 0.6], OBSTACLE_PURPLE, "sphere"),
-        obj("Arm", [0, 0, 1.1], scale=[0.36, 0.36, 2.0],
-            components=[mesh("roundedBox", OBSTACLE_PURPLE, bevel=0.4), box_collider()]),
-        obj("Palm", [0, 0, 2.25], scale=[2.4, 0.95, 0.36],
-            components=[mesh("roundedBox", "#FFC8A2", bevel=0.3), box_collider()]),
-        visual("Thumb", [1.3, 0.1, 2.05], [0.3, 0.3, 0.6], "#FFC8A2", "capsule"),
+        # The colliders of the arm and the palm; the hand with its fingers is one model.
+        obj("Shoulder", [0, 0, 0], scale=[0.6, 0.6, 0.6]),
+        obj("Arm", [0, 0, 1.1], scale=[0.36, 0.36, 2.0], components=[box_collider()]),
+        obj("Palm", [0, 0, 2.25], scale=[2.4, 0.95, 0.36], components=[box_collider()]),
+        obj("Thumb", [1.3, 0.1, 2.05], scale=[0.3, 0.3, 0.6]),
+        obj("Model", components=[model("models/stomping_hand.glb")]),
     ])
     # A bat on a post that turns in quarter turns; two of them sweep across the walkway.
     t["baseball_bat"] = obj("Baseball Bat", components=[
@@ -158,13 +165,16 @@ def templates():
                 components=[box_collider([2.6, 2.0, 1.0], isTrigger=True), comp("BallPitDoor", openSound="DoorSlide")]),
         ]),
     ])
-    for name, kind, size, color, mass in [("carrot", "capsule", [0.16, 0.5, 0.16], "#FF8C1A", 0.4),
-                                          ("tomato", "sphere", [0.3, 0.3, 0.3], "#E63946", 0.3),
-                                          ("cabbage", "sphere", [0.44, 0.44, 0.44], "#7BC950", 0.6)]:
+    # The sweet rain's treats, on the colliders the vegetables had: a wrapped candy, a gumball
+    # and a macaron.
+    for name, kind, size, treat, mass in [("carrot", "capsule", [0.16, 0.5, 0.16], "candy_stick", 0.4),
+                                          ("tomato", "sphere", [0.3, 0.3, 0.3], "gumball", 0.3),
+                                          ("cabbage", "sphere", [0.44, 0.44, 0.44], "macaron", 0.6)]:
         collider = (sphere_collider(0.5) if kind == "sphere" else
                     {"type": "CapsuleCollider", "radius": 0.5, "height": 1.0})
         t[name] = obj(name.title(), scale=size, components=[
-            mesh(kind, color, glossiness=0.4), collider, body(mass=mass, angularDrag=0.5)])
+            model(f"models/{treat}.glb", glossiness=0.4), collider,
+            body(mass=mass, angularDrag=0.5)])
     t["vegetable_rain"] = obj("Vegetable Rain", components=[
         comp("VegetableRain", vegetables=["props/carrot", "props/tomato", "props/cabbage"],
              offsetMin=[-1.1, 0, -1.4], offsetMax=[1.1, 0.6, 1.4], rainTime=0.4)], children=[
@@ -228,8 +238,10 @@ def templates():
     t["pusher_wall"] = obj("Pusher Wall", components=[
         body(isKinematic=True, mass=100), box_collider([3.0, 2.6, 0.6], center=[0, 1.3, 0]),
         comp("Move", moveDir=[0, 0, 0.6])], children=[
-        visual("Wall", [0, 1.3, 0], [3.0, 2.6, 0.6], OBSTACLE_RED, "roundedBox", bevel=0.2),
-        visual("Stripe", [0, 1.6, 0.31], [2.6, 0.3, 0.02], "#FFFFFF")])
+        # An avalanche of snow boulders rolling in front of the pushing box.
+        obj("Wall", [0, 1.3, 0], scale=[3.0, 2.6, 0.6]),
+        obj("Stripe", [0, 1.6, 0.31], scale=[2.6, 0.3, 0.02]),
+        obj("Model", components=[model("models/avalanche.glb")])])
     # A windmill turning across the walkway: pass while its sails point away from the path.
     t["windmill"] = obj("Windmill", components=[
         body(isKinematic=True, mass=50), comp("Rotate", rotateAm=[0, 0, 55], enableOnLevelStart=True)], children=[
@@ -317,13 +329,14 @@ def templates():
         comp("VendingMachineWinController", canForce=4, minCollisionForce=1,
              vendingMachine=".", relay="Top Sensor", can="Can", crashSound="MachineCrash")],
         children=[
-        visual("Cabinet", [0, 1.15, 0], [1.1, 2.3, 0.6], "#E63946", "roundedBox", bevel=0.15),
-        visual("Front", [0, 1.35, -0.31], [0.8, 1.3, 0.02], GLASS, emission="#334455"),
-        visual("Slot", [0, 0.4, -0.31], [0.6, 0.2, 0.02], "#222222"),
+        obj("Cabinet", [0, 1.15, 0], scale=[1.1, 2.3, 0.6]),
+        obj("Front", [0, 1.35, -0.31], scale=[0.8, 1.3, 0.02]),
+        obj("Slot", [0, 0.4, -0.31], scale=[0.6, 0.2, 0.02]),
         obj("Top Sensor", [0, 2.1, 0], components=[
             box_collider([1.1, 0.4, 0.6], isTrigger=True), comp("ColliderRelay")]),
         obj("Can", [0, 0.4, -0.5], scale=[0.14, 0.22, 0.14], components=[
-            mesh("cylinder", "#3A86FF", glossiness=0.6), body(mass=0.2, isKinematic=True)]),
+            model("models/can.glb", glossiness=0.6), body(mass=0.2, isKinematic=True)]),
+        obj("Model", components=[model("models/vending_machine.glb")]),
     ])
     t["grave"] = obj("Grave", children=[
         obj("Pit Sensor", [0, -0.9, 0], components=[
