@@ -46,12 +46,24 @@ function(stx_tests folder module)
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE ${module} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(test_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(test_${folder} PRIVATE STX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The build folder is also compiled in, for a test binary run by hand outside CTest.
+  target_compile_definitions(test_${folder} PRIVATE STX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    STX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   stx_warnings(test_${folder})
   gtest_discover_tests(test_${folder}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;STX_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 600)
+    TEST_LIST test_${folder}_TESTS)
+  # Not through PROPERTIES: that is a flat list, so a list-valued ENVIRONMENT kept only its first
+  # variable (and lost the timeout after it). A script run after discovery sets them whole.
+  set(environment "SDL_AUDIODRIVER=dummy" "STX_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_environment.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT "if(test_${folder}_TESTS)
+  set_tests_properties(\${test_${folder}_TESTS} PROPERTIES
+    ENVIRONMENT [==[${environment}]==] TIMEOUT 600)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # Every bench/<name>.cpp is a Google Benchmark executable bench_<name> linking the whole game.

@@ -29,8 +29,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kHangGuard = std::chrono::minutes(10);
 
 std::string GameBinary() {
+    // The build CTest names (the sanitizer build's own, say), else the one this test was built in.
     const char* dir = std::getenv("STX_BUILD_DIR");
-    return std::string(dir ? dir : "build") + "/stumbrix";
+    return std::string(dir && *dir ? dir : STX_BINARY_DIR) + "/stumbrix";
 }
 
 struct KilledRun {

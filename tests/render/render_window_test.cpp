@@ -62,7 +62,7 @@ float Luma(Color c) {
 
 std::string OutPath(const std::string& name) {
     const char* dir = std::getenv("STX_BUILD_DIR");
-    std::filesystem::path base = dir ? dir : std::filesystem::temp_directory_path().string();
+    std::filesystem::path base = dir && *dir ? dir : STX_BINARY_DIR;
     return (base / name).string();
 }
 
