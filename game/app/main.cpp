@@ -126,7 +126,8 @@ int Run(const stumbrix::CommandLine& cl) {
         replayer.emplace(world, cl.replay);
         if (!replayer->Error().empty()) {
             platform::Log::Error(Main{}, replayer->Error());
-            return 1;
+            // A path that names no recording is a wrong flag, as a bad number would be.
+            return replayer->Unreadable() ? 2 : 1;
         }
         if (!cl.seed && replayer->Seed()) seed = *replayer->Seed();
     }

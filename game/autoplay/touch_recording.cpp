@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <limits>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/checked_number.h"
+#include "platform/core/content_file.h"
 #include "platform/core/world.h"
 
 namespace stumbrix {
@@ -76,11 +78,14 @@ int64_t WholeField(const nlohmann::json& j, const char* key, int64_t lo, int64_t
 }  // namespace
 
 TouchReplayer::TouchReplayer(platform::World& world, const std::string& path) : world_(world) {
-    std::ifstream in(path);
-    if (!in) {
-        error_ = fmt::format("{}: cannot open the recording", path);
+    std::string why;
+    auto text = platform::ReadBoundedFile(path, platform::content_limits::kRecordingBytes, why);
+    if (!text) {
+        error_ = "Cannot replay " + why;
+        unreadable_ = true;
         return;
     }
+    std::istringstream in(std::move(*text));
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {

@@ -41,9 +41,12 @@ public:
         int finger = 0;
         platform::Vec2 position;
     };
-    // Reads the whole file; on a bad file Error() says where.
+    // Reads the whole file; on a bad file Error() says where. A path that names no readable
+    // recording at all (missing, a FIFO, a device, larger than a recording may be) is
+    // Unreadable: refused before anything is read.
     TouchReplayer(platform::World& world, const std::string& path);
     const std::string& Error() const { return error_; }
+    bool Unreadable() const { return unreadable_; }
     std::optional<uint64_t> Seed() const { return seed_; }
     // Call once before every frame: feeds the events of the frame about to run.
     void Step();
@@ -54,6 +57,7 @@ private:
     std::vector<Event> events_;
     size_t next_ = 0;
     std::string error_;
+    bool unreadable_ = false;
     std::optional<uint64_t> seed_;
 };
 

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
 
 #include "game/currency/currency_controller.h"
 #include "game/currency/gem_controller.h"
@@ -12,6 +11,7 @@
 #include "library/currency/currency_views.h"
 #include "library/views/progress_view.h"
 #include "library/views/shared_views.h"
+#include "platform/core/content_file.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -27,9 +27,10 @@ using corvane::currency::CurrencySettings;
 
 CurrencySettings LoadCurrencySettings(const std::string& path) {
     CurrencySettings s;
-    std::ifstream in(path);
-    if (!in) {
-        platform::Log::Error("CurrencyInstaller", "Cannot read " + path + "; default coins.");
+    std::string unreadable;
+    if (!platform::IsBoundedRegularFile(path, platform::content_limits::kJsonFileBytes,
+                                        unreadable)) {
+        platform::Log::Error("CurrencyInstaller", unreadable + "; default coins.");
         return s;
     }
     try {

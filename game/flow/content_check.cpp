@@ -9,9 +9,13 @@
 
 #include "game/flow/game_boot.h"
 #include "game/flow/settings.h"
+#include "game/skins/skin_managers.h"
 #include "library/levelmanagement/abstract_progression_handler.h"
 #include "library/levelmanagement/level_management_settings.h"
+#include "library/skinunlocking/skin_models.h"
+#include "platform/assets/asset_archive.h"
 #include "platform/audio/sound_bank.h"
+#include "platform/core/content_file.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -22,17 +26,6 @@ namespace stumbrix {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<fs::path> JsonFilesUnder(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return files;
-    for (auto& entry : fs::recursive_directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // Calls `found` with each sound a component names: its field "sound" or one ending in "Sound".
 void NamedSounds(const nlohmann::json& node, const std::string& place,
@@ -115,7 +108,10 @@ void StandInImages(const nlohmann::json& object, const std::string& place, const
 
 class Checker {
 public:
-    explicit Checker(fs::path root) : root_(std::move(root)) {}
+    // Without a trailing separator, so paths found under it are named relative to it.
+    explicit Checker(const fs::path& root)
+        : root_(root.lexically_normal().has_filename() ? root.lexically_normal()
+                                                       : root.lexically_normal().parent_path()) {}
 
     // Runs `check` with every error it logs counted as a problem of `file`.
     void Check(const std::string& file, const std::function<void()>& check) {
@@ -136,7 +132,8 @@ public:
     }
 
     std::string Name(const fs::path& p) const {
-        return (fs::path("content") / fs::relative(p, root_)).generic_string();
+        // Lexically: a link must be named where it lies, not where it leads.
+        return (fs::path("content") / p.lexically_relative(root_)).generic_string();
     }
 
     void Objects(const fs::path& file, bool isTemplate) {
@@ -157,12 +154,8 @@ public:
             auto settings = corvane::LevelManagementSettings::FromJson(
                 platform::ReadJsonFile(file.string()), name);
             const auto& levels = settings.GetOrderedLevels();
-            for (size_t i = 0; i < levels.size(); ++i) {
-                const std::string& path = levels[i].ScenePath();
-                if (!fs::is_regular_file(root_ / path))
-                    Add(name, fmt::format("{}: orderedLevels[{}]: the scene file \"{}\" is missing",
-                                          name, i, path));
-            }
+            for (size_t i = 0; i < levels.size(); ++i)
+                if (!levels[i].ScenePath().empty()) LevelScene(name, i, levels[i].ScenePath());
             ObjectiveTexts(levels);
         });
     }
@@ -271,6 +264,116 @@ public:
         }
     }
 
+    // The JSON files under a folder of the content. An entry the game could not read as one is
+    // a problem of its own: a link that leads out of the content folder, a FIFO or a device
+    // named like a file (reading either would wait or never end).
+    std::vector<fs::path> JsonFilesUnder(const fs::path& folder) {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) return files;
+        for (auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+            if (entry.path().extension() != ".json") continue;
+            const std::string name = Name(entry.path());
+            std::string why;
+            if (entry.is_symlink(ec) &&
+                !platform::PathInsideFolder(root_, entry.path().lexically_relative(root_).string(),
+                                            why)) {
+                Add(name, why);
+                continue;
+            }
+            if (!platform::IsBoundedRegularFile(entry.path().string(),
+                                                platform::content_limits::kJsonFileBytes, why)) {
+                if (!entry.is_directory(ec)) Add(name, why);
+                continue;
+            }
+            files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    // A family's archive as the game opens it: its order record, every record it lists, their
+    // images and character templates (whose objects are checked as any template's).
+    void Archive(const fs::path& folder, const std::string& file, const std::string& order) {
+        const std::string name = (fs::path("assets") / file).generic_string();
+        Check(name, [&] {
+            std::string error;
+            auto archive = platform::AssetArchive::Open((folder / file).string(), error);
+            if (!archive) {
+                Add(name, error);
+                return;
+            }
+            auto bytes = archive->Read(order, &error);
+            if (!bytes) {
+                Add(name, error);
+                return;
+            }
+            auto model = corvane::skins::AbstractAssetOrderModel::Parse(*bytes, error);
+            if (!model) {
+                Add(name, order + ": " + error);
+                return;
+            }
+            platform::World world;
+            world.scenes().SetContentRoot(root_.string());
+            platform::di::InstallSceneWiring(world);
+            for (const auto& entry : model->names) {
+                auto recordBytes = archive->Read(entry.path, &error);
+                if (!recordBytes) {
+                    Add(name, error);
+                    continue;
+                }
+                corvane::skins::BaseSkinModel record;
+                error.clear();
+                const bool read = record.Read(*archive, entry.path, *recordBytes, error);
+                if (!error.empty()) Add(name, entry.path + ": " + error);
+                if (!read) continue;
+                const std::string where = name + ":" + entry.path;
+                for (auto& p : world.scenes().CheckDocument(record.skinTemplate, where, true))
+                    Add(name, p);
+            }
+        });
+    }
+
+    // Each level scene brings its own SceneContext (with the level's installers): without it
+    // the level loads, but its character never hears the level start.
+    void LevelScene(const std::string& listName, size_t index, const std::string& path) {
+        std::string why;
+        auto file = platform::PathInsideFolder(root_, path, why);
+        if (!file) {
+            Add(listName, fmt::format("{}: orderedLevels[{}]: {}", listName, index, why));
+            return;
+        }
+        std::error_code ec;
+        if (!fs::exists(*file, ec)) {
+            Add(listName, fmt::format("{}: orderedLevels[{}]: the scene file \"{}\" is missing",
+                                      listName, index, path));
+            return;
+        }
+        if (!platform::IsBoundedRegularFile(file->string(),
+                                            platform::content_limits::kJsonFileBytes, why)) {
+            Add(listName, fmt::format("{}: orderedLevels[{}]: {}", listName, index, why));
+            return;
+        }
+        const std::string name = Name(*file);
+        Check(name, [&] {
+            const nlohmann::json doc = platform::ReadJsonFile(file->string());
+            const nlohmann::json* objects =
+                doc.is_object() && doc.contains("objects") ? &doc["objects"] : nullptr;
+            bool context = false;
+            if (objects && objects->is_array())
+                for (const auto& object : *objects)
+                    if (object.is_object() && object.contains("components") &&
+                        object["components"].is_array())
+                        for (const auto& component : object["components"])
+                            context = context || (component.is_object() &&
+                                                  component.value("type", "") == "SceneContext");
+            if (!context)
+                Add(name, name +
+                              ": objects: the level scene has no SceneContext object, so none "
+                              "of its installers would run and its character never moves");
+        });
+    }
+
     std::vector<std::string> Take() { return std::move(problems_); }
 
 private:
@@ -288,14 +391,14 @@ std::vector<std::string> CheckContent(const std::string& contentRoot) {
         checker.Add(contentRoot, "there is no content folder here");
         return checker.Take();
     }
-    for (auto& file : JsonFilesUnder(root / "scenes")) checker.Objects(file, false);
-    for (auto& file : JsonFilesUnder(root / "templates")) checker.Objects(file, true);
-    auto placed = JsonFilesUnder(root / "scenes");
-    auto templates = JsonFilesUnder(root / "templates");
+    auto placed = checker.JsonFilesUnder(root / "scenes");
+    for (auto& file : placed) checker.Objects(file, false);
+    auto templates = checker.JsonFilesUnder(root / "templates");
+    for (auto& file : templates) checker.Objects(file, true);
     placed.insert(placed.end(), templates.begin(), templates.end());
     checker.Sounds(placed);
     checker.Images(placed);
-    for (auto& file : JsonFilesUnder(root / "settings")) {
+    for (auto& file : checker.JsonFilesUnder(root / "settings")) {
         const std::string stem = file.filename().string();
         if (stem == "settings.json")
             checker.Settings(file);
@@ -305,7 +408,17 @@ std::vector<std::string> CheckContent(const std::string& contentRoot) {
             checker.Document(file);
     }
     for (const char* folder : {"localization", "sounds"})
-        for (auto& file : JsonFilesUnder(root / folder)) checker.Document(file);
+        for (auto& file : checker.JsonFilesUnder(root / folder)) checker.Document(file);
+    // The skin archives ship beside the content folder; a content folder without them (a
+    // source checkout) has none to check, and the game then wears its built-in look.
+    const fs::path assets = root.parent_path() / "assets";
+    std::error_code ec;
+    if (fs::is_directory(assets, ec)) {
+        const ClassicSkinAssetProvider classic;
+        const UltimateSkinAssetProvider ultimate;
+        checker.Archive(assets, classic.AssetBundlePath(), classic.OrderAssetName());
+        checker.Archive(assets, ultimate.AssetBundlePath(), ultimate.OrderAssetName());
+    }
     return checker.Take();
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "game/currency/currency_controller.h"
@@ -12,6 +11,7 @@
 #include "library/persistence/skin_data_models.h"
 #include "library/utilities/collections.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/di/container.h"
 #include "platform/store/preference_store.h"
 
@@ -37,8 +37,13 @@ std::string SkinKey(const std::string& skinName) {
 
 DefaultSkinSettings DefaultSkinSettings::Load(const std::string& path) {
     DefaultSkinSettings s;
-    std::ifstream in(path);
-    nlohmann::json doc = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+    nlohmann::json doc;
+    std::string unreadable;
+    try {
+        doc = platform::ReadJsonFile(path);
+    } catch (const std::exception& e) {
+        unreadable = e.what();  // names the file and why
+    }
     auto list = [&](const char* key, std::vector<int>& out) {
         if (!doc.contains(key)) return;
         const auto& v = doc[key];
@@ -54,7 +59,8 @@ DefaultSkinSettings DefaultSkinSettings::Load(const std::string& path) {
     };
     if (!doc.is_object()) {
         Log::Error("DefaultSkinSettings",
-                   path + (in ? ": not a JSON object" : ": missing") + "; using the defaults");
+                   (unreadable.empty() ? path + ": not a JSON object" : unreadable) +
+                       "; using the defaults");
         return s;
     }
     list("unlockSkinLevelAmount", s.unlockSkinLevelAmount);

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
 
+#include "platform/core/content_file.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -76,8 +76,11 @@ WorldStylingModel LoadWorldStyle(const std::string& contentName) {
     w.name = contentName;
     w.title = std::filesystem::path(contentName).stem().string();
     std::string file = ContentFile(contentName);
-    if (!std::ifstream(file)) {
-        platform::Log::Error("WorldStylingModel", "Cannot read world file " + file + ".");
+    std::string unreadable;
+    if (!platform::IsBoundedRegularFile(file, platform::content_limits::kJsonFileBytes,
+                                        unreadable)) {
+        platform::Log::Error("WorldStylingModel",
+                             "Cannot read world file " + file + ": " + unreadable + ".");
         return w;
     }
     try {

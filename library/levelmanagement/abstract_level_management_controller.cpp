@@ -11,6 +11,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
+#include "platform/di/scene_context.h"
 #include "platform/store/preference_store.h"
 
 namespace corvane {
@@ -180,6 +181,12 @@ platform::Promise<AbstractLevel*> AbstractLevelManagementController::LoadLevelRa
         if (!found)
             return result.Reject(
                 fmt::format("The scene of level \"{}\" has no level component", id));
+        // Without the scene's own context none of the level's installers ran: its character
+        // would stand for ever, unable to hear the level start.
+        if (std::string why = MissingContext(found->gameObject().GetScene()); !why.empty()) {
+            controller->world().scenes().UnloadSceneAsync(found->gameObject().GetScene());
+            return result.Reject(why);
+        }
         controller->loadedLevels.push_back(found);
         // Its components start on the next frame; a level one of whose components failed to
         // wake or start (disabled, logged) cannot be played and is stood in for like a broken
@@ -198,6 +205,18 @@ platform::Promise<AbstractLevel*> AbstractLevelManagementController::LoadLevelRa
             }));
     });
     return result;
+}
+
+std::string AbstractLevelManagementController::MissingContext(platform::Scene* scene) {
+    if (!scene) return {};
+    for (platform::GameObject* root : scene->RootObjects())
+        if (auto* context = root->GetComponent<platform::di::SceneContext>();
+            context && !context->madeForScene)
+            return {};
+    return fmt::format(
+        "{}: the level scene has no SceneContext object, so none of its "
+        "installers ran",
+        scene->Path());
 }
 
 platform::Promise<> AbstractLevelManagementController::UnloadLevel(AbstractLevel* level) {

@@ -129,6 +129,9 @@ protected:
                                                            std::function<void(float)> progress);
     platform::Promise<AbstractLevel*> LoadCurrentLevelRaw(std::function<void(float)> progress);
     const std::vector<LevelWrapper>& OrderedLevels() const;
+    // Why a loaded level scene cannot be played for want of its own SceneContext; empty when
+    // it has one.
+    static std::string MissingContext(platform::Scene* scene);
 
     template <class T>
     static platform::Promise<T*> Cast(platform::Promise<AbstractLevel*> promise) {

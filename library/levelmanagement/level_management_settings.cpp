@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/core/content_file.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 
@@ -96,6 +97,10 @@ LevelManagementSettings LevelManagementSettings::FromJson(const nlohmann::json& 
                 std::string path = ReadString(entry, "scenePath", at);
                 if (path.empty())
                     Fail(at, "an entry needs a \"scenePath\" or a \"generatedLevel\"");
+                // Where the file lies (a symlink out, a FIFO) is judged when it is read; what is
+                // written here must already stay inside the content folder.
+                std::string outside;
+                if (!platform::PathInsideFolder({}, path, outside)) Fail(at, outside);
                 wrapper = LevelWrapper(path);
             }
             if (std::string name = ReadString(entry, "sceneName", at); !name.empty())

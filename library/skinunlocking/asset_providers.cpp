@@ -80,8 +80,12 @@ std::vector<std::string> AbstractAssetProvider::GetAllAssetNames() const {
 
 Promise<std::optional<std::string>> AbstractAssetProvider::LoadAssetBytes(const std::string& name) {
     if (!isLoaded) throw std::logic_error("Not loaded");
-    std::optional<std::string> bytes = assetBundle->Read(name);
-    if (!bytes) {
+    std::string unreadable;
+    std::optional<std::string> bytes = assetBundle->Read(name, &unreadable);
+    if (!bytes && assetBundle->Has(name)) {
+        // There, but not to be read (damaged, or larger than an entry may be).
+        Log::Error(*this, "Requested asset " + name + " cannot be read: " + unreadable);
+    } else if (!bytes) {
         Log::Error(*this, "Requested asset " + name + " not found.");
         for (const std::string& each : GetAllAssetNames()) Log::Error(*this, each);
     }

@@ -38,9 +38,10 @@ namespace {
 
 std::shared_ptr<platform::Sprite> ReadSprite(const platform::AssetArchive& archive,
                                              const std::string& path, std::string& error) {
-    auto bytes = archive.Read(path);
+    std::string unreadable;
+    auto bytes = archive.Read(path, &unreadable);
     if (!bytes) {
-        error = "image " + path + " is missing";
+        error = "image " + path + " is missing (" + unreadable + ")";
         return nullptr;
     }
     platform::ImagePixels pixels;
@@ -72,23 +73,22 @@ bool ReadField(const nlohmann::json& doc, const char* key, T fallback, T& out, s
     return true;
 }
 
-// JSON read from inside an archive, with the number checks every content file gets.
+// JSON read from inside an archive, with the checks every content file gets (numbers, depth);
+// discarded, with `error` naming the archive, the entry and the fault, when it is not JSON.
 nlohmann::json ParseArchived(const platform::AssetArchive& archive, const std::string& path,
-                             const std::string& bytes) {
-    try {
-        return platform::ParseJsonChecked(bytes, archive.Path() + ":" + path);
-    } catch (const nlohmann::json::exception&) {  // malformed, or a number past a double
-        return nlohmann::json(nlohmann::json::value_t::discarded);
-    }
+                             const std::string& bytes, std::string& error) {
+    auto doc = platform::ParseJsonOrError(bytes, archive.Path() + ":" + path, error);
+    return doc ? std::move(*doc) : nlohmann::json(nlohmann::json::value_t::discarded);
 }
 
 }  // namespace
 
 bool BaseSkinModel::Read(const platform::AssetArchive& archive, const std::string& path,
                          const std::string& bytes, std::string& error) {
-    nlohmann::json doc = ParseArchived(archive, path, bytes);
+    std::string unreadable;
+    nlohmann::json doc = ParseArchived(archive, path, bytes, unreadable);
     if (!doc.is_object()) {
-        error = "not a JSON object";
+        error = unreadable.empty() ? "not a JSON object" : unreadable;
         return false;
     }
     name = AssetDisplayName(path);
@@ -108,14 +108,15 @@ bool BaseSkinModel::Read(const platform::AssetArchive& archive, const std::strin
         error = "no skinTemplate";
         return false;
     }
-    auto templateBytes = archive.Read(templatePath);
+    auto templateBytes = archive.Read(templatePath, &unreadable);
     if (!templateBytes) {
-        error = "template " + templatePath + " is missing";
+        error = "template " + templatePath + " is missing (" + unreadable + ")";
         return false;
     }
-    skinTemplate = ParseArchived(archive, templatePath, *templateBytes);
+    skinTemplate = ParseArchived(archive, templatePath, *templateBytes, unreadable);
     if (!skinTemplate.is_object()) {
-        error = "template " + templatePath + " is not a JSON object";
+        error = "template " + templatePath + " is not a JSON object" +
+                (unreadable.empty() ? "" : " (" + unreadable + ")");
         return false;
     }
     // A missing image leaves that picture empty; the record still dresses the character.
@@ -132,9 +133,11 @@ bool BaseSkinModel::Read(const platform::AssetArchive& archive, const std::strin
 
 std::optional<AbstractAssetOrderModel> AbstractAssetOrderModel::Parse(const std::string& bytes,
                                                                       std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(bytes, nullptr, false);
+    std::string unreadable;
+    nlohmann::json doc =
+        platform::ParseJsonOrError(bytes, "the order record", unreadable).value_or(nullptr);
     if (!doc.is_object() || !doc.contains("names") || !doc["names"].is_array()) {
-        error = "not an order record (needs \"names\": [...])";
+        error = unreadable.empty() ? "not an order record (needs \"names\": [...])" : unreadable;
         return std::nullopt;
     }
     AbstractAssetOrderModel model;

@@ -22,8 +22,9 @@ public:
     // Every file of the archive by its path inside it, in the archive's (sorted) order.
     const std::vector<std::string>& FileNames() const { return names_; }
     bool Has(const std::string& name) const;
-    // The bytes of one file; nothing when it is absent or unreadable.
-    std::optional<std::string> Read(const std::string& name) const;
+    // The bytes of one file; nothing when it is absent, unreadable or larger than an entry may
+    // be, with the reason (naming the archive and the entry) in *error when asked for.
+    std::optional<std::string> Read(const std::string& name, std::string* error = nullptr) const;
 
 private:
     AssetArchive() = default;

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/audio/wav_decoder.h"
+#include "platform/core/content_file.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -59,18 +60,24 @@ void MixerAudioBackend::Close() {
 
 int MixerAudioBackend::LoadClip(const std::string& path, float pitch) {
     if (!open_) return -1;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
+    auto bytes = ReadBoundedFile(path, content_limits::kMediaFileBytes, error);
+    if (!bytes) {
+        loadError_ = error;
+        return -1;
+    }
     Clip clip;
     clip.samples =
-        DecodeWav(bytes.data(), bytes.size(), pitch, {frequency_, format_, channels_}, error);
+        DecodeWav(bytes->data(), bytes->size(), pitch, {frequency_, format_, channels_}, error);
     if (clip.samples.empty()) {
-        Log::Error(*this, path + ": " + error);
+        loadError_ = path + ": " + error;
         return -1;
     }
     clip.chunk = Mix_QuickLoad_RAW(clip.samples.data(), static_cast<Uint32>(clip.samples.size()));
-    if (!clip.chunk) return -1;
+    if (!clip.chunk) {
+        loadError_ = path + ": " + Mix_GetError();
+        return -1;
+    }
     clips_.push_back(std::move(clip));
     return static_cast<int>(clips_.size()) - 1;
 }

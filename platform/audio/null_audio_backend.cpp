@@ -1,14 +1,23 @@
-#include <fstream>
-
 #include "platform/audio/sound_bank.h"
+#include "platform/audio/wav_decoder.h"
+#include "platform/core/content_file.h"
 
 namespace platform {
 
 int NullAudioBackend::LoadClip(const std::string& path, float pitch) {
-    // A missing file fails here as it would with a device, so content faults show headless too.
-    std::ifstream in(path, std::ios::binary);
-    char riff[4] = {};
-    if (!in.read(riff, 4) || std::string(riff, 4) != "RIFF") return -1;
+    // A file a device could not play fails here too (decoded once, as a device would), so
+    // content faults show headless and in the content check.
+    if (!decoded_.contains(path)) {
+        std::string error;
+        auto bytes = ReadBoundedFile(path, content_limits::kMediaFileBytes, error);
+        if (bytes && DecodeWav(bytes->data(), bytes->size(), 1, {}, error).empty())
+            error = path + ": " + error;
+        if (!error.empty()) {
+            loadError_ = error;
+            return -1;
+        }
+        decoded_.insert(path);
+    }
     int id = nextClip_++;
     pitchOf_[id] = pitch;
     return id;

@@ -8,6 +8,7 @@
 
 #include "platform/audio/mixer_audio_backend.h"
 #include "platform/core/checked_number.h"
+#include "platform/core/content_file.h"
 #include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -61,17 +62,18 @@ bool SoundBank::LoadManifest(const std::string& path) {
     baseDir_ = std::filesystem::path(manifestPath_).parent_path().string();
     entries_.clear();
     loaded_ = true;
-    std::ifstream in(manifestPath_);
-    if (!in) {
-        Log::Error(*this, "No sound manifest " + manifestPath_);
+    std::string error;
+    auto text = ReadBoundedFile(manifestPath_, content_limits::kJsonFileBytes, error);
+    if (!text) {
+        Log::Error(*this, "No sound manifest " + manifestPath_ + " (" + error + ")");
         Reload();
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, DropOutOfRangeNumbers(manifestPath_), false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("sounds") ||
-        !doc["sounds"].is_object()) {
+    nlohmann::json doc = ParseJsonOrError(*text, manifestPath_, error).value_or(nullptr);
+    if (!doc.is_object() || !doc.contains("sounds") || !doc["sounds"].is_object()) {
         Log::Error(*this, "Broken sound manifest " + manifestPath_ +
-                              ": expected {\"sounds\": {name: {...}}}");
+                              ": expected {\"sounds\": {name: {...}}}" +
+                              (error.empty() ? "" : " (" + error + ")"));
         Reload();
         return false;
     }
@@ -125,7 +127,9 @@ void SoundBank::Reload() {
             for (float pitch : e.pitches) {
                 int clip = backend_->LoadClip(path, pitch);
                 if (clip < 0) {
-                    Log::Error(*this, "Sound \"" + name + "\": cannot load " + path);
+                    const std::string& why = backend_->LoadError();
+                    Log::Error(*this, "Sound \"" + name + "\": cannot load " + path +
+                                          (why.empty() ? "" : " (" + why + ")"));
                     break;
                 }
                 s.clips.push_back(clip);

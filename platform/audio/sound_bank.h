@@ -32,14 +32,19 @@ public:
     virtual bool Open() = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
-    // Loads a WAV file as a clip (with the pitch applied by resampling); returns a clip id or -1.
+    // Loads a WAV file as a clip (with the pitch applied by resampling); returns a clip id or -1,
+    // with the reason in LoadError().
     virtual int LoadClip(const std::string& path, float pitch) = 0;
+    const std::string& LoadError() const { return loadError_; }
     // Starts a clip; returns a voice id or -1.
     virtual int Play(int clip, float volume, bool loop) = 0;
     virtual void Stop(int voice) = 0;
     virtual void SetVolume(int voice, float volume) = 0;
     virtual bool IsPlaying(int voice) const = 0;
     virtual void StopAll() = 0;
+
+protected:
+    std::string loadError_;
 };
 
 // Plays nothing but keeps track of voices as if it did.
@@ -65,6 +70,7 @@ private:
     float lastVolume_ = 0;
     float lastPitch_ = 1;
     std::unordered_map<int, float> pitchOf_;
+    std::unordered_set<std::string> decoded_;  // files already found playable
     int nextClip_ = 0;
     int nextVoice_ = 0;
     int plays_ = 0;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/content_file.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -39,7 +40,12 @@ struct JsonPath {
 
 json::parser_callback_t DropOutOfRangeNumbers(std::string file) {
     auto path = std::make_shared<JsonPath>();
-    return [path, file = std::move(file)](int, json::parse_event_t event, json& parsed) {
+    return [path, file = std::move(file)](int depth, json::parse_event_t event, json& parsed) {
+        const bool opens =
+            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        if (opens && depth >= content_limits::kJsonDepth)
+            throw JsonTooDeep(fmt::format("{}: nested more than {} levels deep; refused", file,
+                                          content_limits::kJsonDepth));
         switch (event) {
             case json::parse_event_t::object_start:
                 path->Element();
@@ -65,9 +71,8 @@ json::parser_callback_t DropOutOfRangeNumbers(std::string file) {
             case json::parse_event_t::value:
                 path->Element();
                 if (parsed.is_number_float() && !CheckedFloat(parsed.get<double>())) {
-                    Log::Error("Json",
-                               fmt::format("{}: {} is {}, out of range and is ignored", file,
-                                           path->Text(), parsed.dump()));
+                    Log::Error("Json", fmt::format("{}: {} is {}, out of range and is ignored",
+                                                   file, path->Text(), parsed.dump()));
                     if (!path->frames.empty() && path->frames.back().array)
                         path->frames.back().dropped = true;
                     // Null reads as absent everywhere, where a discarded value would not.
@@ -81,6 +86,21 @@ json::parser_callback_t DropOutOfRangeNumbers(std::string file) {
 
 json ParseJsonChecked(const std::string& text, std::string file) {
     return json::parse(text, DropOutOfRangeNumbers(std::move(file)));
+}
+
+std::optional<json> ParseJsonOrError(const std::string& text, const std::string& file,
+                                     std::string& error) {
+    try {
+        return ParseJsonChecked(text, file);
+    } catch (const json::parse_error& e) {
+        error = fmt::format("{}: malformed JSON at byte {}: {}", file, e.byte, e.what());
+    } catch (const JsonTooDeep& e) {
+        error = e.what();
+    } catch (const json::exception& e) {
+        // A number past what a double holds (1e999) ends the parse without a place.
+        error = fmt::format("{}: unreadable JSON: {}", file, e.what());
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace platform {
@@ -27,12 +28,24 @@ inline std::optional<float> CheckedFloat(double value) {
     return static_cast<float>(value);
 }
 
+// A document nested deeper than content_limits::kJsonDepth: refused while it is parsed, since
+// copying, comparing or walking it recursively would overflow the stack.
+class JsonTooDeep : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A parser callback that turns numbers no reader could narrow to a float (1e300, overflowing
 // literals) into null, with an error naming the file and the field, so that field (or the list
-// holding the number) takes its default.
+// holding the number) takes its default. A document nested too deeply throws JsonTooDeep,
+// naming the file and the depth.
 nlohmann::json::parser_callback_t DropOutOfRangeNumbers(std::string file);
 
-// nlohmann::json::parse with that filter; throws on malformed text as parse does.
+// nlohmann::json::parse with that filter; throws on malformed text as parse does, and
+// JsonTooDeep.
 nlohmann::json ParseJsonChecked(const std::string& text, std::string file);
+// The same without throwing: nothing, with `error` naming the file and the fault.
+std::optional<nlohmann::json> ParseJsonOrError(const std::string& text, const std::string& file,
+                                               std::string& error);
 
 }  // namespace platform

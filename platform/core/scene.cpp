@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/core/checked_number.h"
+#include "platform/core/content_file.h"
 #include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -21,19 +22,12 @@ using nlohmann::json;
 // Files
 
 json ReadJsonFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error(fmt::format("{}: cannot open file", path));
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        return ParseJsonChecked(text.str(), path);
-    } catch (const json::parse_error& e) {
-        throw std::runtime_error(
-            fmt::format("{}: malformed JSON at byte {}: {}", path, e.byte, e.what()));
-    } catch (const json::exception& e) {
-        // A number past what a double holds (1e999) ends the parse without a place.
-        throw std::runtime_error(fmt::format("{}: unreadable JSON: {}", path, e.what()));
-    }
+    std::string error;
+    auto text = ReadBoundedFile(path, content_limits::kJsonFileBytes, error);
+    if (!text) throw std::runtime_error(error);
+    auto doc = ParseJsonOrError(*text, path, error);
+    if (!doc) throw std::runtime_error(error);
+    return std::move(*doc);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -261,8 +255,12 @@ SceneManager::SceneManager(World& world) : world_(world), contentRoot_(ContentFo
 SceneManager::~SceneManager() = default;
 
 std::string SceneManager::Resolve(const std::string& path) const {
+    // Absolute paths come from code (tools, tests); a path written in content stays inside it.
     if (fs::path(path).is_absolute()) return path;
-    return (fs::path(contentRoot_) / path).string();
+    std::string error;
+    auto inside = PathInsideFolder(contentRoot_, path, error);
+    if (!inside) throw std::runtime_error(error);
+    return inside->string();
 }
 
 void SceneManager::SetBuildList(std::vector<std::string> paths) {
@@ -496,7 +494,11 @@ const json& SceneManager::TemplateDoc(std::string_view name) {
 
 bool SceneManager::HasTemplate(std::string_view name) {
     if (templates_.count(std::string(name))) return true;
-    return fs::exists(Resolve(fmt::format("templates/{}.json", name)));
+    try {
+        return fs::exists(Resolve(fmt::format("templates/{}.json", name)));
+    } catch (const std::runtime_error&) {
+        return false;  // a name that leads out of the content folder names no template
+    }
 }
 
 GameObject* SceneManager::Instantiate(std::string_view templateName, Transform* parent) {

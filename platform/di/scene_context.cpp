@@ -81,6 +81,7 @@ void WireScene(Scene* scene, const std::vector<GameObject*>& created, SceneConte
         GameObject* go = world.CreateObject("SceneContext");
         world.scenes().MoveToScene(go, scene);
         ctx = go->AddComponent<SceneContext>();
+        ctx->madeForScene = true;
     }
     if (pending && !ctx->HasContainer()) ctx->SetParentContainer(pending->parent);
     Container& container = ctx->GetContainer();

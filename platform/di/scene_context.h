@@ -38,6 +38,9 @@ public:
 
     // Installers by registered name, with their fields; read from the scene file.
     std::vector<nlohmann::json> installers;
+    // Made by the loader for a scene file that has no SceneContext of its own (so none of its
+    // installers ran): a scene that needs its own bindings can tell it was left without them.
+    bool madeForScene = false;
 
     // Installers made from the scene file stay alive with the container (bindings may point
     // into them).

@@ -1,7 +1,7 @@
 #include "platform/localization/localization.h"
 
-#include <fstream>
-
+#include "platform/core/checked_number.h"
+#include "platform/core/content_file.h"
 #include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -61,19 +61,20 @@ bool Localization::LoadFile(const std::string& language) {
         return false;
     }
     std::string path = directory_ + "/" + language + ".json";
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error(*this, "No language file " + path);
+    std::string error;
+    auto text = ReadBoundedFile(path, content_limits::kJsonFileBytes, error);
+    if (!text) {
+        Log::Error(*this, "No language file " + path + " (" + error + ")");
         tables_[language] = {};
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        Log::Error(*this, "Broken language file " + path + ": not valid JSON");
+    auto doc = ParseJsonOrError(*text, path, error);
+    if (!doc) {
+        Log::Error(*this, "Broken language file " + path + ": not valid JSON (" + error + ")");
         tables_[language] = {};
         return false;
     }
-    LoadFromJson(language, doc);
+    LoadFromJson(language, *doc);
     return true;
 }
 

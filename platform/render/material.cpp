@@ -1,8 +1,7 @@
 #include "platform/render/material.h"
 
-#include <fstream>
-
 #include "platform/core/checked_number.h"
+#include "platform/core/content_file.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -174,14 +173,16 @@ void MaterialLibrary::LoadJson(const nlohmann::json& doc) {
 }
 
 bool MaterialLibrary::LoadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error("MaterialLibrary", "Cannot open material file " + path);
+    std::string error;
+    auto text = ReadBoundedFile(path, content_limits::kJsonFileBytes, error);
+    if (!text) {
+        Log::Error("MaterialLibrary", "Cannot open material file " + path + " (" + error + ")");
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, DropOutOfRangeNumbers(path), false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Error("MaterialLibrary", "Material file " + path + " is not a JSON object");
+    nlohmann::json doc = ParseJsonOrError(*text, path, error).value_or(nullptr);
+    if (!doc.is_object()) {
+        Log::Error("MaterialLibrary", "Material file " + path + " is not a JSON object" +
+                                          (error.empty() ? "" : " (" + error + ")"));
         return false;
     }
     LoadJson(doc);

@@ -5,9 +5,11 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include "platform/core/checked_number.h"
+#include "platform/core/content_file.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -17,8 +19,10 @@ namespace {
 constexpr const char* kSender = "SdkConfig";
 // Ten minutes: far beyond any real ad, short enough that a test run is never held for good.
 constexpr float kLongestAdSeconds = 600;
-// The banner is measured on a 1080 x 1920 screen.
-constexpr float kScreenHeight = 1920;
+// The banner is measured on a 1080 x 1920 screen. A large banner is 100 dp, 300 of these units
+// at this size; a taller strip would cover the buttons a player needs (the Next and skip
+// buttons sit in the lowest fifth).
+constexpr float kTallestBanner = 300;
 
 template <class T>
 void Read(const nlohmann::json& j, const char* key, T& out, const std::string& where) {
@@ -49,10 +53,12 @@ void Read(const nlohmann::json& j, const char* key, T& out, const std::string& w
     }
 }
 
-// Values outside what the simulation can act on are brought inside it, and said so.
-void Limit(float& value, float low, float high, const char* key, const std::string& where) {
+// Values outside what the simulation can act on are brought inside it, and said so; a value
+// that is no number at all goes back to the default.
+void Limit(float& value, float low, float high, float fallback, const char* key,
+           const std::string& where) {
     if (value >= low && value <= high) return;
-    const float limited = value < low ? low : high;
+    const float limited = std::isnan(value) ? fallback : value < low ? low : high;
     Log::Warning(kSender, fmt::format("{}: \"{}\" is {}, outside {}..{}; using {}", where, key,
                                       value, low, high, limited));
     value = limited;
@@ -74,19 +80,13 @@ const char* RewardedOutcomeName(RewardedOutcome outcome) {
 
 SdkConfig ParseSdkConfig(const std::string& text, const std::string& where) {
     SdkConfig c;
-    nlohmann::json j;
-    try {
-        j = ParseJsonChecked(text, where);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Error(kSender, fmt::format("{}: malformed JSON at byte {}: {}; using the defaults",
-                                        where, e.byte, e.what()));
-        return c;
-    } catch (const nlohmann::json::exception& e) {
-        // A number past what a double holds (2e576) ends the parse without a place.
-        Log::Error(kSender,
-                   fmt::format("{}: unreadable JSON: {}; using the defaults", where, e.what()));
+    std::string error;
+    auto parsed = ParseJsonOrError(text, where, error);
+    if (!parsed) {
+        Log::Error(kSender, error + "; using the defaults");
         return c;
     }
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) {
         Log::Error(kSender, where + ": not a JSON object; using the defaults");
         return c;
@@ -124,28 +124,29 @@ SdkConfig ParseSdkConfig(const std::string& text, const std::string& where) {
                                 ": \"rewardedOutcome\" must be \"watched\", \"cancelled\" or "
                                 "\"failed\", not \"" +
                                 outcome + "\"; keeping \"watched\"");
-    Limit(c.interstitialFill, 0, 1, "interstitialFill", where);
+    const SdkConfig defaults;
+    Limit(c.interstitialFill, 0, 1, defaults.interstitialFill, "interstitialFill", where);
     // Negative durations would make ads arrive before they are asked for; endless ones would
     // hold the player in an ad that never lets go.
-    const std::pair<const char*, float*> durations[] = {
-        {"interstitialLoad", &c.interstitialLoad},
-        {"interstitialSeconds", &c.interstitialSeconds},
-        {"rewardedLoad", &c.rewardedLoad},
-        {"rewardedSeconds", &c.rewardedSeconds}};
-    for (auto [key, seconds] : durations) Limit(*seconds, 0, kLongestAdSeconds, key, where);
-    Limit(c.bannerHeight, 0, kScreenHeight, "bannerHeight", where);
+    const std::tuple<const char*, float*, float> durations[] = {
+        {"interstitialLoad", &c.interstitialLoad, defaults.interstitialLoad},
+        {"interstitialSeconds", &c.interstitialSeconds, defaults.interstitialSeconds},
+        {"rewardedLoad", &c.rewardedLoad, defaults.rewardedLoad},
+        {"rewardedSeconds", &c.rewardedSeconds, defaults.rewardedSeconds}};
+    for (auto [key, seconds, fallback] : durations)
+        Limit(*seconds, 0, kLongestAdSeconds, fallback, key, where);
+    Limit(c.bannerHeight, 0, kTallestBanner, defaults.bannerHeight, "bannerHeight", where);
     return c;
 }
 
 SdkConfig LoadSdkConfig(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error(kSender, path + ": cannot be read; using the defaults");
+    std::string error;
+    auto text = ReadBoundedFile(path, content_limits::kJsonFileBytes, error);
+    if (!text) {
+        Log::Error(kSender, error + "; using the defaults");
         return {};
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseSdkConfig(text.str(), path);
+    return ParseSdkConfig(*text, path);
 }
 
 }  // namespace platform

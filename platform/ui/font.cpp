@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/content_file.h"
 #include "platform/core/log.h"
 #include "platform/ui/sprite.h"
 
@@ -148,14 +149,14 @@ std::shared_ptr<Font> Font::Get(const std::string& name) {
 }
 
 std::shared_ptr<Font> Font::FromFile(const std::string& name, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
-        Log::Error("Font", "Cannot read font " + path);
+    std::string error;
+    auto file = ReadBoundedFile(path, content_limits::kMediaFileBytes, error);
+    if (!file || file->empty()) {
+        Log::Error("Font",
+                   "Cannot read font " + path + (file ? ": empty file" : " (" + error + ")"));
         return nullptr;
     }
-    auto font = std::make_shared<Font>(name, std::move(bytes));
+    auto font = std::make_shared<Font>(name, std::vector<uint8_t>(file->begin(), file->end()));
     if (!font->Valid()) {
         Log::Error("Font", "Not a usable TrueType font: " + path);
         return nullptr;

@@ -7,13 +7,9 @@ content="$(cd "$(dirname "$0")/../../content" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The game's content with an empty level list.
-mkdir -p "$work/content/settings"
-for entry in "$content"/*; do
-  [ "$(basename "$entry")" = settings ] || ln -s "$entry" "$work/content/"
-done
-for entry in "$content"/settings/*; do ln -s "$entry" "$work/content/settings/"; done
-rm "$work/content/settings/level_management.json"
+# The game's content with an empty level list (a copy: scenes reached through links that lead
+# out of the folder are refused).
+cp -r "$content" "$work/content"
 echo '{"orderedLevels": []}' >"$work/content/settings/level_management.json"
 
 set +e

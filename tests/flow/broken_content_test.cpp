@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 
 const fs::path kContent = fs::path(STX_SOURCE_DIR) / "content";
 
-// The game's own content, linked file by file, with some files replaced.
+// The game's own content, copied file by file (a link would lead out of the folder, which the
+// game refuses for scenes), with some files replaced.
 class ContentCopy {
 public:
     explicit ContentCopy(const std::map<std::string, std::string>& replaced) {
@@ -36,7 +37,7 @@ public:
             if (entry.is_directory()) {
                 fs::create_directories(root_ / relative);
             } else if (!replaced.contains(relative.generic_string())) {
-                fs::create_symlink(entry.path(), root_ / relative);
+                fs::copy_file(entry.path(), root_ / relative);
             }
         }
         for (const auto& [file, text] : replaced) {

@@ -369,17 +369,22 @@ TEST_F(LevelManagementTest, AMissingSceneRejectsTheLoad) {
     EXPECT_TRUE(game.levels().LoadedLevels().empty());
 }
 
-// A level that cannot be played, whether its file is missing or a component of it fails as it
-// starts, is reported and the next one plays in its place.
+// A level that cannot be played, whether its file is missing, a component of it fails as it
+// starts or its scene has no context of its own (its character would never move), is reported
+// and the next one plays in its place.
 TEST_F(LevelManagementTest, ABrokenLevelSceneIsStoodInForByTheNextOne) {
     struct Case {
         const char* file;
+        const char* scene;
         const char* reported;
     };
-    for (const Case& c : {Case{"no_such_level.json", "failed to load"},
-                          Case{"level_fails_to_start.json",
-                               "Start of FailsToStart on \"Root\" in scene \"Level Without "
-                               "Context\" failed: Cannot subscribe to signal LevelStartSignal"}}) {
+    for (const Case& c :
+         {Case{"no_such_level.json", "", "failed to load"},
+          Case{"level_fails_to_start.json", "Level That Fails To Start",
+               "Start of FailsToStart on \"Root\" in scene \"Level That Fails To Start\" "
+               "failed: Cannot subscribe to signal LevelStartSignal"},
+          Case{"level_without_context.json", "Level Without Context",
+               "level_without_context.json: the level scene has no SceneContext object"}}) {
         SCOPED_TRACE(c.file);
         LevelManagementSettings settings;
         settings.orderedLevels.emplace_back(kFixtures + c.file);
@@ -396,7 +401,9 @@ TEST_F(LevelManagementTest, ABrokenLevelSceneIsStoodInForByTheNextOne) {
         // The broken level is gone, only its stand-in is loaded.
         game.TickUntilSettled(promise);
         EXPECT_EQ(game.levels().LoadedLevels().size(), 1u);
-        EXPECT_EQ(game.world.scenes().GetSceneByName("Level Without Context"), nullptr);
+        if (*c.scene) {
+            EXPECT_EQ(game.world.scenes().GetSceneByName(c.scene), nullptr);
+        }
         // The stored index still names the broken level, so a mended file is played again.
         EXPECT_EQ(game.levels().LevelIndex(), 0);
     }

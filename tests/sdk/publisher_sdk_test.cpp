@@ -380,7 +380,7 @@ TEST(SdkConfigTest, BadValuesAreReportedAndLeaveTheDefaults) {
     }
     platform::LogCapture log;
     platform::LoadSdkConfig("/nonexistent/sdk.json");
-    EXPECT_TRUE(log.Contains("/nonexistent/sdk.json: cannot be read"));
+    EXPECT_TRUE(log.Contains("/nonexistent/sdk.json: cannot open file"));
     auto good = platform::ParseSdkConfig(
         R"({"initDelay": 2, "cohort": "AdFreeTime", "interstitialFill": 7,
             "rewardedOutcome": "cancelled", "rewardedLoad": -3})",
@@ -398,6 +398,10 @@ TEST(SdkConfigTest, BadValuesAreReportedAndLeaveTheDefaults) {
     EXPECT_EQ(endless.rewardedSeconds, 600);
     EXPECT_EQ(endless.seed, 4294967295u);
     EXPECT_TRUE(limits.Contains("sdk.json: \"interstitialSeconds\" is 1e+30, outside 0..600"));
+    // A banner taller than a large one covers the buttons a player needs (1920 was accepted
+    // and no level could be finished).
+    EXPECT_EQ(platform::ParseSdkConfig(R"({"bannerHeight": 1920})", "sdk.json").bannerHeight, 300);
+    EXPECT_TRUE(limits.Contains("sdk.json: \"bannerHeight\" is 1920, outside 0..300"));
 }
 
 }  // namespace

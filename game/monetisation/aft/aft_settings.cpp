@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "platform/core/checked_number.h"
+#include "platform/core/content_file.h"
 #include "platform/core/log.h"
 
 namespace stumbrix::aft {
@@ -31,9 +31,11 @@ float AFTSettings::AdditionalMinutes(int index) const {
 
 AFTSettings ParseAFTSettings(const std::string& text, const std::string& where) {
     AFTSettings s;
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        platform::Log::Error(kSender, where + ": not a JSON object; using the built-in values");
+    std::string error;
+    nlohmann::json j = platform::ParseJsonOrError(text, where, error).value_or(nullptr);
+    if (!j.is_object()) {
+        platform::Log::Error(kSender, (error.empty() ? where + ": not a JSON object" : error) +
+                                          "; using the built-in values");
         return s;
     }
     auto bad = [&](const std::string& key, const char* want) {
@@ -74,14 +76,13 @@ AFTSettings ParseAFTSettings(const std::string& text, const std::string& where) 
 }
 
 AFTSettings LoadAFTSettings(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        platform::Log::Error(kSender, path + ": cannot be read; using the built-in values");
+    std::string error;
+    auto text = platform::ReadBoundedFile(path, platform::content_limits::kJsonFileBytes, error);
+    if (!text) {
+        platform::Log::Error(kSender, error + "; using the built-in values");
         return {};
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseAFTSettings(text.str(), path);
+    return ParseAFTSettings(*text, path);
 }
 
 }  // namespace stumbrix::aft
