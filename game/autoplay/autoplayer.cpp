@@ -22,6 +22,8 @@ constexpr double kPressCooldown = 0.4;
 // taken when it can be (bought, or its video or missing coins watched), else let go.
 constexpr const char* kFlowButtons[] = {
     "SkinBuy", "SkinVideo", "SkinMissingCoins", "SkinNext", "SkinLoseIt", "Next", "Play"};
+// Seconds between taps: beyond this a tapping player would never get across a level.
+constexpr double kLongestTapInterval = 60;
 constexpr const char* kRejectingFlowButtons[] = {"SkinLoseIt", "SkinNext", "Next", "Play"};
 // The legendary offer costs a video: taken only by a player who takes rewarded offers.
 constexpr const char* kTakingUltimateButtons[] = {"UltimateWatch", "UltimateWear"};
@@ -91,7 +93,8 @@ std::optional<AutoplayStrategy> AutoplayStrategy::Parse(const std::string& full)
     }
     if (kind.rfind("tap:", 0) == 0) {
         auto seconds = ReadNumber(std::string_view(kind).substr(4));
-        if (!seconds || *seconds <= 0) return std::nullopt;
+        // A tap a minute apart is already no way to walk.
+        if (!seconds || *seconds <= 0 || *seconds > kLongestTapInterval) return std::nullopt;
         s.kind = Kind::Tap;
         s.tapInterval = *seconds;
         return s;

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 #include <charconv>
+#include <cmath>
+#include <type_traits>
 
 namespace stumbrix {
 
@@ -15,6 +17,9 @@ template <class T>
 bool ParseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    // "nan" and "inf" read as numbers, but no run can be measured in them.
+    if constexpr (std::is_floating_point_v<T>)
+        if (ec == std::errc() && !std::isfinite(out)) return false;
     return ec == std::errc() && ptr == end;
 }
 

@@ -1,6 +1,7 @@
 #include "game/world/world_controller.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "game/flow/ab_test_controller.h"
 #include "game/flow/settings.h"
@@ -64,7 +65,10 @@ int WorldController::NextWorldIndex() const {
     // Past the end, only worlds offered again count; the list must keep one such world.
     bool anyAgain = std::any_of(worlds_.begin(), worlds_.end(),
                                 [](const auto& w) { return w.includeOnSecondPlaythrough; });
+    // A stored index past the end (even the largest int) is as good as its position in the
+    // looped list: counting on from there could neither overflow nor take more than one lap.
     int index = WorldIndex();
+    if (index >= count) index = count + index % count;
     do {
         ++index;
     } while (anyAgain && index >= count &&
@@ -86,9 +90,12 @@ int WorldController::LevelsInWorld(int index) const {
     int size = sizeOf(index);
     if (authoredLevelCount_ <= 0 || !settings_) return size;
     // Levels before progress counts belong to no world.
-    int start = std::max(0, settings_->showWorldProgressFromLevel - 1);
-    for (int i = 0; i < index; ++i) start += sizeOf(i);
-    int existing = std::clamp(authoredLevelCount_ - start, 0, size);
+    int64_t start = std::max(0, settings_->showWorldProgressFromLevel - 1);
+    // Worlds wholly past the authored levels change nothing: the walk stops there, so a stored
+    // index of millions is neither a long loop nor an overflowing sum.
+    for (int i = 0; i < index && start < authoredLevelCount_; ++i) start += sizeOf(i);
+    const int existing =
+        static_cast<int>(std::clamp<int64_t>(authoredLevelCount_ - start, 0, size));
     return existing > 0 ? existing : size;
 }
 

@@ -64,7 +64,11 @@ public:
     void Populate(std::vector<UiQuad>& out) const override;
     void OnPointerClick(PointerEventData& data) override;
     bool HandlesClick() const override { return !Links().empty(); }
-    bool IsRaycastTarget() const override { return raycastTarget || !Links().empty(); }
+    // A link takes presses only where something listens for it: a label whose text happens to
+    // hold link markup (a translation, say) must not swallow the press meant for its button.
+    bool IsRaycastTarget() const override {
+        return raycastTarget || (onLinkClicked.ListenerCount() > 0 && !Links().empty());
+    }
 
 private:
     struct Glyph {

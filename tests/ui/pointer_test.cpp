@@ -25,6 +25,23 @@ protected:
     }
 };
 
+// A translation may put link markup in a button's label: with nothing to follow the link, the
+// label must not take the press from its button (links that are followed: rich_text_test).
+TEST_F(PointerRouting, LinkMarkupInAButtonsLabelLeavesThePressToTheButton) {
+    int clicks = 0;
+    Button* next = MakeButton("Next", {540, 960}, {600, 200}, nullptr, &clicks);
+    auto& label = Add("Label", &next->gameObject());
+    label.SetAnchors({0, 0}, {1, 1});
+    label.SetSizeDelta({0, 0});
+    auto* text = label.gameObject().AddComponent<Text>();
+    text->fontSize = 60;
+    text->SetText("<link=\"x\">Next level</link>");
+    ASSERT_EQ(text->Links().size(), 1u);
+    const Vec2 onLink = label.LocalToScreen(text->Links()[0].rects[0].Center());
+    EXPECT_TRUE(ui->SimulateClick(onLink));
+    EXPECT_EQ(clicks, 1) << "the label's link swallowed the button's press";
+}
+
 TEST_F(PointerRouting, TheTopmostTargetTakesTheClick) {
     int below = 0, above = 0;
     MakeButton("Below", {500, 500}, {300, 300}, nullptr, &below);

@@ -98,6 +98,25 @@ TEST_F(WorldControllerTest, PastTheLastWorldTheNextIsTheFirstOfferedAgain) {
     EXPECT_EQ(worlds.CurrentWorldStyle().title, "C") << "a negative index loops to the last";
 }
 
+// A damaged store may hold any index: far past the list it reads as its looped position, with
+// no overflow (the sanitizer build) and no walk over millions of worlds.
+TEST_F(WorldControllerTest, AnIndexFarPastTheListLoopsWithoutOverflow) {
+    auto& worlds = Make({3, 4}, {World("A", false), World("B"), World("C")}, 5);
+    for (int stored : {2147483647, 2147483646, 400000000}) {
+        SCOPED_TRACE(stored);
+        data().SetWorldIndex(stored);
+        const char* current = stored % 3 == 0 ? "A" : stored % 3 == 1 ? "B" : "C";
+        EXPECT_EQ(worlds.CurrentWorldStyle().title, current);
+        EXPECT_EQ(worlds.NextWorldStyle().title, stored % 3 == 1 ? "C" : "B");
+        EXPECT_EQ(worlds.LevelsInCurrentWorld(), 4);
+        EXPECT_FALSE(worlds.HasNewWorlds());
+        data().SetLevelsCompletedSinceNewWorld(0);
+        for (int win = 0; win < 4; ++win) worlds.TryIncreaseProgress();
+        EXPECT_EQ(worlds.WorldIndex(), stored % 3 == 1 ? 2 : 1) << "completes onto the next world";
+        EXPECT_EQ(worlds.LevelsCompletedSinceNewWorld(), 0);
+    }
+}
+
 TEST_F(WorldControllerTest, AWorldIsJudgedOnTheLevelsThatExist) {
     // Five authored levels over worlds of 3 and 4: the second world ends with level 5; the
     // third lies past the list (only replays reach it) and keeps its size.
