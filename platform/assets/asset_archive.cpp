@@ -37,15 +37,21 @@ std::string LastError() {
 }
 
 // Every file below `top`, walked with a list of folders still to visit rather than by
-// recursion: an entry's path may hold thousands of folders.
+// recursion: an entry's path may hold thousands of folders. A damaged directory can name an
+// empty entry (a folder inside itself), which is passed over; the walk never lists more than
+// an archive may hold.
 void ListFiles(const std::string& top, std::vector<std::string>& out) {
     std::vector<std::pair<std::string, std::string>> folders{{top, ""}};  // (full, relative)
-    while (!folders.empty()) {
+    size_t visited = 0;
+    while (!folders.empty() && ++visited <= kMostEntries) {
         auto [dir, prefix] = std::move(folders.back());
         folders.pop_back();
         char** list = PHYSFS_enumerateFiles(dir.c_str());
         if (!list) continue;
         for (char** i = list; *i; ++i) {
+            const std::string_view entry(*i);
+            if (entry.empty() || entry == "." || entry == ".." || out.size() >= kMostEntries)
+                continue;
             std::string full = dir + "/" + *i;
             std::string relative = prefix.empty() ? std::string(*i) : prefix + "/" + *i;
             PHYSFS_Stat st;

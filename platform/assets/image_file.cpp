@@ -29,7 +29,8 @@ constexpr int64_t kMostPixels = int64_t{4096} * 4096;
 // Takes stb's decoded pixels (or its failure) into `out`, freeing stb's buffer.
 bool TakePixels(unsigned char* data, int w, int h, ImagePixels& out, std::string& error) {
     if (!data) {
-        error = stbi_failure_reason();
+        const char* why = stbi_failure_reason();
+        error = why && *why ? why : "not an image";
         return false;
     }
     out.width = w;
