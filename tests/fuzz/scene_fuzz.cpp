@@ -6,15 +6,11 @@
 #include "fuzz_input.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
-#include "platform/ui/ui_system.h"
+#include "ui_components.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stx_fuzz::QuietLog();
-    static const bool registered = [] {
-        platform::RegisterUiComponents();
-        return true;
-    }();
-    (void)registered;
+    stx_fuzz::RegisterUiComponentsOnce();
     auto doc = stx_fuzz::ParseJson(data, size, "fuzz.json");
     if (!doc) return 0;
     platform::World world;

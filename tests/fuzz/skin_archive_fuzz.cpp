@@ -11,15 +11,11 @@
 #include "platform/assets/asset_archive.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
-#include "platform/ui/ui_system.h"
+#include "ui_components.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stx_fuzz::QuietLog();
-    static const bool registered = [] {
-        platform::RegisterUiComponents();
-        return true;
-    }();
-    (void)registered;
+    stx_fuzz::RegisterUiComponentsOnce();
     const auto path = stx_fuzz::WriteInput(data, size, "skins");
     std::string error;
     auto archive = platform::AssetArchive::Open(path.string(), error);
