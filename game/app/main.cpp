@@ -63,6 +63,12 @@ std::string JsonLine(const stumbrix::LevelFinishedInfo& info) {
     return j.dump();
 }
 
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
 int Run(const stumbrix::CommandLine& cl) {
     using namespace stumbrix;
     if (cl.checkContent) {
@@ -80,8 +86,16 @@ int Run(const stumbrix::CommandLine& cl) {
         return problems.empty() ? 0 : 1;
     }
 
-    bool headless = cl.headless || (cl.screenshot.empty() && !std::getenv("DISPLAY") &&
-                                    !std::getenv("WAYLAND_DISPLAY"));
+    // Without a display a window cannot open; running on silently, headless, would look like a
+    // game that never starts (and spin a core for ever), so the player is told what to do.
+    const bool headless = cl.headless;
+    if (!headless && !HasDisplay()) {
+        platform::Log::Error(Main{},
+                             "No display to open a window on (DISPLAY and WAYLAND_DISPLAY are "
+                             "unset). Start it from a desktop session, or run it with --headless "
+                             "to play without a window.");
+        return 1;
+    }
     // Before a window exists, a player without a terminal is told in a box of its own.
     auto refuse = [&](const std::string& message, int code) {
         platform::Log::Error(Main{}, message);
@@ -239,6 +253,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.help) {
         std::cout << stumbrix::Usage();
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::cout << stumbrix::VersionLine() << "\n";
         return 0;
     }
     if (const auto& dir = parsed.options.contentDir; !dir.empty()) {

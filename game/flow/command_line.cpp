@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 
 namespace stumbrix {
@@ -29,9 +30,15 @@ bool ValidAutoplay(const std::string& s) {
 }
 }  // namespace
 
+std::string VersionLine() {
+    return fmt::format("stumbrix {}", STX_VERSION);
+}
+
 std::string Usage() {
     return R"(Usage: stumbrix [options]
+Every option that takes a value may also be written --option=value.
   --help                 show this help and exit
+  --version              show the game's version and exit
   --headless             run without a window, flat out at 1/60 s per frame
                          (standard error then shows only warnings and errors)
   --verbose              show information lines on standard error too
@@ -75,8 +82,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseResult r;
     CommandLine& o = r.options;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        // "--flag=value" and "--flag value" say the same; a flag that takes no value refuses one.
+        std::string a = args[i];
+        std::optional<std::string> inlineValue;
+        if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = a.substr(eq + 1);
+            a.resize(eq);
+        }
+        bool tookValue = false;
         auto value = [&](std::string& out) {
+            tookValue = true;
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
+            }
             if (i + 1 >= args.size()) {
                 r.error = fmt::format("{} needs a value", a);
                 return false;
@@ -87,6 +106,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--verbose") {
@@ -163,6 +184,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else {
             r.error = fmt::format("unknown option {}", a);
         }
+        if (r.error.empty() && inlineValue && !tookValue)
+            r.error = fmt::format("{} takes no value", a);
         if (!r.error.empty()) return r;
     }
     if (!o.record.empty() && !o.replay.empty())

@@ -28,6 +28,7 @@ struct CommandLine {
     std::string reminders;             // "desktop", "file" or empty (desktop only with a window)
     std::string clock;                 // the wall clock's start, UTC; empty: the system clock
     bool help = false;
+    bool version = false;
     bool checkContent = false;
     int startLevel = 0;  // 1-based position in the level order to start at (0: as stored)
 };
@@ -43,5 +44,6 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 std::string Usage();
+std::string VersionLine();  // "stumbrix 1.4.0"
 
 }  // namespace stumbrix

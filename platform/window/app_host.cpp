@@ -31,6 +31,19 @@ namespace {
 // A screenshot run without a frame count still has to end.
 constexpr int kDefaultScreenshotFrames = 60;
 
+constexpr const char* kHeadlessHint = " Run with --headless to play without a window.";
+
+// The drivers SDL settles on when no real display answers. Asked for by name (SDL_VIDEODRIVER),
+// they are a choice; reached by falling back, they mean the display is gone.
+bool ReachedADisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && name == asked;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // LeakSanitizer reports at exit, after the GL driver was unloaded with the window: what the
 // driver still held from its own globals then looks leaked, from a module it cannot name, and
@@ -100,7 +113,18 @@ bool AppHost::Open() {
     }
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Error(*this, std::string("Cannot start the video system: ") + SDL_GetError());
+        Log::Error(*this,
+                   std::string("Cannot start the video system: ") + SDL_GetError() + kHeadlessHint);
+        return false;
+    }
+    // SDL falls back to a driver that shows nothing when the display cannot be reached; a
+    // window there is one no player sees.
+    if (!ReachedADisplay()) {
+        const char* display = SDL_getenv("DISPLAY");
+        Log::Error(*this, std::string("Cannot reach the display ") +
+                              (display && *display ? display : "(none)") + ": no window can open." +
+                              kHeadlessHint);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     // Touches and the mouse stay apart: the host decides which one is finger 0.
@@ -124,7 +148,8 @@ bool AppHost::Open() {
                          options_.width, options_.height, flags);
     if (window_->window) window_->context = SDL_GL_CreateContext(window_->window);
     if (!window_->window || !window_->context) {
-        Log::Error(*this, std::string("Cannot open an OpenGL 3.3 window: ") + SDL_GetError());
+        Log::Error(*this, std::string("Cannot open an OpenGL 3.3 window: ") + SDL_GetError() +
+                              kHeadlessHint);
         if (window_->window) SDL_DestroyWindow(window_->window);
         window_.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -134,7 +159,7 @@ bool AppHost::Open() {
     KeepGlDriverLoaded();
     SDL_GL_SetSwapInterval(world_.vSyncCount > 0 ? 1 : 0);
     if (std::string error; !LoadGlFunctions(error)) {
-        Log::Error(*this, "Cannot load OpenGL: " + error);
+        Log::Error(*this, "Cannot load OpenGL: " + error + "." + kHeadlessHint);
         Close();
         return false;
     }

@@ -51,8 +51,26 @@ TEST(CommandLineTest, RejectsBadInput) {
         {"--record", "a", "--replay", "b"},
         {"--frame-budget", "fast"},
         {"--frame-budget", "0.2"},
+        {"--headless=yes"},  // a flag without a value takes none inline either
+        {"--frames="},
+        {"--window=600"},
+        {"--bogus=1"},
     };
     for (const auto& args : bad) EXPECT_NE(ParseCommandLine(args).error, "") << args[0];
+}
+
+// "--flag=value" reads as "--flag value", including values that hold '=' themselves.
+TEST(CommandLineTest, AcceptsValuesAfterAnEqualsSign) {
+    auto r = ParseCommandLine({"--frames=10", "--data-dir=/tmp/a=b", "--window=600x800",
+                               "--autoplay=tap:0.5,rv:watch", "--headless", "--version"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.frames, 10);
+    EXPECT_EQ(r.options.dataDir, "/tmp/a=b");
+    EXPECT_EQ(r.options.windowWidth, 600);
+    EXPECT_EQ(r.options.autoplay, "tap:0.5,rv:watch");
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_TRUE(r.options.version);
+    EXPECT_EQ(ParseCommandLine({"--data-dir="}).error, "--data-dir needs a folder");
 }
 
 TEST(CommandLineTest, AcceptsTheLargestWindows) {
