@@ -114,7 +114,7 @@ int Run(const stumbrix::CommandLine& cl) {
             return 1;
         }
     }
-    platform::Log::SetFile((std::filesystem::path(dataFolder) / "stumbrix.log").string());
+    platform::Log::SetFile((platform::LogFolder() / "stumbrix.log").string());
 
     // A returning player whose saved game cannot be opened would otherwise play from the
     // start, and nothing won could be kept.

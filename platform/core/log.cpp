@@ -3,8 +3,10 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,6 +83,18 @@ const char* LevelName(LogLevel level) {
     }
     return "info";
 }
+// The log file's lines carry the real time (UTC, milliseconds), whatever clock the game runs on,
+// so a player's report can be matched with what happened when.
+std::string Timestamp() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900,
+                       utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ms);
+}
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view sender, std::string_view message) {
@@ -91,7 +105,8 @@ void Log::Write(LogLevel level, std::string_view sender, std::string_view messag
         std::lock_guard lock(s.mutex);
         if (s.toStderr && level >= s.stderrMinimum)
             std::fprintf(stderr, "%s: %s\n", LevelName(level), line.c_str());
-        if (s.file.is_open()) s.Append(fmt::format("{}: {}\n", LevelName(level), line));
+        if (s.file.is_open())
+            s.Append(fmt::format("{} {}: {}\n", Timestamp(), LevelName(level), line));
         sinks = s.sinks;
     }
     // Outside the lock so a sink may log or remove itself.

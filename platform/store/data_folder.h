@@ -1,6 +1,8 @@
 #pragma once
-// The folder that holds the player's saves and logs. Defaults to $XDG_DATA_HOME/stumbrix, else
+// The folder that holds the player's saves. Defaults to $XDG_DATA_HOME/stumbrix, else
 // ~/.local/share/stumbrix; --data-dir overrides it for the whole run through SetDataFolder.
+// The log goes to $XDG_STATE_HOME/stumbrix (else ~/.local/state/stumbrix), or into the data
+// folder when --data-dir names one.
 
 #include <filesystem>
 
@@ -14,5 +16,9 @@ std::filesystem::path DataFolder();
 // Closes the default preference store, so the next PreferenceStore::Default() opens the one in
 // the new folder; uncommitted writes to the old one are dropped, as at a crash.
 void SetDataFolder(const std::filesystem::path& folder);
+
+// The folder for the log file, created when missing. Logs left beside the saves by earlier
+// versions are moved into it the first time.
+std::filesystem::path LogFolder();
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "platform/core/content_folder.h"
@@ -52,7 +53,11 @@ TEST(LogFileTest, AnOversizedLogFromAnEarlierRunIsSetAsideAtOpening) {
     Log::SetFile(path.string(), 1000);
     Log::Info("LogFileTest", "fresh");
     Log::SetFile("");
-    EXPECT_EQ(ReadAll(path), "info: [LogFileTest] fresh\n");
+    // Each line of the file starts with the real time it was written, in UTC.
+    EXPECT_TRUE(std::regex_match(
+        ReadAll(path),
+        std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z info: \[LogFileTest\] fresh\n)")))
+        << ReadAll(path);
     EXPECT_EQ(fs::file_size(dir / "stumbrix.log.1"), 5001u);
 }
 
@@ -104,7 +109,8 @@ TEST(SceneNumbersTest, OutOfRangeNumbersAreReportedWithThePlaceAndTakeTheirDefau
     EXPECT_EQ(child.Layer(), 0);
     EXPECT_EQ(child.transform().LocalPosition(), (Vec3{3, 4, 5}));
     const std::string file = (content / "templates" / "Odd.json").string();
-    for (const char* place : {"Odd.json: position[1] is 1e+300", "Odd.json: scale is 1e+39",
-                              "templates/Odd.json: field \"layer\" is 1e+20", "field \"layer\" is -99999999999"})
+    for (const char* place :
+         {"Odd.json: position[1] is 1e+300", "Odd.json: scale is 1e+39",
+          "templates/Odd.json: field \"layer\" is 1e+20", "field \"layer\" is -99999999999"})
         EXPECT_TRUE(log.Contains(place, LogLevel::Error)) << place;
 }

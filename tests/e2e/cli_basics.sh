@@ -11,7 +11,8 @@ echo "$out" | grep -q "120 frames"
 [ -f "$work/data/stumbrix.log" ] || { echo "no log written"; exit 1; }
 # Headless, standard error carries only warnings and errors; the log file keeps everything.
 if grep -q "^info:" "$work/err"; then echo "information lines on stderr:"; head "$work/err"; exit 1; fi
-grep -q "^info:" "$work/data/stumbrix.log" || { echo "the log file lost its information lines"; exit 1; }
+grep -q -E "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z info:" "$work/data/stumbrix.log" ||
+    { echo "the log file lost its information lines or their times"; head -3 "$work/data/stumbrix.log"; exit 1; }
 "$bin" --headless --verbose --frames 30 --data-dir "$work/data" >/dev/null 2>"$work/err_verbose"
 grep -q "^info:" "$work/err_verbose" || { echo "--verbose shows no information lines"; exit 1; }
 set +e

@@ -1,9 +1,11 @@
 #include "platform/store/preference_store.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <optional>
 
 #include <chrono>
 #include <csignal>
@@ -541,6 +543,35 @@ TEST(DataFolder, FollowsXdgDataHomeAndTheOverride) {
         setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_DATA_HOME");
+}
+
+// The log has a folder of its own by the base-directory rules, and a log an earlier version left
+// beside the saves moves there once; a run with its own data folder keeps its log in it.
+TEST(DataFolder, TheLogFollowsXdgStateHomeAndBringsTheEarlierLog) {
+    TempFolder folder;
+    auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::optional<std::string>(v ? std::optional<std::string>(v) : std::nullopt);
+    };
+    const auto oldData = keep("XDG_DATA_HOME"), oldState = keep("XDG_STATE_HOME");
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+    platform::SetDataFolder({});
+    std::ofstream(platform::DataFolder() / "stumbrix.log") << "an earlier run\n";
+
+    EXPECT_EQ(platform::LogFolder(), folder / "state" / "stumbrix");
+    EXPECT_FALSE(std::filesystem::exists(folder / "data" / "stumbrix" / "stumbrix.log"));
+    std::ifstream moved(folder / "state" / "stumbrix" / "stumbrix.log");
+    std::string line;
+    std::getline(moved, line);
+    EXPECT_EQ(line, "an earlier run");
+
+    platform::SetDataFolder(folder / "own");
+    EXPECT_EQ(platform::LogFolder(), folder / "own");
+
+    platform::SetDataFolder({});
+    for (auto [name, value] : {std::pair{"XDG_DATA_HOME", oldData}, {"XDG_STATE_HOME", oldState}})
+        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
 }
 
 // A store whose file cannot be made never answers a write as stored, and says which file.
