@@ -174,8 +174,8 @@ int Run(const stumbrix::CommandLine& cl) {
     if (!cl.record.empty()) {
         recorder = std::make_unique<TouchRecorder>(world, cl.record, seed);
         if (!recorder->Ok()) {
-            platform::Log::Error(Main{}, "Cannot write the recording " + cl.record +
-                                             " (is the disk full or the folder read-only?)");
+            platform::Log::Error(
+                Main{}, "Cannot write the recording " + cl.record + " (" + recorder->Error() + ")");
             return 1;
         }
     }
@@ -235,8 +235,8 @@ int Run(const stumbrix::CommandLine& cl) {
     // A recording that did not reach the disk whole is no recording: say so and fail the run.
     if (recorder && !recorder->Finish()) {
         platform::Log::Error(Main{}, "The recording " + cl.record +
-                                         " could not be written whole (is the disk full?); it "
-                                         "cannot be replayed.");
+                                         " could not be written whole (" + recorder->Error() +
+                                         "); it cannot be replayed.");
         return 1;
     }
     return code;

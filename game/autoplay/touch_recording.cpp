@@ -28,21 +28,22 @@ const char* KindName(platform::FingerEvent kind) {
 }  // namespace
 
 TouchRecorder::TouchRecorder(platform::World& world, const std::string& path, uint64_t seed)
-    : world_(world), out_(path, std::ios::trunc) {
-    if (!out_) return;
-    out_ << nlohmann::json{{"recording", 1}, {"seed", seed}}.dump() << '\n';
-    out_.flush();
-    if (!out_) return;
+    : world_(world) {
+    // Written as it is played, so a run that is killed still leaves what it recorded.
+    ok_ = out_.Open(path, true) &&
+          out_.Append(nlohmann::json{{"recording", 1}, {"seed", seed}}.dump() + '\n');
+    if (!ok_) return;
     world_.GetSystem<platform::Input>().observer = [this](platform::FingerEvent kind, int finger,
                                                           platform::Vec2 p) {
         // The frame about to run is the one that sees this touch.
-        out_ << nlohmann::json{{"frame", world_.time().frameCount + 1},
-                               {"event", KindName(kind)},
-                               {"finger", finger},
-                               {"x", p.x},
-                               {"y", p.y}}
-                    .dump()
-             << '\n';
+        ok_ = out_.Append(nlohmann::json{{"frame", world_.time().frameCount + 1},
+                                         {"event", KindName(kind)},
+                                         {"finger", finger},
+                                         {"x", p.x},
+                                         {"y", p.y}}
+                              .dump() +
+                          '\n') &&
+              ok_;
     };
 }
 
@@ -54,10 +55,9 @@ bool TouchRecorder::Finish() {
     if (!finished_) {
         finished_ = true;
         world_.GetSystem<platform::Input>().observer = nullptr;
-        out_.flush();
-        out_.close();
+        out_.Close();
     }
-    return !out_.fail();
+    return ok_;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/state_file.h"
 #include "platform/input/input.h"
 
 namespace platform {
@@ -19,17 +20,20 @@ namespace stumbrix {
 
 class TouchRecorder {
 public:
-    // Hooks Input's observer; writes to path. Check Ok() after construction: the header is
-    // flushed at once, so a file that cannot take it fails there.
+    // Hooks Input's observer; writes to path (a regular file, never through a link). Check Ok()
+    // after construction: the header is written at once, so a file that cannot take it fails
+    // there, and Error() says why.
     TouchRecorder(platform::World& world, const std::string& path, uint64_t seed);
     ~TouchRecorder();
-    bool Ok() const { return out_.good(); }
-    // Unhooks, flushes and closes; false when any of the recording failed to reach the file.
+    bool Ok() const { return ok_; }
+    const std::string& Error() const { return out_.Error(); }
+    // Unhooks and closes; false when any of the recording failed to reach the file.
     bool Finish();
 
 private:
     platform::World& world_;
-    std::ofstream out_;
+    platform::AppendFile out_;
+    bool ok_ = false;
     bool finished_ = false;
 };
 

@@ -321,7 +321,7 @@ void GameController::StoreFinishedLevel() {
     if (!unstoredFinish_ || !services_) return;
     LevelFinishedInfo info = std::move(*unstoredFinish_);
     unstoredFinish_.reset();
-    // Every coin counts once, in the report of the level it was stored with.
+    // Every coin counts once, in the first report after it was picked up (and stored).
     info.coins = coinsSinceLastStore_;
     coinsSinceLastStore_ = 0;
     Services& s = *services_;
@@ -445,6 +445,9 @@ void GameController::OnHomeClicked() {
 
 void GameController::OnCurrencyCollected() {
     ++coinsSinceLastStore_;
+    // A coin is the player's once picked up: stored at the end of its frame, so a quit and a
+    // kill alike keep it, whether or not the attempt is finished.
+    services_->dataModel->Save();
     addedCurrencyTimeDelay_ = services_->settings->delayAfterCollectCurrency;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/log.h"
 
+#include "platform/core/state_file.h"
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,29 +42,39 @@ struct LogState {
     int nextId = 1;
     bool toStderr = true;
     LogLevel stderrMinimum = LogLevel::Info;
-    std::ofstream file;
+    AppendFile file;
     std::string path;
     std::uintmax_t fileBytes = 0;
     std::uintmax_t maxFileBytes = Log::kMaxFileBytes;
+    bool failing = false;  // the last write to the file failed; said once on stderr
 
-    // Called with the mutex held.
+    // Called with the mutex held. The log cannot log its own trouble: it goes to stderr.
+    void Complain(const std::string& error, const char* after) {
+        if (failing) return;
+        failing = true;
+        std::fprintf(stderr, "error: [Log] %s; %s\n", error.c_str(), after);
+    }
     void OpenFile() {
         std::error_code error;
         fileBytes = std::filesystem::file_size(path, error);
         if (error) fileBytes = 0;
         if (fileBytes >= maxFileBytes) {
+            // Renaming replaces whatever is at the old name, never writing through a link.
             std::filesystem::rename(path, path + ".1", error);
             if (!error) fileBytes = 0;
         }
-        file.open(path, std::ios::app);
+        if (!file.Open(path)) Complain(file.Error(), "the log is not kept in a file this run");
     }
     void Append(std::string_view text) {
-        if (!file.is_open()) return;
-        file << text;
-        file.flush();
+        if (!file.IsOpen()) return;
+        if (!file.Append(text)) {
+            Complain(file.Error(), "log lines are lost until it can be written again");
+            return;
+        }
+        failing = false;
         fileBytes += text.size();
         if (fileBytes >= maxFileBytes) {
-            file.close();
+            file.Close();
             OpenFile();
         }
     }
@@ -105,7 +116,7 @@ void Log::Write(LogLevel level, std::string_view sender, std::string_view messag
         std::lock_guard lock(s.mutex);
         if (s.toStderr && level >= s.stderrMinimum)
             std::fprintf(stderr, "%s: %s\n", LevelName(level), line.c_str());
-        if (s.file.is_open())
+        if (s.file.IsOpen())
             s.Append(fmt::format("{} {}: {}\n", Timestamp(), LevelName(level), line));
         sinks = s.sinks;
     }
@@ -142,7 +153,8 @@ void Log::SetStderrMinimumLevel(LogLevel level) {
 void Log::SetFile(const std::string& path, std::uintmax_t maxBytes) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.file.is_open()) s.file.close();
+    s.file.Close();
+    s.failing = false;
     s.path = path;
     s.maxFileBytes = std::max<std::uintmax_t>(maxBytes, 1);
     if (!path.empty()) s.OpenFile();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/state_file.h"
 #include "platform/store/data_folder.h"
 
 extern char** environ;
@@ -85,18 +86,8 @@ void LocalNotifications::Schedule(const LocalNotification& notification) {
     };
     // Written beside and renamed, so a crash leaves the old reminder or the new one.
     auto path = FilePath();
-    auto temp = path;
-    temp += ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << entry.dump(2) << '\n';
-        if (!out.flush()) ec = std::make_error_code(std::errc::io_error);
-    }
-    if (!ec) std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        Log::Error(kSender, "Cannot write the pending reminder to " + path.string());
+    if (std::string error = WriteFileAtomically(path, entry.dump(2) + '\n'); !error.empty()) {
+        Log::Error(kSender, "Cannot write the pending reminder to " + path.string() + ": " + error);
     } else {
         Log::Info(kSender,
                   fmt::format("Reminder \"{0}\" due in {1} min, written to {2}", notification.title,
@@ -108,7 +99,13 @@ void LocalNotifications::Schedule(const LocalNotification& notification) {
 
 void LocalNotifications::CancelPending() {
     std::error_code ec;
-    if (std::filesystem::remove(FilePath(), ec))
+    // A folder (or anything but a file or a link) in the reminder's place is not ours to delete.
+    const auto kind = std::filesystem::symlink_status(FilePath(), ec).type();
+    if (kind != std::filesystem::file_type::not_found &&
+        kind != std::filesystem::file_type::regular &&
+        kind != std::filesystem::file_type::symlink && kind != std::filesystem::file_type::none)
+        MoveDamagedFileAside(FilePath(), kSender, "it is not a file");
+    else if (std::filesystem::remove(FilePath(), ec))
         Log::Info(kSender, "Pending reminder cancelled");
     else if (ec)
         Log::Error(kSender, "Cannot remove the pending reminder " + FilePath().string() + ": " +

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/state_file.h"
 #include "platform/sdk/sdk_overlay.h"
 
 namespace platform {
@@ -336,11 +336,7 @@ void PublisherSdk::Track(std::string name, std::map<std::string, std::string> pr
         j["gameTime"] = std::round(event.gameTime * 1000.0) / 1000.0;
         j["event"] = event.name;
         for (const auto& [key, value] : event.properties) j[key] = value;
-        std::ofstream out(std::filesystem::path(folder_) / "analytics.jsonl", std::ios::app);
-        if (out)
-            out << j.dump() << '\n';
-        else
-            Log::Error(*this, "Cannot append to " + folder_ + "/analytics.jsonl");
+        AppendAnalytics(j.dump() + '\n');
     }
     events_.push_back(std::move(event));
 }
@@ -365,43 +361,75 @@ void PublisherSdk::TrackCustomEvent(const std::string& eventName,
 
 // ---- State the SDK keeps between runs ----
 
+void PublisherSdk::AppendAnalytics(const std::string& line) {
+    std::filesystem::path path = std::filesystem::path(folder_) / "analytics.jsonl";
+    if (analytics_.Path() != path) analyticsFailing_ = false;
+    if (analytics_.Path() != path || !analytics_.IsOpen()) analytics_.Open(path);
+    const bool ok = analytics_.IsOpen() && analytics_.Append(line);
+    // One line for a run of failures (a full disk loses every event until it has room).
+    if (!ok && !analyticsFailing_)
+        Log::Error(*this, analytics_.Error() +
+                              "; analytics events are not kept until it can be "
+                              "written.");
+    if (ok && analyticsFailing_)
+        Log::Info(*this, "Analytics are written again to " + path.string());
+    analyticsFailing_ = !ok;
+}
+
 void PublisherSdk::SaveState() const {
     if (folder_.empty()) return;
     nlohmann::ordered_json j;
     j["consent"] = ConsentName(consent_);
     j["personalisedAds"] = personalisedAds_;
     j["rated"] = rated_;
-    std::filesystem::path path = std::filesystem::path(folder_) / "publisher_sdk.json";
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << j.dump(1) << '\n';
-        if (!out) {
-            Log::Error(*this, "Cannot write " + temp.string());
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) Log::Error(*this, "Cannot replace " + path.string() + ": " + ec.message());
+    std::filesystem::path path = std::filesystem::path(folder_) / kStateFileName;
+    if (std::string error = WriteFileAtomically(path, j.dump(1) + '\n'); !error.empty())
+        Log::Error(*this, fmt::format("Cannot write {}: {}; the answer is kept for this run only "
+                                      "and asked again at the next start.",
+                                      path.string(), error));
 }
 
+namespace {
+
+// Why a state file the SDK wrote cannot be read back, or nothing. Fields may be missing (an
+// older file); a field of the wrong type is damage, not a default.
+std::string StateProblem(const nlohmann::json& j) {
+    if (j.is_discarded()) return "not JSON";
+    if (!j.is_object()) return fmt::format("a JSON {}, not an object", j.type_name());
+    if (auto it = j.find("consent"); it != j.end()) {
+        if (!it->is_string()) return fmt::format("\"consent\" is {}, not a text", it->type_name());
+        const auto& name = it->get_ref<const std::string&>();
+        if (name != "accepted" && name != "declined" && name != "unknown")
+            return fmt::format("\"consent\" is \"{}\"", name);
+    }
+    for (const char* key : {"personalisedAds", "rated"})
+        if (auto it = j.find(key); it != j.end() && !it->is_boolean())
+            return fmt::format("\"{}\" is {}, not true or false", key, it->type_name());
+    return {};
+}
+
+}  // namespace
+
 void PublisherSdk::LoadState() {
-    std::filesystem::path path = std::filesystem::path(folder_) / "publisher_sdk.json";
-    std::ifstream in(path);
-    if (!in) return;
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        Log::Error(*this, path.string() + ": not a JSON object; consent will be asked again");
+    std::filesystem::path path = std::filesystem::path(folder_) / kStateFileName;
+    StateFileRead read = ReadStateFile(path, 64 * 1024);
+    if (read.status == StateFileRead::Status::Missing) return;
+    nlohmann::json j;
+    std::string problem = read.error;
+    if (read.status == StateFileRead::Status::Ok) {
+        j = nlohmann::json::parse(read.text, nullptr, false);
+        problem = StateProblem(j);
+    }
+    if (!problem.empty()) {
+        MoveDamagedFileAside(path, TypeName<PublisherSdk>(),
+                             problem + "; consent will be asked again");
         return;
     }
-    std::string consent = j.value("consent", std::string("unknown"));
+    const std::string consent = j.value("consent", std::string("unknown"));
     if (consent == "accepted") consent_ = Consent::Accepted;
     if (consent == "declined") consent_ = Consent::Declined;
-    if (auto it = j.find("personalisedAds"); it != j.end() && it->is_boolean())
-        personalisedAds_ = *it;
-    if (auto it = j.find("rated"); it != j.end() && it->is_boolean()) rated_ = *it;
+    personalisedAds_ = j.value("personalisedAds", personalisedAds_);
+    rated_ = j.value("rated", rated_);
 }
 
 // ---- The frame ----

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/state_file.h"
 #include "platform/core/world.h"
 #include "platform/sdk/sdk_config.h"
 #include "platform/ui/draw_list.h"
@@ -55,7 +56,9 @@ public:
     void Configure(SdkConfig config);
     const SdkConfig& Config() const { return config_; }
     // Where analytics.jsonl and the SDK's own state go; empty: analytics stay in memory only.
+    // A state file that cannot be read back is moved aside (logged) and the defaults stand.
     void SetStorageFolder(const std::string& folder);
+    static constexpr const char* kStateFileName = "publisher_sdk.json";
 
     // Initialisation: starts the clock towards the notice (once; later calls do nothing).
     void Initialize();
@@ -141,10 +144,13 @@ private:
     void AnswerRating(bool rate);
     void SaveState() const;
     void LoadState();
+    void AppendAnalytics(const std::string& line);
 
     World* world_ = nullptr;
     SdkConfig config_;
     std::string folder_;
+    AppendFile analytics_;
+    bool analyticsFailing_ = false;
     std::mt19937 fillRandom_;
     std::unique_ptr<SdkOverlay> overlay_;
     std::vector<std::function<void()>> later_;

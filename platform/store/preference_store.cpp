@@ -13,6 +13,7 @@
 
 #include "platform/core/checked_number.h"
 #include "platform/core/log.h"
+#include "platform/core/state_file.h"
 #include "platform/store/data_folder.h"
 
 namespace platform {
@@ -63,15 +64,6 @@ private:
     int prepareRc_ = SQLITE_ERROR;
     bool ok_ = false;
 };
-
-std::string UtcStamp() {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &tm);
-    return buffer;
-}
 
 // Every open store, so a frame's end can commit them all and a ticket can be checked on all.
 std::vector<PreferenceStore*>& LiveStores() {
@@ -274,8 +266,10 @@ PreferenceStore::OpenResult PreferenceStore::Load() {
             continue;
         }
         Log::Error(*this, fmt::format("Skipping stored entry \"{}\": kind \"{}\" does not match "
-                                      "its value; the entry is left in {} as it is.",
-                                      key, kind, file_.string()));
+                                      "its value; it is copied to {} in {} before the key is "
+                                      "written again.",
+                                      key, kind, kRecoveryTable, file_.string()));
+        unread_[key] = fmt::format("kind \"{}\" does not match its value", kind);
     }
     return rc == SQLITE_DONE ? OpenResult::Ok : Classify(rc);
 }
@@ -288,12 +282,7 @@ void PreferenceStore::MoveAside(const std::string& reason) {
                                       reason));
         return;
     }
-    std::filesystem::path aside = file_;
-    aside += ".corrupt-" + UtcStamp();
-    for (int n = 2; std::filesystem::exists(aside, error); ++n) {
-        aside = file_;
-        aside += fmt::format(".corrupt-{}-{}", UtcStamp(), n);
-    }
+    std::filesystem::path aside = AsideName(file_);
     std::filesystem::rename(file_, aside, error);
     if (error) {
         openProblem_ = fmt::format("it is unreadable ({}) and could not be moved aside: {}", reason,
@@ -336,24 +325,55 @@ void PreferenceStore::StartEmpty() {
     }
 }
 
-int PreferenceStore::GetInt(std::string_view key, int fallback) const {
+namespace {
+template <class T>
+constexpr const char* KindName() {
+    if constexpr (std::is_same_v<T, int>) return "int";
+    if constexpr (std::is_same_v<T, float>) return "float";
+    return "string";
+}
+}  // namespace
+
+template <class T>
+const T* PreferenceStore::Read(std::string_view key, const char* wanted) const {
     auto it = entries_.find(key);
-    if (it == entries_.end()) return fallback;
-    const int* v = std::get_if<int>(&it->second);
+    if (it == entries_.end()) return nullptr;
+    if (const T* v = std::get_if<T>(&it->second)) return v;
+    // Once per key: the models read every variable at load, the game may read some each frame.
+    if (unread_.contains(key)) return nullptr;
+    const char* kind =
+        std::visit([](const auto& v) { return KindName<std::decay_t<decltype(v)>>(); }, it->second);
+    std::string value = std::visit(
+        [](const auto& v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+                return "\"" + v + "\"";
+            else
+                return fmt::format("{}", v);
+        },
+        it->second);
+    auto a = [](std::string_view k) { return k == "int" ? "an" : "a"; };
+    Log::Error(*this, fmt::format("Stored entry \"{}\" is {} {} ({}), read as {} {}: the default "
+                                  "is used; the stored value is copied to {} in {} before the key "
+                                  "is written again.",
+                                  key, a(kind), kind, value, a(wanted), wanted, kRecoveryTable,
+                                  file_.string()));
+    unread_.emplace(std::string(key),
+                    fmt::format("{} {} read as {} {}", a(kind), kind, a(wanted), wanted));
+    return nullptr;
+}
+
+int PreferenceStore::GetInt(std::string_view key, int fallback) const {
+    const int* v = Read<int>(key, "int");
     return v ? *v : fallback;
 }
 
 float PreferenceStore::GetFloat(std::string_view key, float fallback) const {
-    auto it = entries_.find(key);
-    if (it == entries_.end()) return fallback;
-    const float* v = std::get_if<float>(&it->second);
+    const float* v = Read<float>(key, "float");
     return v ? *v : fallback;
 }
 
 std::string PreferenceStore::GetString(std::string_view key, const std::string& fallback) const {
-    auto it = entries_.find(key);
-    if (it == entries_.end()) return fallback;
-    const std::string* v = std::get_if<std::string>(&it->second);
+    const std::string* v = Read<std::string>(key, "string");
     return v ? *v : fallback;
 }
 
@@ -553,6 +573,15 @@ PreferenceStore::Rows PreferenceStore::TakeRows() {
         out.rows.emplace_back(
             key, it == entries_.end() ? std::nullopt : std::optional<Value>(it->second));
     }
+    // What these rows write over must be kept first.
+    for (auto it = unread_.begin(); it != unread_.end();) {
+        if (out.clearAll || dirty_.contains(it->first)) {
+            out.keep.emplace_back(it->first, std::move(it->second));
+            it = unread_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     dirty_.clear();
     clearAll_ = false;
     firstUncommitted_ = 0;
@@ -563,6 +592,7 @@ PreferenceStore::Rows PreferenceStore::TakeRows() {
 void PreferenceStore::GiveBack(Rows rows) {
     clearAll_ = clearAll_ || rows.clearAll;
     for (auto& [key, value] : rows.rows) dirty_.insert(std::move(key));
+    for (auto& [key, reason] : rows.keep) unread_.emplace(std::move(key), std::move(reason));
     if (rows.firstTicket && (!firstUncommitted_ || rows.firstTicket < firstUncommitted_))
         firstUncommitted_ = rows.firstTicket;
 }
@@ -577,6 +607,23 @@ bool PreferenceStore::Write(const Rows& rows, std::chrono::milliseconds wait, Fa
         return false;
     };
     if (!Exec("BEGIN IMMEDIATE")) return fail("begin");
+    if (!rows.keep.empty()) {
+        if (!Exec("CREATE TABLE IF NOT EXISTS preferences_recovered (key TEXT NOT NULL, kind, "
+                  "value, reason TEXT, recovered_at TEXT NOT NULL)"))
+            return fail("create the recovery table");
+        Statement copy(db_,
+                       "INSERT INTO preferences_recovered (key, kind, value, reason, recovered_at) "
+                       "SELECT key, kind, value, ?, strftime('%Y-%m-%dT%H:%M:%SZ', 'now') FROM "
+                       "preferences WHERE key = ?");
+        if (!copy.Ok()) return fail("prepare the recovery copy");
+        for (const auto& [key, reason] : rows.keep) {
+            sqlite3_reset(copy.Get());
+            sqlite3_clear_bindings(copy.Get());
+            copy.BindText(1, reason);
+            copy.BindText(2, key);
+            if (copy.Step() != SQLITE_DONE) return fail("keep \"" + key + "\"");
+        }
+    }
     if (rows.clearAll && !Exec("DELETE FROM preferences")) return fail("delete all");
     {
         Statement upsert(db_,

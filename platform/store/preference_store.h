@@ -52,7 +52,10 @@ public:
     // Closes the default store (uncommitted writes are dropped); the next Default() reopens.
     static void ResetDefault();
 
-    // A key stored under another kind reads as the fallback.
+    // A key stored under another kind reads as the fallback; the entry is logged with its key
+    // and kind, and before anything writes over it, its stored row is copied to the table
+    // "preferences_recovered" (key, kind, value, reason, recovered_at) of the same file.
+    static constexpr const char* kRecoveryTable = "preferences_recovered";
     int GetInt(std::string_view key, int fallback = 0) const;
     float GetFloat(std::string_view key, float fallback = 0.0f) const;
     std::string GetString(std::string_view key, const std::string& fallback = {}) const;
@@ -122,6 +125,9 @@ private:
         bool clearAll = false;
         std::vector<std::pair<std::string, std::optional<Value>>> rows;
         uint64_t firstTicket = 0;
+        // Stored rows the game could not read, copied to the recovery table (with why) before
+        // these rows replace or delete them.
+        std::vector<std::pair<std::string, std::string>> keep;
     };
     struct Failure {
         std::string what, message;
@@ -140,6 +146,9 @@ private:
     void StartEmpty();
     bool Exec(const char* sql);
     void Assign(std::string_view key, Value value);
+    // The entry under `key` if it holds a T; else nothing, and a misread entry is noted.
+    template <class T>
+    const T* Read(std::string_view key, const char* wanted) const;
     void MarkChanged();
     Rows TakeRows();
     void GiveBack(Rows rows);
@@ -157,6 +166,8 @@ private:
     std::map<std::string, Value, std::less<>> entries_;  // the store as the game sees it
     std::set<std::string, std::less<>> dirty_;           // keys changed since the last commit
     bool clearAll_ = false;  // DeleteAll since the last commit: wipe the table first
+    // Keys whose stored row could not be read as asked (and why): kept before it is overwritten.
+    mutable std::map<std::string, std::string, std::less<>> unread_;
     std::optional<std::filesystem::path> movedAside_;
     std::string problem_;  // why the file is not a store, when SQLite itself had no complaint
     std::string openProblem_;

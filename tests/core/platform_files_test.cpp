@@ -1,8 +1,11 @@
-// The log file's rotation and the search for the content folder, on real files.
+// The log file's rotation, the search for the content folder and the data folder's state files, on
+// real files.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -10,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
+#include "platform/core/state_file.h"
 #include "platform/core/world.h"
 #include "store/temp_folder.h"
 
@@ -113,4 +117,73 @@ TEST(SceneNumbersTest, OutOfRangeNumbersAreReportedWithThePlaceAndTakeTheirDefau
          {"Odd.json: position[1] is 1e+300", "Odd.json: scale is 1e+39",
           "templates/Odd.json: field \"layer\" is 1e+20", "field \"layer\" is -99999999999"})
         EXPECT_TRUE(log.Contains(place, LogLevel::Error)) << place;
+}
+
+// Whatever stands in a state file's place (a folder, a FIFO, a link to a file elsewhere, a file
+// too large) is read as damaged, refused for appending, and never written through; a folder is
+// not replaced either. Damaged entries move aside whole.
+TEST(StateFileTest, WhatStandsInAStateFilesPlaceIsNeverFollowedOrWrittenThrough) {
+    using Status = StateFileRead::Status;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        Status read;
+        const char* why;  // in the damage report
+        bool appendable, replaceable;
+    };
+    TempFolder dir;
+    const fs::path elsewhere = dir / "elsewhere";
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, Status::Missing, "", true, true},
+        {"file", [](const fs::path& p) { std::ofstream(p) << "{}"; }, Status::Ok, "", true, true},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, Status::Damaged,
+         "is a folder", false, false},
+        {"fifo", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, Status::Damaged, "is a FIFO",
+         false, true},
+        {"link", [&](const fs::path& p) { fs::create_symlink(elsewhere, p); }, Status::Damaged,
+         "is a symbolic link", false, true},
+        {"large", [](const fs::path& p) { std::ofstream(p) << std::string(100, 'x'); },
+         Status::Damaged, "is larger than 64 bytes", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(elsewhere) << "keep";
+        const fs::path path = dir / c.name;
+        c.make(path);
+        StateFileRead read = ReadStateFile(path, 64);
+        EXPECT_EQ(read.status, c.read);
+        EXPECT_NE(read.error.find(c.why), std::string::npos) << read.error;
+        EXPECT_EQ(read.error.empty(), c.read != Status::Damaged) << read.error;
+        AppendFile append;
+        EXPECT_EQ(append.Open(path), c.appendable) << append.Error();
+        if (!c.appendable) {
+            EXPECT_NE(append.Error().find(path.string()), std::string::npos);
+        }
+        EXPECT_EQ(append.Append("line\n"), c.appendable);
+        append.Close();
+
+        if (c.read == Status::Damaged) {
+            LogCapture log;
+            auto aside = MoveDamagedFileAside(path, "StateFileTest", read.error);
+            ASSERT_TRUE(aside);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+            EXPECT_TRUE(fs::exists(fs::symlink_status(*aside)));
+            EXPECT_TRUE(log.Contains(path.string() + " is damaged (" + read.error +
+                                         "); it was moved to " + aside->string(),
+                                     LogLevel::Error));
+            c.make(path);  // and put it back for the write
+        }
+        const std::string error = WriteFileAtomically(path, "{\"new\": true}\n");
+        EXPECT_EQ(error.empty(), c.replaceable) << error;
+        if (c.replaceable) {
+            EXPECT_EQ(ReadStateFile(path).text, "{\"new\": true}\n");
+            EXPECT_FALSE(fs::is_symlink(path));
+        } else {
+            EXPECT_TRUE(fs::is_directory(path));
+        }
+        EXPECT_EQ(ReadAll(elsewhere), "keep") << "written through a link";
+    }
+    // No temporary file is left behind, whether the write succeeded or not.
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
 }

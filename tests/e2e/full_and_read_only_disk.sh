@@ -29,6 +29,20 @@ echo "disk full: exit $code, $(grep -c '"level_finished"' "$work/full.out" || tr
 grep -q "Saving the preference store $work/full/prefs.sqlite3 failed (.*full" "$work/full.err" || { cat "$work/full.err"; exit 1; }
 grep -q "Progress of this run could not be saved" "$work/full.err" || { tail -5 "$work/full.err"; exit 1; }
 expect_stored_as_reported "$work/full" "$work/full.out"
+# The other files: each failed write is said, naming its file; what is there is whole.
+grep -q "Cannot append to $work/full/analytics.jsonl: No space left on device" "$work/full.err" || { cat "$work/full.err"; exit 1; }
+grep -q "\[Log\] Cannot append to $work/full/stumbrix.log: No space left on device" "$work/full.err" || { cat "$work/full.err"; exit 1; }
+python3 - "$work/full" <<'PY'
+import json, os, sys
+folder = sys.argv[1]
+for line in open(os.path.join(folder, "analytics.jsonl")):
+    json.loads(line)  # no line cut short
+state = os.path.join(folder, "publisher_sdk.json")
+if os.path.exists(state):
+    json.load(open(state))  # never a 0-byte or half-written file
+leftovers = [n for n in os.listdir(folder) if ".tmp" in n]
+assert not leftovers, leftovers
+PY
 
 # A returning player on a file system that has gone read-only.
 mount -t tmpfs -o size=8m tmpfs "$work/ro"

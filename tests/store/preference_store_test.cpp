@@ -10,7 +10,9 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -591,4 +593,73 @@ TEST(PreferenceStore, AStoreThatCannotBeWrittenNeverAnswersCommitted) {
     }
     EXPECT_EQ(PreferenceStore::SavingProblem(), "");
     platform::Log::SetStderrEnabled(true);
+}
+
+// An entry the game cannot read as asked reads as the fallback with a logged error naming its key
+// and kind, and its stored row is copied to the recovery table before a write replaces it; the
+// store with that table opens as it is. An entry nobody writes over stays where it was.
+TEST(PreferenceStore, AnEntryTheGameCannotReadIsKeptBeforeItIsWrittenOver) {
+    TempFolder folder;
+    auto file = folder / "prefs.sqlite3";
+    PreferenceStore(file).Commit();
+    RunSql(file,
+           "INSERT INTO preferences VALUES ('Currency', 'string', '100');"
+           "INSERT INTO preferences VALUES ('Version', 'int', 3);"
+           "INSERT INTO preferences VALUES ('_AFT', 'string', 'x');"
+           "INSERT INTO preferences VALUES ('TextInInt', 'int', 'abc');"
+           "INSERT INTO preferences VALUES ('Untouched', 'string', 'y');");
+    struct Case {
+        const char* key;
+        std::function<bool(PreferenceStore&)> readsFallback;
+        std::function<void(PreferenceStore&)> write;
+        const char* logged;  // empty: logged at open already
+        const char* kept;    // kind:value in the recovery table
+    };
+    const Case cases[] = {
+        {"Currency", [](auto& s) { return s.GetInt("Currency", 15) == 15; },
+         [](auto& s) { s.SetInt("Currency", 15); },
+         "Stored entry \"Currency\" is a string (\"100\"), read as an int", "string:100"},
+        {"Version", [](auto& s) { return s.GetString("Version", "") == ""; },
+         [](auto& s) { s.SetString("Version", "1.4"); },
+         "Stored entry \"Version\" is an int (3), read as a string", "int:3"},
+        {"_AFT", [](auto& s) { return s.GetFloat("_AFT", 0) == 0; },
+         [](auto& s) { s.DeleteKey("_AFT"); },
+         "Stored entry \"_AFT\" is a string (\"x\"), read as a float", "string:x"},
+        {"TextInInt", [](auto& s) { return s.GetInt("TextInInt", 7) == 7; },
+         [](auto& s) { s.SetInt("TextInInt", 7); }, "", "int:abc"},
+    };
+    platform::Log::SetStderrEnabled(false);
+    {
+        PreferenceStore store(file);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            platform::LogCapture log;
+            EXPECT_TRUE(c.readsFallback(store));
+            EXPECT_TRUE(c.readsFallback(store));
+            EXPECT_EQ(log.Count(platform::LogLevel::Error), *c.logged ? 1 : 0) << "once per key";
+            if (*c.logged) {
+                EXPECT_TRUE(log.Contains(c.logged, platform::LogLevel::Error));
+            }
+            c.write(store);
+        }
+        ASSERT_TRUE(store.Commit());
+    }
+    platform::Log::SetStderrEnabled(true);
+    PreferenceStore reopened(file);
+    EXPECT_FALSE(reopened.MovedAsideTo().has_value());
+    EXPECT_EQ(reopened.GetInt("Currency"), 15);
+    EXPECT_EQ(reopened.GetString("Untouched"), "y");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    std::map<std::string, std::string> kept;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT key, kind || ':' || value FROM preferences_recovered", -1, &stmt,
+                       nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        kept[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
+            reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    EXPECT_EQ(kept.size(), std::size(cases));
+    for (const Case& c : cases) EXPECT_EQ(kept[c.key], c.kept) << c.key;
 }
