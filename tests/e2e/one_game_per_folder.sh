@@ -48,19 +48,28 @@ kill -TERM "$first"
 wait "$first"
 expect_stored_as_reported "$data" "$work/first.out"
 
-# SIGKILL frees the folder with the process: the next game starts at once where it left off.
-before=$(stored_progression "$data")
-"$bin" --headless --autoplay hold --levels 100000 --data-dir "$data" >"$work/killed.out" 2>/dev/null &
-killed=$!
-pids+=("$killed")
-wait_for_lines "$work/killed.out" 2 '"level_finished"'
-kill -9 "$killed"
-wait "$killed" || true
-expect_stored_as_reported "$data" "$work/killed.out"
-timeout 60 "$bin" --headless --autoplay hold --levels 1 --data-dir "$data" >"$work/after.out"
-first_level=$(python3 -c 'import json,sys; print(json.loads([l for l in open(sys.argv[1]) if "level_finished" in l][0])["progression"])' "$work/after.out")
-echo "before the kill: $before; the next game played progression $first_level"
-[ "$first_level" -gt "$before" ] || { echo "progression went back after a kill"; exit 1; }
+# However the game ends (SIGKILL, SIGTERM, SIGINT), the folder is free at once and the next game
+# starts where the store left off: nothing reported is lost, progression never goes back.
+for signal in KILL TERM INT KILL; do
+  before=$(stored_progression "$data")
+  "$bin" --headless --autoplay hold --levels 100000 --data-dir "$data" >"$work/killed.out" 2>/dev/null &
+  killed=$!
+  pids+=("$killed")
+  wait_for_lines "$work/killed.out" 2 '"level_finished"'
+  kill -"$signal" "$killed"
+  set +e
+  wait "$killed"
+  code=$?
+  set -e
+  if [ "$signal" != KILL ] && [ "$code" -ne 0 ]; then echo "SIG$signal: exit $code"; exit 1; fi
+  expect_stored_as_reported "$data" "$work/killed.out"
+  after=$(stored_progression "$data")
+  [ "$after" -ge "$before" ] || { echo "progression went back after SIG$signal"; exit 1; }
+  timeout 60 "$bin" --headless --autoplay hold --levels 1 --data-dir "$data" >"$work/after.out"
+  first_level=$(python3 -c 'import json,sys; print(json.loads([l for l in open(sys.argv[1]) if "level_finished" in l][0])["progression"])' "$work/after.out")
+  echo "SIG$signal: stored $before, then $after; the next game played progression $first_level"
+  [ "$first_level" -eq "$after" ] || { echo "the next game did not go on from the store"; exit 1; }
+done
 
 # A write lock held by another program (kept open through a FIFO until this script closes it).
 held="$work/held"
