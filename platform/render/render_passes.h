@@ -5,12 +5,14 @@
 //   DrawWorld runs, in order:
 //   [1] set-up        the camera, the light, the quality, the light space and its texel grid
 //   [2] cull          what the camera can see, sorted by mesh and batched into instanced draws
-//   [3] shadow cache  whether the still casters' map must be drawn again, and which casters
-//                     the frame draws itself (all of them without the cache, else the moving)
-//   [4] shadow pass   the casters into the depth maps
+//   [3] shadow cache  what the still casters' map needs (filled once, then shifted, mended
+//                     under moved casters, added to), and which casters the frame draws itself
+//                     (all of them without the cache, else the moving)
+//   [4] shadow pass   the still map's parts, then the casters into the depth maps
 //   [5] opaque pass   lit and shadowed, nearest batches first; the sky behind what is left
 //   [6] blended pass  see-through meshes back to front, then sprites and particles
-//   then, over it all, [7] the UI pass: the draw list at the window's full size.
+//   then, over it all, [7] the UI pass: the draw list at the window's full size. When the frame
+//   budget asks, [1] to [6] draw into a smaller target stretched over the window before [7].
 
 #include <cstddef>
 #include <vector>
