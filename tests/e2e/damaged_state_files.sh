@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Files of the data folder that the game finds damaged or planted: the SDK's state file holding
-# the wrong JSON (null, a number, an array, nothing), a folder, a FIFO or a link in its place; links
-# in place of the analytics, the log and the reminder; a store entry of the wrong kind. Each is
-# logged naming the file, moved aside (or refused) and the game plays on with defaults; nothing is
-# written through a link to a file outside the folder, and the store keeps what it could not read.
+# the wrong JSON (null, a number, an array, nothing), a folder, a FIFO or a link in its place;
+# links in place of the analytics, the log and the reminder; a folder in the reminder's place; a
+# store entry of the wrong kind. Each is logged naming the file, moved aside (or refused) and the
+# game plays on with defaults; nothing is written through a link to a file outside the folder,
+# and the store keeps what it could not read.
 set -euo pipefail
 bin="${STX_BUILD_DIR:?}/stumbrix"
 work="$(mktemp -d)"
@@ -64,6 +65,15 @@ grep -q "\[Log\] $data/stumbrix.log is a symbolic link" "$work/links.err" || { c
 # The reminder replaced its link with a file of its own.
 [ -f "$data/reminders.json" ] && [ ! -L "$data/reminders.json" ]
 echo "links: nothing written outside the data folder"
+
+# A folder where the pending reminder goes is moved aside, not deleted, and the reminder written.
+data="$work/reminder-folder"
+mkdir -p "$data/reminders.json/inner"
+play "$data" reminder-folder
+grep -q "$data/reminders.json is damaged (it is not a file); it was moved to $data/reminders.json.corrupt-" "$work/reminder-folder.err" || { cat "$work/reminder-folder.err"; exit 1; }
+[ -d "$data"/reminders.json.corrupt-*/inner ] && [ -f "$data/reminders.json" ]
+python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$data/reminders.json"
+echo "reminders.json folder: moved aside, reminder written"
 
 # A store entry of the wrong kind: logged with its key and kind, kept for recovery, and the
 # game goes on with the default.
