@@ -14,9 +14,12 @@
 #include "flow/booted_game.h"
 #include "game/flow/signals.h"
 #include "game/player/player_controller.h"
+#include "game/skins/skin_managers.h"
 #include "game/skins/skin_selection.h"
+#include "game/skins/ultimate_character_screen.h"
 #include "game/ui/screens.h"
 #include "game/world/world_progress_view.h"
+#include "library/persistence/data_model.h"
 #include "library/persistence/skin_data_models.h"
 #include "library/screens/screen_controller.h"
 #include "platform/physics/rigidbody.h"
@@ -371,6 +374,39 @@ TEST_P(ScreenLayoutTest, NothingOverlapsLeavesTheScreenOrFadesIntoItsBackground)
     PressAt(platform::RectOf(panel->openButton->gameObject()).ScreenRectangle());
     Settle();
     Check("the characters panel", {"Coins", "Settings Button"});
+}
+
+TEST_P(ScreenLayoutTest, TheLegendaryScreenKeepsItsChoicesClearOfEachOtherAndOfTheBanner) {
+    // One counted win from a legendary offer (classic half-way after the fifth presentation, the
+    // first legendary skin a level short), with a video ready.
+    auto& mediator = Resolve<stumbrix::IUltimateSkinManager>();
+    ASSERT_TRUE(RunUntil([&] { return mediator.CanPlayRv(); }, 5));
+    auto* classic = world_->FindObjectOfType<corvane::SkinDefaultDataModel>(true);
+    auto* ultimate = world_->FindObjectOfType<corvane::SkinUltimateDataModel>(true);
+    ASSERT_TRUE(classic && ultimate);
+    classic->SetUnlockedSkinsAmount(6);
+    classic->SetUnlockSkinProgression(2);
+    Resolve<corvane::DataModel>().SetClassicSkinsPresented(5);
+    ultimate->SetUnlockedSkinsAmount(0);
+    ultimate->SetUnlockSkinProgression(
+        Resolve<stumbrix::UltimateSkinManager>().Settings().unlockSkinLevelAmount[0] - 1);
+    WinLevel();
+    auto& screen = Resolve<stumbrix::UltimateCharacterScreenController>();
+    ASSERT_TRUE(RunUntil([&] { return screen.IsShowing() && screen.IsChoicePending(); }, 10));
+    Settle();
+    Check("the legendary offer");
+    Press("UltimateWatch");
+    auto& sdk = platform::PublisherSdk::Of(*world_);
+    ASSERT_TRUE(RunUntil([&] { return sdk.OpenDialog() == platform::SdkDialog::Rewarded; }, 5));
+    ASSERT_TRUE(PressSdk("Close"));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return screen.activateScreenElement &&
+                   screen.activateScreenElement->gameObject().ActiveInHierarchy();
+        },
+        5));
+    Settle();
+    Check("the legendary character revealed", {"Wear Button", "Keep Button"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenLayoutTest,
