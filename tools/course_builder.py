@@ -425,6 +425,7 @@ class Level:
         self.finish = True
         self.level_fields = {}
         self.pieces = 0
+        self.scenery = []
 
     def ground(self, z0, z1, width=WIDTH, y=0.0, x=0.0, color=None, name="Walkway"):
         """A piece of walkway from z0 to z1 with its top at y."""
@@ -464,6 +465,22 @@ class Level:
     def add(self, o):
         self.children.append(o)
         return o
+
+    def group(self, name, prefix):
+        """Props that are met together (the balls of a pit) become one group under the root."""
+        members = [c for c in self.children if c["name"].startswith(prefix)]
+        self.children = [c for c in self.children if c not in members]
+        self.children.append(obj(name, children=members))
+
+    def to_scenery(self, *names):
+        """Dressing that is there to be looked at, not met: it goes into the level's Scenery
+        group, away from the props the player must deal with."""
+        for name in names:
+            found = [c for c in self.children if c["name"] == name]
+            if not found:
+                raise ValueError(f"{self.file}: no {name} to move into the scenery")
+            self.children.remove(found[0])
+            self.scenery.append(found[0])
 
     def footprints(self, z0, count, step=0.9):
         for i in range(count):
@@ -514,7 +531,8 @@ class Level:
             finish["position"] = [0, -30, self.finish_z]  # hidden and out of reach
         return {"name": self.name, "objects": [
             obj("Scene Context", components=[comp("SceneContext", installers=["LevelInstaller"])]),
-            obj("Level", components=[level], children=self.children[:2] + [finish] + self.children[2:]),
+            obj("Level", components=[level], children=self.children[:2] + [finish] + self.children[2:] +
+                ([obj("Scenery", children=self.scenery)] if self.scenery else [])),
         ]}
 
 
@@ -575,6 +593,7 @@ def levels():
     for z in (5, 13, 21.5):
         coin(lv, z)
     coin(lv, 9, x=0.6)
+    lv.to_scenery("Pedestal 0", "Vase 0", "Pedestal 1", "Vase 1", "Crates", "Beacon")
     out.append(lv)
 
     lv = course("windy_pier", "Windy Pier", "beach", "Cross while the wind rests", 28)
@@ -592,11 +611,13 @@ def levels():
     lv.place("stone_ring", "Stone Ring", [0, -2.7, 30])
     for z in (6, 15, 22):
         coin(lv, z)
+    lv.to_scenery("Rocking Chair", "Pebbles", "Physics Updater", "Stone Ring")
     out.append(lv)
 
     lv = course("stomping_hand", "Stomping Hand", "beach", "Wait for the hand to rise", 24)
-    lv.place("stomping_hand", "Hand", [0, 2.6, 12])
-    lv.footprints(8, 3)
+    # Slower than the template's hand: a player who waits out one stomp is let by.
+    lv.place("stomping_hand", "Hand", [0, 2.6, 10], tweak=set_field("StompingHand", rotTime=1.6))
+    lv.footprints(6, 3)
     for z in (6, 16, 20):
         coin(lv, z)
     out.append(lv)
@@ -621,20 +642,31 @@ def levels():
     lv.place("carrot", "Sweet", [0.8, 0.3, 4], components=[comp("Vegetable")])
     for z in (7, 12, 18):
         coin(lv, z)
+    lv.to_scenery("Trampoline Stand 0", "Trampoline 0", "Trampoline Stand 1", "Trampoline 1")
     out.append(lv)
 
     lv = course("bat_swing", "Bat Swing", "candy", "Pass behind the swinging bat", 24)
-    lv.place("carpet", "Carpet", [0, 0.06, 4.5])
-    lv.place("baseball_bat", "Bat", [-1.9, 0, 13])
+    # A mat past the arch: cloth settling under the menu would make the walk to the bat depend
+    # on how long the player waited before Play.
+    lv.place("carpet", "Carpet", [0, 0.06, 25.6])
+    # Slower than the template's bat: any pause of half a second to two before it lets it by.
+    lv.place("baseball_bat", "Bat", [-1.9, 0, 13], tweak=set_field("Baseball", quarterRotateAm=1.0))
     for z in (7, 17, 20):
         coin(lv, z)
     coin(lv, 13, x=0.7)
+    lv.to_scenery("Carpet")
     out.append(lv)
 
     lv = course("windmill", "Windmill", "candy", "Pass while the sails point away", 24)
-    lv.place("windmill", "Windmill", [0, 2.7, 12])
+    # Broad, slow sails set low: a blind walk meets one, a pause lets it turn by.
+    def broad_sails(o):
+        for child in o["children"]:
+            if child["name"].startswith("Sail"):
+                child["scale"][2] = 0.8
+        set_field("Rotate", rotateAm=[0, 0, 40])(o)
+    lv.place("windmill", "Windmill", [0, 2.2, 12], tweak=broad_sails)
     lv.add(visual("Mill Tower", [2.2, 1.0, 12.3], [1.2, 4.0, 1.2], "#FFFFFF", "cylinder"))
-    lv.add(visual("Mill Arm", [1.1, 2.7, 12.2], [2.2, 0.25, 0.25], STEEL))
+    lv.add(visual("Mill Arm", [1.1, 2.2, 12.2], [2.2, 0.25, 0.25], STEEL))
     for z in (6, 17, 20):
         coin(lv, z)
     out.append(lv)
@@ -649,17 +681,20 @@ def levels():
         lv.place("vase", f"Vase {i}", [-2.2, 0.36, z])
     for z in (4, 11, 16.5, 26):
         coin(lv, z)
+    lv.to_scenery(*[f"{kind} {i}" for i in range(3) for kind in ("Shelf", "Vase")])
     out.append(lv)
 
     lv = course("ball_pit", "Ball Pit", "candy", "Wade through the ball pit", 28, gaps=[(21.0, 22.6)])
     lv.place("ball_pit_door", "Pit Door", [0.6, 0, 9])
     for side, x in (("L", -1.45), ("R", 1.45)):
         lv.add(solid(f"Pit Wall {side}", [x, 0.25, 14.5], [0.3, 0.5, 7], "#B5EAEA"))
+    # The pit's balls, met as one.
     rnd = random.Random(4)
     for i in range(8):
         lv.place("beach_ball", f"Pit Ball {i}", [rnd.uniform(-1.0, 1.0), 0.3 + (i % 3) * 0.35,
                                                   rnd.uniform(12, 17)],
                  tweak=lambda o: o.update(scale=0.4))
+    lv.group("Pit Balls", "Pit Ball ")
     lv.place("lift_platform", "Lift", [0, -0.2, 21.8])
     for z in (6, 14.5, 25):
         coin(lv, z)
@@ -676,7 +711,7 @@ def levels():
 
     # ---- snow: heaps, avalanche, axes, the ambulance and the grave ----
     lv = course("snow_heaps", "Snow Heaps", "snow", "Push through the snow heaps", 24)
-    for i, (x, z) in enumerate(((1.8, 7), (-1.8, 12), (1.6, 17))):
+    for i, (x, z) in enumerate(((0.6, 7), (-0.6, 12), (0.5, 17))):
         lv.place("snow_heap", f"Heap {i}", [x, 0, z])
     for z in (5, 10, 15, 20):
         coin(lv, z)
@@ -708,8 +743,9 @@ def levels():
     out.append(lv)
 
     lv = course("double_hand", "Double Hand", "snow", "Two hands, two rhythms", 28)
-    lv.place("stomping_hand", "Hand 0", [0, 2.6, 10])
-    lv.place("stomping_hand", "Hand 1", [0, 2.6, 18], tweak=set_field("StompingHand", rotTime=1.5))
+    # Two slow hands whose rhythms line up for a player who waits once before the first.
+    lv.place("stomping_hand", "Hand 0", [0, 2.6, 10], tweak=set_field("StompingHand", rotTime=1.6))
+    lv.place("stomping_hand", "Hand 1", [0, 2.6, 18], tweak=set_field("StompingHand", rotTime=2.0))
     for z in (6, 14, 22):
         coin(lv, z)
     out.append(lv)

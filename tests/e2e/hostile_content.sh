@@ -96,7 +96,7 @@ EOF
 cases=(
   "deep_prefab|deep_prefab|1|1|0|Male_Police Skin.prefab: nested more than 200 levels deep|assets/skins_classic: .*Male_Police Skin.prefab: nested more than 200 levels deep"
   "zip_bomb|zip_bomb|1|1|0|Male_Police Skin.prefab: the entry holds 3221225472 bytes|assets/skins_classic: .*Male_Police Skin.prefab: the entry holds 3221225472 bytes"
-  "no_scene_context|no_scene_context|$(level scenes/levels/beach_balls.json)|1|0|beach_balls.json: the level scene has no SceneContext object.*playing Windy Pier in its place|content/scenes/levels/beach_balls.json: objects: the level scene has no SceneContext"
+  "no_scene_context|no_scene_context|$(level scenes/levels/beach_balls.json)|1|0|beach_balls.json: the level scene has no SceneContext object.*playing Stomping Hand in its place|content/scenes/levels/beach_balls.json: objects: the level scene has no SceneContext"
   "fifo_scene|fifo_scene|1|1|0|fifo.json: is a FIFO.*in its place|level_management.json: orderedLevels\[0\]: .*fifo.json: is a FIFO"
   "dev_zero|dev_zero|1|1|0|zero.json\" leads out of the content folder \(to /dev/zero\).*in its place|level_management.json: orderedLevels\[0\]: .*zero.json\" leads out of the content folder"
   "passwd|passwd|1|0|1|orderedLevels\[0\]: \"../../../../../../etc/passwd\" leads out of the content folder|level_management.json: orderedLevels\[0\]: \"../../../../../../etc/passwd\" leads out"

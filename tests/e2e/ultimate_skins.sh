@@ -20,7 +20,7 @@ play() {  # folder strategy levels
     >>"$work/$1.out" 2>>"$work/$1.err" || { tail -20 "$work/$1.err"; exit 1; }
 }
 cp -r "$work/start" "$work/watch"
-play watch hold,rv:watch 8
+play watch hold,rv:watch 14
 grep -q 'UltimateSkin_RV' "$work/watch.err" || { echo "no legendary offer with rv:watch"; exit 1; }
 # The declining player reaches the same offer: the levels before it are played as the watching
 # player played them (a declined classic video or skip would change the schedule), then the

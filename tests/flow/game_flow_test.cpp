@@ -369,11 +369,12 @@ TEST_F(GameFlowTest, PropsKeepTheirRhythmFromTheFirstStepOnAFirstTryAndARetry) {
     }
     ASSERT_EQ(tries[0].size(), tries[1].size());
     for (size_t i = 0; i < tries[0].size(); ++i) EXPECT_NEAR(tries[0][i], tries[1][i], 1e-3f) << i;
-    // And the hold that wins from the intro wins after the retry.
+    // And a blind hold after the retry meets the third block, as the level is laid out for a
+    // blind hold from the intro to do: a player must wait for it.
     ASSERT_TRUE(RunUntil([&] { return Level() != previous && LevelPlaying(); }, 30));
     size_t before = finished_.size();
     ASSERT_TRUE(RunUntil([&] { return finished_.size() > before; }, 60));
-    EXPECT_TRUE(finished_.back().success);
+    EXPECT_FALSE(finished_.back().success);
 }
 }  // namespace
 

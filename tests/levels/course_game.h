@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "flow/booted_game.h"
@@ -16,6 +18,22 @@ namespace stumbrix::testing {
 
 class CourseGame : public GameOnDisk {
 protected:
+    // The 1-based place of a level in the shipped order, by its name, so that a test follows
+    // its level when the order changes.
+    static int PlaceOf(const std::string& levelName) {
+        std::ifstream in(std::string(STX_SOURCE_DIR) + "/content/settings/level_management.json");
+        auto order = nlohmann::json::parse(in, nullptr, false);
+        if (order.is_object() && order.contains("orderedLevels")) {
+            int place = 1;
+            for (const auto& entry : order["orderedLevels"]) {
+                if (entry.value("sceneName", "") == levelName) return place;
+                ++place;
+            }
+        }
+        ADD_FAILURE() << levelName << " is not in the level order";
+        return 1;
+    }
+
     void LaunchOn(int level) {
         level_ = level;
         ASSERT_NO_FATAL_FAILURE(Launch());

@@ -50,7 +50,7 @@ protected:
 
 TEST_P(GlassShop, EveryPaneIsHeardAsItShatters) {
     platform::LogCapture log;
-    ASSERT_NO_FATAL_FAILURE(LaunchOn(17));
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(PlaceOf("Glass Shop")));
     ASSERT_EQ(session_->CurrentLevelName(), "Glass Shop");
     const auto panes = world_->FindObjectsOfType<level_props::Glass>();
     ASSERT_GE(panes.size(), 3u);
@@ -94,7 +94,6 @@ INSTANTIATE_TEST_SUITE_P(Sounds, GlassShop,
 
 struct PropSound {
     const char* sound;
-    int level;  // place in the order
     const char* sceneName;
     int atLeast;
 };
@@ -110,7 +109,7 @@ class PropCourse : public stumbrix::testing::CourseGame,
 TEST_P(PropCourse, TheWalkHearsTheProp) {
     const PropSound& heard = GetParam();
     platform::LogCapture log;
-    ASSERT_NO_FATAL_FAILURE(LaunchOn(heard.level));
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(PlaceOf(heard.sceneName)));
     ASSERT_EQ(session_->CurrentLevelName(), heard.sceneName);
     bool finished = false;
     session_->SetLevelFinishedCallback(
@@ -123,15 +122,15 @@ TEST_P(PropCourse, TheWalkHearsTheProp) {
 }
 
 // Counts as the holding walk meets them: a volley of both launchers every 3 s of a 21 s
-// course, the hand slamming every 3.6 s until it strikes, the others at least once.
+// course, the hand slamming every 4.8 s until it strikes, the others at least once.
 INSTANTIATE_TEST_SUITE_P(BuiltCourses, PropCourse,
-                         ::testing::Values(PropSound{"LauncherShot", 10, "Beach Balls", 6},
-                                           PropSound{"VaseBreak", 10, "Beach Balls", 1},
-                                           PropSound{"HandStomp", 12, "Stomping Hand", 3},
-                                           PropSound{"GumStick", 13, "Gum Drops", 1},
-                                           PropSound{"BatWhack", 15, "Bat Swing", 1},
-                                           PropSound{"DoorSlide", 18, "Ball Pit", 1},
-                                           PropSound{"AmbulanceSiren", 23, "Ambulance", 1}),
+                         ::testing::Values(PropSound{"LauncherShot", "Beach Balls", 6},
+                                           PropSound{"VaseBreak", "Beach Balls", 1},
+                                           PropSound{"HandStomp", "Stomping Hand", 2},
+                                           PropSound{"GumStick", "Gum Drops", 1},
+                                           PropSound{"BatWhack", "Bat Swing", 1},
+                                           PropSound{"DoorSlide", "Ball Pit", 1},
+                                           PropSound{"AmbulanceSiren", "Ambulance", 1}),
                          [](const ::testing::TestParamInfo<PropSound>& info) {
                              return std::string(info.param.sound);
                          });
@@ -139,13 +138,13 @@ INSTANTIATE_TEST_SUITE_P(BuiltCourses, PropCourse,
 // A returning player meets the main screen over the loaded level, whose hand stomps on behind
 // it: unheard until the level is played.
 TEST_F(PropCourseEnd, ThePropsAreNotHeardBehindTheMainScreen) {
-    ASSERT_TRUE(stumbrix::StoreStartLevel(folder_ / "prefs.sqlite3", 12));
+    ASSERT_TRUE(stumbrix::StoreStartLevel(folder_ / "prefs.sqlite3", PlaceOf("Stomping Hand")));
     {
         platform::PreferenceStore store(folder_ / "prefs.sqlite3");
         store.SetInt("IsFirstLaunch", 0);
         ASSERT_TRUE(store.Save());
     }
-    level_ = 12;
+    level_ = PlaceOf("Stomping Hand");
     ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_TRUE(
         RunUntil([&] { return session_->CurrentScreen() == stumbrix::FlowScreen::Main; }, 20));
@@ -160,7 +159,7 @@ TEST_F(PropCourseEnd, ThePropsAreNotHeardBehindTheMainScreen) {
 // The vending machine, tipped over as the character would push it, crashes onto the walkway
 // with a sound, once, and the level is won.
 TEST_F(PropCourseEnd, TheVendingMachineIsHeardHittingTheGround) {
-    ASSERT_NO_FATAL_FAILURE(LaunchOn(19));
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(PlaceOf("Vending Machine")));
     ASSERT_EQ(session_->CurrentLevelName(), "Vending Machine");
     auto* machine = world_->FindObjectOfType<stumbrix::VendingMachineWinController>();
     ASSERT_NE(machine, nullptr);
@@ -181,7 +180,7 @@ TEST_F(PropCourseEnd, TheVendingMachineIsHeardHittingTheGround) {
 // Won, the level stays loaded under the win screen while its launchers fire on: unheard from a
 // second after the finish, as the character is.
 TEST_F(PropCourseEnd, ThePropsFallSilentASecondAfterTheLevelEnds) {
-    ASSERT_NO_FATAL_FAILURE(LaunchOn(10));
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(PlaceOf("Beach Balls")));
     ASSERT_EQ(session_->CurrentLevelName(), "Beach Balls");
     std::optional<bool> won;
     session_->SetLevelFinishedCallback([&](const stumbrix::LevelFinishedInfo& info) {

@@ -21,7 +21,6 @@ namespace {
 
 struct Fall {
     const char* name;
-    int level;  // place in the order
     const char* sceneName;
 };
 void PrintTo(const Fall& f, std::ostream* os) {
@@ -43,7 +42,7 @@ class SeaFall : public SeaCourse, public ::testing::WithParamInterface<Fall> {};
 
 TEST_P(SeaFall, SplashesOnceKeepsTheCameraAboveTheWaterAndLosesTheLevel) {
     const Fall& fall = GetParam();
-    ASSERT_NO_FATAL_FAILURE(LaunchOn(fall.level));
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(PlaceOf(fall.sceneName)));
     std::optional<stumbrix::LevelFinishedInfo> finished;
     session_->SetLevelFinishedCallback([&](const stumbrix::LevelFinishedInfo& info) {
         if (!finished) finished = info;
@@ -92,8 +91,8 @@ TEST_P(SeaFall, SplashesOnceKeepsTheCameraAboveTheWaterAndLosesTheLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltCourses, SeaFall,
-                         ::testing::Values(Fall{"OffTheEnd", 19, "Vending Machine"},
-                                           Fall{"SweptOffTheSide", 12, "Stomping Hand"}),
+                         ::testing::Values(Fall{"OffTheEnd", "Vending Machine"},
+                                           Fall{"SweptOffTheSide", "Stomping Hand"}),
                          [](const ::testing::TestParamInfo<Fall>& info) {
                              return std::string(info.param.name);
                          });
@@ -101,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(BuiltCourses, SeaFall,
 // Only the character splashes: the launchers' balls land in the sea all level long, silently,
 // and sleep under it.
 TEST_F(SeaCourse, PropsThatFallInMakeNoSplash) {
-    ASSERT_NO_FATAL_FAILURE(LaunchOn(10));
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(PlaceOf("Beach Balls")));
     ASSERT_EQ(session_->CurrentLevelName(), "Beach Balls");
     auto* water = world_->FindObjectOfType<stumbrix::WaterView>();
     ASSERT_NE(water, nullptr);

@@ -57,10 +57,15 @@ const json* LevelRootOf(const json& scene) {
     return nullptr;
 }
 
+// A group of props (a pit full of balls) is one prop; the Scenery group is looked at, not met.
 bool IsProp(const json& o) {
+    if (o.value("name", "") == "Scenery") return false;
     if (o.value("template", "").rfind("props/", 0) == 0) return true;
     for (const auto& c : o.value("components", json::array()))
         if (!kPlainComponents.count(c.value("type", ""))) return true;
+    if (o.contains("children") && o["children"].is_array())
+        for (const auto& child : o["children"])
+            if (child.is_object() && IsProp(child)) return true;
     return false;
 }
 
@@ -213,13 +218,16 @@ private:
             authored_[go] = nearest;
         }
     }
+    // The prop is the touched object or its nearest ancestor seen under the root: gum that
+    // sticks to the body hangs from a bone by the time the bone hears the contact.
     void Count(const platform::GameObject& touched) {
-        const platform::Transform* t = &touched.transform();
-        while (t && t->Parent() != root_) t = t->Parent();
-        if (!t) return;
-        auto it = authored_.find(&t->gameObject());
-        if (it == authored_.end()) return;
-        if (auto c = counts_.find(it->second); c != counts_.end()) ++c->second;
+        for (const platform::Transform* t = &touched.transform(); t && t != root_;
+             t = t->Parent()) {
+            auto it = authored_.find(&t->gameObject());
+            if (it == authored_.end()) continue;
+            if (auto c = counts_.find(it->second); c != counts_.end()) ++c->second;
+            return;
+        }
     }
 
     std::map<std::string, int>& counts_;

@@ -33,8 +33,9 @@ struct RunResult {
 
 RunResult RunLevel(const RunSpec& spec);
 
-// The props of a level scene: the objects under its root that come from a prop template or
-// carry a component beyond the plain ones (meshes, colliders, bodies, footprints, water).
+// The props of a level scene: the objects under its root that come from a prop template, carry
+// a component beyond the plain ones (meshes, colliders, bodies, footprints, water) or group
+// such objects; the group named Scenery holds dressing and is left out.
 std::vector<std::string> LevelProps(const std::string& sceneFile);
 
 // A result as one JSON line and back, for the worker processes.
