@@ -219,7 +219,9 @@ std::vector<std::string> ComponentRegistry::UnknownFields(std::string_view type,
     auto it = entries_.find(std::string(type));
     if (it == entries_.end() || !it->second.fields || !node.is_object()) return unknown;
     const FieldList& fields = *it->second.fields;
-    for (const auto& [key, value] : node.items()) {
+    for (const auto& item : node.items()) {
+        const std::string& key =
+            item.key();  // a lambda may not capture a structured binding in clang 14
         if (key == "type" || key == "enabled") continue;
         bool known = std::any_of(fields.begin(), fields.end(),
                                  [&](const FieldSpec& spec) { return spec.name == key; });
