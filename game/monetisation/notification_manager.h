@@ -25,7 +25,9 @@ public:
 class NotificationManager : public platform::Component, public INotificationManager {
 public:
     static constexpr const char* channelID = "channel_id";
-    // The live instance; without one, a new surviving object carries a fresh one.
+    // The live instance; without one, a new surviving object carries a fresh one. A single
+    // instance because the reminders it leaves outlive every scene and the debug options reach
+    // it from outside any container.
     static NotificationManager& Instance();
 
     void Inject(platform::di::Container& container) override;

@@ -41,7 +41,7 @@ IClassicSkinManager& ClassicSkinProgressionSubScreenController::SkinManager() co
 }
 
 std::string ClassicSkinProgressionSubScreenController::Text(const std::string& key) const {
-    auto text = platform::World::Current().GetSystem<platform::Localization>().Get(key);
+    auto text = world().GetSystem<platform::Localization>().Get(key);
     if (!text) platform::Log::Error(*this, "Missing text for key \"" + key + "\".");
     return text.value_or("");
 }

@@ -48,7 +48,7 @@ void SettingsView::ToggleVibration(bool isOn) {
 
 void SettingsView::ToggleSound(bool isOn) {
     if (auto* data = container_->TryResolve<corvane::DataModel>()) data->SetIsSoundEnabled(isOn);
-    if (auto* sound = SoundController::Find()) sound->SetSoundEnabled(isOn);
+    if (auto* sound = container_->TryResolve<SoundController>()) sound->SetSoundEnabled(isOn);
 }
 
 void SettingsView::ShowGdprSettings() {

@@ -16,7 +16,7 @@ std::string AbstractProgressionHandler::GetSafeLevelName(const std::string& name
 
 void PellowMixelProgressionHandler::OnLevelProgression(const AbstractLevel& level,
                                                        ProgressionStatus status) {
-    auto& sdk = platform::PublisherSdk::Instance();
+    auto& sdk = platform::PublisherSdk::Of(world());
     std::string safe = GetSafeLevelName(level.LevelNameAndProgressionFormatted());
     if (status == ProgressionStatus::Start)
         sdk.TrackGameStarted(safe);
@@ -25,12 +25,12 @@ void PellowMixelProgressionHandler::OnLevelProgression(const AbstractLevel& leve
 }
 
 void PellowMixelProgressionHandler::OnDesignEvent(const std::string& eventName) {
-    platform::PublisherSdk::Instance().TrackCustomEvent(eventName);
+    platform::PublisherSdk::Of(world()).TrackCustomEvent(eventName);
 }
 
 void PellowMixelProgressionHandler::OnDesignEvent(const std::string& eventName, float value) {
-    platform::PublisherSdk::Instance().TrackCustomEvent(eventName,
-                                                        {{"value", fmt::format("{}", value)}});
+    platform::PublisherSdk::Of(world()).TrackCustomEvent(eventName,
+                                                         {{"value", fmt::format("{}", value)}});
 }
 
 }  // namespace corvane

@@ -1,5 +1,5 @@
 #pragma once
-// folder, git rules). <<< Scenes and templates loaded from JSON content files (format:
+// Scenes and templates loaded from JSON content files (format:
 // docs/scene-format.md).
 //
 // A scene file lists objects with their transforms, components and children. Component types
@@ -122,6 +122,8 @@ std::shared_ptr<const FieldList> DescribedFields();
 class ComponentRegistry {
 public:
     using Factory = std::function<Component*(GameObject&, const FieldReader&)>;
+    // One per process: a table of the types linked in (with their field lists), filled once at
+    // start and read by every world; it holds no state of a game.
     static ComponentRegistry& Instance();
 
     // Registers a type by name. Its fields are those its Describe lists (platform/core/fields.h),

@@ -38,6 +38,7 @@ struct DebugOption {
 
 class DebugOptionsRegistry {
 public:
+    // One per process: the panel is the process's, and options register before any world.
     static DebugOptionsRegistry& Instance();
 
     void Add(DebugOption option);

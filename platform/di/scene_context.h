@@ -56,6 +56,7 @@ private:
 class InstallerRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Installer>(const FieldReader&)>;
+    // One per process, like the component registry: a table of types, filled once at start.
     static InstallerRegistry& Instance();
 
     // T is an Installer or any class with InstallBindings(Container&) (and optionally

@@ -67,7 +67,8 @@ private:
     std::map<std::string, float, std::less<>> floats_;
 };
 
-// Shared materials by name, one library per process.
+// Shared materials by name, one library per process: a material named in two scenes (or two
+// worlds of a test) is one material, as the GL resources behind it are.
 class MaterialLibrary {
 public:
     static MaterialLibrary& Instance();
