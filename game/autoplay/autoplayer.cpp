@@ -214,6 +214,8 @@ const char* Autoplayer::SdkButtonFor(platform::SdkDialog dialog,
             return "Close";
         case D::RatingPrompt:
             return "Not now";
+        case D::AbTestWindow:
+            return "Close";
         case D::None:
             break;
     }

@@ -181,7 +181,19 @@ void DebugOptions::Register(platform::World& world, platform::DebugOptionsRegist
     r.AddString(
         "Ad Free Time", "ExtendsResetTime",
         [aft] { return platform::WallClock::FormatUtc(aft().ExtendsResetTime()); },
-        [](const std::string&) {}, this);
+        [this, aft](const std::string& v) {
+            auto when = platform::WallClock::ParseUtc(v);
+            if (!when) {
+                platform::Log::Error(*this,
+                                     "ExtendsResetTime takes a UTC time such as "
+                                     "2030-06-01T12:00:00Z, not \"" +
+                                         v + "\"");
+                return;
+            }
+            aft().SetExtendsResetTime(*when);
+            OnPropertyChanged("ExtendsResetTime");
+        },
+        this);
     r.AddAction(
         "Ad Free Time", "ClockPlusOneHour",
         [this] { platform::WallClock::Of(World()).Advance(3600); }, this);

@@ -1,6 +1,5 @@
 #include "game/flow/ad_frequency_controller.h"
 
-#include "game/flow/ab_test_controller.h"
 #include "game/flow/signals.h"
 #include "game/monetisation/pellow_mixel_mediator.h"
 #include "platform/core/world.h"
@@ -9,14 +8,9 @@
 namespace stumbrix {
 
 void AdFrequencyController::Inject(platform::di::Container& container) {
-    auto& mediator = container.Resolve<PellowMixelMediator>();
-    auto& ab = container.Resolve<AbTestController>();
-    if (ab.UseAdFrequency45_30_5())
-        mediator.SetInterstitialAdsDisplayConditions(45, 30, 5);
-    else if (ab.UseAdFrequency30_30_5())
-        mediator.SetInterstitialAdsDisplayConditions(30, 30, 5);
-    else
-        mediator.SetInterstitialAdsDisplayConditions(30, 30, 3);
+    // Every cohort answers UseAdFrequency45_30_5 (the pacings 30/30/5 and 30/30/3 of other
+    // cohorts were never live): 45 s before the first, 30 s between ads, 5 games between.
+    container.Resolve<PellowMixelMediator>().SetInterstitialAdsDisplayConditions(45, 30, 5);
 }
 
 void DebugController::Update() {

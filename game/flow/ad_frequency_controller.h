@@ -1,6 +1,6 @@
 #pragma once
-// Sets the interstitial pacing of the player's cohort once, when the game container starts:
-// 45/30/5, else 30/30/5, else 30/30/3 (start-up delay and seconds between ads, games between).
+// Sets the interstitial pacing once, when the game container starts: 45/30/5 (start-up delay
+// and seconds between ads, games between), the pacing every cohort gets.
 
 #include "platform/di/container.h"
 

@@ -98,11 +98,8 @@ void RegisterGameComponents() {
     r.Register<cs::ScreenElementController>("ScreenElementController");
     r.Register<corvane::views::LevelIncreaseView>("LevelIncreaseView");
     r.Register<cs::ScaleScreenElementAnimator>("ScaleScreenElementAnimator");
-    cs::AnimatorType::Declare(
-        {"UltimateTitleScreenElementAnimator", UltimateTitleScreenElementAnimator::Title},
-        [](platform::GameObject& go) -> cs::AbstractScreenElementAnimator* {
-            return go.AddComponent<UltimateTitleScreenElementAnimator>();
-        });
+    cs::AnimatorType::Declare<UltimateTitleScreenElementAnimator>(
+        "UltimateTitleScreenElementAnimator");
     r.Register<UltimateTitleScreenElementAnimator>("UltimateTitleScreenElementAnimator");
     r.Register<cs::FadeScreenElementAnimator>("FadeScreenElementAnimator");
     r.Register<cs::HorizontalScreenElementAnimator>("HorizontalScreenElementAnimator");
@@ -377,7 +374,7 @@ std::unique_ptr<GameSession> BootGame(platform::World& world, const GameOptions&
     // Made now so that it sees the first error of the boot.
     world.GetSystem<platform::FatalError>();
     // The SDK starts with the application, before any scene.
-    auto& sdk = platform::PublisherSdk::Instance();
+    auto& sdk = platform::PublisherSdk::Of(world);
     platform::SdkConfig quiet;
     quiet.initDelay = 0;
     quiet.consentGiven = true;

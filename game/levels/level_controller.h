@@ -35,7 +35,6 @@ public:
     PlayerController* GetPlayerController() const { return playerController_; }
     LevelIntroController* GetLevelIntroController() const { return levelIntroController_; }
     LevelSkinController* GetLevelSkinController() const { return levelSkinController_; }
-    FinishView* GetFinishView() const { return finishView; }
     // Footsteps landed since the level started.
     int StepCount() const { return stepCount_; }
 

@@ -117,7 +117,9 @@ void PellowMixelMediator::TrackCustomEvent(
     PublisherSdk::Of(world()).TrackCustomEvent(eventName, eventProperties);
 }
 
-void PellowMixelMediator::ShowAbTestDebugWindow() {}
+void PellowMixelMediator::ShowAbTestDebugWindow() {
+    PublisherSdk::Of(world()).ShowAbTestDebugWindow();
+}
 
 // ---- The game's mediator ----
 

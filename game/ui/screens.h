@@ -30,7 +30,6 @@ public:
     // Panel toggled open hides the title; the counter is not clamped.
     void ShowTitle(bool show);
     void OnSkinPanelToggled(bool open) { ShowTitle(!open); }
-    int HideTitleSemaphore() const { return hideTitleSemaphore_; }
     bool IsTitleHidden() const { return hideTitleSemaphore_ > 0; }
 
     // Authored.

@@ -119,18 +119,6 @@ platform::Promise<AbstractLevel*> AbstractLevelManagementController::LoadCurrent
     return result;
 }
 
-void AbstractLevelManagementController::LoadCurrentLevelWithCallback(
-    std::function<void(AbstractLevel*)> onLoaded, std::function<void(float)> progress) {
-    LoadCurrentLevelRaw(std::move(progress))
-        .Then([onLoaded](AbstractLevel* level) {
-            if (onLoaded) onLoaded(level);
-        })
-        .Catch([onLoaded](const std::exception_ptr&) {
-            if (onLoaded) onLoaded(nullptr);
-        })
-        .Done();
-}
-
 platform::Promise<AbstractLevel*> AbstractLevelManagementController::LoadLevelRaw(
     const LevelWrapper& wrapper, std::function<void(float)> progress) {
     using Result = platform::Promise<AbstractLevel*>;

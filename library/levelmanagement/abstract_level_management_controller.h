@@ -80,9 +80,6 @@ public:
     platform::Promise<T*> LoadCurrentLevel(std::function<void(float)> progress = {}) {
         return Cast<T>(LoadCurrentLevelRaw(std::move(progress)));
     }
-    // The same, with a callback that receives the level (null on failure).
-    void LoadCurrentLevelWithCallback(std::function<void(AbstractLevel*)> onLoaded,
-                                      std::function<void(float)> progress = {});
     template <class T = AbstractLevel>
     platform::Promise<T*> LoadLevel(const LevelWrapper& wrapper) {
         return Cast<T>(LoadLevelRaw(wrapper, {}));

@@ -19,13 +19,6 @@ Catalogue& Types() {
     return catalogue;
 }
 
-template <class T>
-void DeclareClass(const std::string& className) {
-    AnimatorType::Declare({className, T::Title}, [](platform::GameObject& go) {
-        return static_cast<AbstractScreenElementAnimator*>(go.AddComponent<T>());
-    });
-}
-
 }  // namespace
 
 const std::vector<AnimatorType>& AnimatorType::All() {
@@ -58,10 +51,10 @@ void DeclareLibraryAnimators() {
     static bool done = false;
     if (done) return;
     done = true;
-    DeclareClass<FadeScreenElementAnimator>("FadeScreenElementAnimator");
-    DeclareClass<HorizontalScreenElementAnimator>("HorizontalScreenElementAnimator");
-    DeclareClass<VerticalScreenElementAnimator>("VerticalScreenElementAnimator");
-    DeclareClass<ScaleScreenElementAnimator>("ScaleScreenElementAnimator");
+    AnimatorType::Declare<FadeScreenElementAnimator>("FadeScreenElementAnimator");
+    AnimatorType::Declare<HorizontalScreenElementAnimator>("HorizontalScreenElementAnimator");
+    AnimatorType::Declare<VerticalScreenElementAnimator>("VerticalScreenElementAnimator");
+    AnimatorType::Declare<ScaleScreenElementAnimator>("ScaleScreenElementAnimator");
 }
 
 }  // namespace corvane::screens

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-class GameObject;
-}
+#include "platform/core/object.h"
 
 namespace corvane::screens {
 
@@ -23,6 +21,14 @@ struct AnimatorType {
     // Every known concrete animator class.
     static const std::vector<AnimatorType>& All();
     static void Declare(AnimatorType type, Factory factory);
+    // Declares an animator class by its registered type name and its Title.
+    template <class T>
+    static void Declare(const std::string& className) {
+        Declare({className, T::Title},
+                [](platform::GameObject& go) -> AbstractScreenElementAnimator* {
+                    return go.AddComponent<T>();
+                });
+    }
     // Adds the named animator to the object; null for an unknown type.
     AbstractScreenElementAnimator* AddTo(platform::GameObject& object) const;
     static AnimatorType Find(const std::string& nameOrTitle);

@@ -1,5 +1,5 @@
 #pragma once
-// folder, git rules). <<< Small value types for the engine layer. Coordinates: +x right, +y up, +z
+// Small value types for the engine layer. Coordinates: +x right, +y up, +z
 // forward, left-handed. Euler angles are in degrees and apply z first, then x, then y (see
 // docs/architecture.md).
 

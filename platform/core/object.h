@@ -1,5 +1,5 @@
 #pragma once
-// folder, git rules). <<< Scene objects, transforms and components: the engine's object model.
+// Scene objects, transforms and components: the engine's object model.
 //
 // Ownership: the World owns every GameObject; a GameObject owns its components and its children
 // are owned through the World as well. Destroy is deferred to the end of the frame; until then

@@ -1,5 +1,5 @@
 #pragma once
-// folder, git rules). <<< The World runs the frame loop: it owns every object, the clock, the
+// The World runs the frame loop: it owns every object, the clock, the
 // engine systems (physics, tweens, audio...) and the scenes. One World is current at a time.
 //
 // One Tick(dt):

@@ -1,5 +1,5 @@
 #pragma once
-// folder, git rules). <<< Touches, screen metrics and keys as the game reads them. The window host
+// Touches, screen metrics and keys as the game reads them. The window host
 // (SDL touch or the left mouse button as finger 0), scripted sources in tests and replays all feed
 // this one class. Screen positions are in pixels with the origin at the bottom-left corner, y up.
 

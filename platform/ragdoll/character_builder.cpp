@@ -20,7 +20,7 @@ namespace {
 enum class Shape { Box, Sphere, Capsule };
 
 // The 1.7-unit body at rest, soles at y = 0, facing +z; left is -x.
-struct BoneSpec {
+struct BoneDef {
     const char* name;
     MuscleGroup group;
     bones::Bone parent;
@@ -37,8 +37,8 @@ using bones::Bone;
 constexpr float kAnkle = 0.09f;
 constexpr float kStandingRoot = 0.90f;  // hips height while standing, knees a little bent
 
-const std::array<BoneSpec, bones::kCount>& Specs() {
-    static const std::array<BoneSpec, bones::kCount> specs = {{
+const std::array<BoneDef, bones::kCount>& Defs() {
+    static const std::array<BoneDef, bones::kCount> defs = {{
         {"Hips",
          MuscleGroup::Hips,
          bones::kCount,
@@ -205,10 +205,10 @@ const std::array<BoneSpec, bones::kCount>& Specs() {
          20,
          20},
     }};
-    return specs;
+    return defs;
 }
 
-Collider* AddCollider(GameObject& go, const BoneSpec& boneShape, float s) {
+Collider* AddCollider(GameObject& go, const BoneDef& boneShape, float s) {
     Collider* c = nullptr;
     switch (boneShape.shape) {
         case Shape::Box: {
@@ -240,16 +240,16 @@ Collider* AddCollider(GameObject& go, const BoneSpec& boneShape, float s) {
 
 namespace bones {
 const char* ShortName(Bone bone) {
-    return bone < kCount ? Specs()[bone].name : "";
+    return bone < kCount ? Defs()[bone].name : "";
 }
 std::string Name(Bone bone) {
     return std::string(kPrefix) + ShortName(bone);
 }
 MuscleGroup GroupOf(Bone bone) {
-    return bone < kCount ? Specs()[bone].group : MuscleGroup::Prop;
+    return bone < kCount ? Defs()[bone].group : MuscleGroup::Prop;
 }
 Bone ParentOf(Bone bone) {
-    return bone < kCount ? Specs()[bone].parent : kCount;
+    return bone < kCount ? Defs()[bone].parent : kCount;
 }
 }  // namespace bones
 
@@ -262,7 +262,7 @@ CharacterRig BuildCharacter(World& world, const CharacterDescription& d) {
 CharacterRig BuildCharacterInto(GameObject& object, const CharacterDescription& d) {
     World& world = object.world();
     const float s = d.height / 1.7f;
-    const auto& specs = Specs();
+    const auto& defs = Defs();
     CharacterRig rig;
     rig.object = &object;
     object.SetLayer(d.layer);
@@ -274,14 +274,14 @@ CharacterRig BuildCharacterInto(GameObject& object, const CharacterDescription& 
     ragdollRoot->SetLayer(d.layer);
     targets->SetLayer(d.layer);
     GameObject* root = world.CreateObject("Root", &targets->transform());
-    root->transform().SetLocalPosition(Vec3{0, specs[bones::kHips].origin.y, 0} * s);
+    root->transform().SetLocalPosition(Vec3{0, defs[bones::kHips].origin.y, 0} * s);
     rig.root = &root->transform();
     for (int i = 0; i < bones::kCount; ++i) {
-        const BoneSpec& boneShape = specs[static_cast<size_t>(i)];
+        const BoneDef& boneShape = defs[static_cast<size_t>(i)];
         Transform* parent =
             boneShape.parent == bones::kCount ? rig.root : rig.targetBones[boneShape.parent];
-        Vec3 parentOrigin = boneShape.parent == bones::kCount ? specs[bones::kHips].origin
-                                                              : specs[boneShape.parent].origin;
+        Vec3 parentOrigin = boneShape.parent == bones::kCount ? defs[bones::kHips].origin
+                                                              : defs[boneShape.parent].origin;
         GameObject* bone = world.CreateObject(bones::Name(static_cast<Bone>(i)), parent);
         bone->SetLayer(d.layer);
         bone->transform().SetLocalPosition((boneShape.origin - parentOrigin) * s);
@@ -289,8 +289,8 @@ CharacterRig BuildCharacterInto(GameObject& object, const CharacterDescription& 
     }
     GameObject* footL = world.CreateObject("FootTargetL", &targets->transform());
     GameObject* footR = world.CreateObject("FootTargetR", &targets->transform());
-    footL->transform().SetLocalPosition(specs[bones::kLeftFoot].origin * s);
-    footR->transform().SetLocalPosition(specs[bones::kRightFoot].origin * s);
+    footL->transform().SetLocalPosition(defs[bones::kLeftFoot].origin * s);
+    footR->transform().SetLocalPosition(defs[bones::kRightFoot].origin * s);
     rig.footL = &footL->transform();
     rig.footR = &footR->transform();
 
@@ -319,7 +319,7 @@ CharacterRig BuildCharacterInto(GameObject& object, const CharacterDescription& 
     std::array<Rigidbody*, bones::kCount> bodies{};
     std::vector<Collider*> colliders;
     for (int i = 0; i < bones::kCount; ++i) {
-        const BoneSpec& boneShape = specs[static_cast<size_t>(i)];
+        const BoneDef& boneShape = defs[static_cast<size_t>(i)];
         Transform* parent = boneShape.parent == bones::kCount ? &ragdollRoot->transform()
                                                               : rig.physicalBones[boneShape.parent];
         GameObject* bone = world.CreateObject(bones::Name(static_cast<Bone>(i)), parent);

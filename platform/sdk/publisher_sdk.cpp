@@ -51,6 +51,8 @@ const char* SdkDialogName(SdkDialog dialog) {
             return "privacy settings";
         case SdkDialog::RatingPrompt:
             return "rating prompt";
+        case SdkDialog::AbTestWindow:
+            return "A/B test window";
     }
     return "none";
 }
@@ -319,6 +321,15 @@ void PublisherSdk::ShowAppRatingPrompt(bool force) {
     Track("rating_prompt", {{"forced", force ? "true" : "false"}});
 }
 
+void PublisherSdk::ShowAbTestDebugWindow() {
+    abTestOpen_ = true;
+    Track("ab_test_window", {{"cohort", config_.cohort}});
+}
+
+void PublisherSdk::CloseAbTestDebugWindow() {
+    abTestOpen_ = false;
+}
+
 void PublisherSdk::AnswerRating(bool rate) {
     ratingOpen_ = false;
     if (rate) rated_ = true;
@@ -440,6 +451,7 @@ SdkDialog PublisherSdk::OpenDialog() const {
     if (privacyOpen_) return SdkDialog::PrivacySettings;
     if (consentOpen_) return SdkDialog::ConsentBanner;
     if (ratingOpen_) return SdkDialog::RatingPrompt;
+    if (abTestOpen_) return SdkDialog::AbTestWindow;
     return SdkDialog::None;
 }
 

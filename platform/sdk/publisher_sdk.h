@@ -40,14 +40,23 @@ struct InterstitialConditions {
 };
 
 // What is on screen, topmost first.
-enum class SdkDialog { None, Interstitial, Rewarded, ConsentBanner, PrivacySettings, RatingPrompt };
+enum class SdkDialog {
+    None,
+    Interstitial,
+    Rewarded,
+    ConsentBanner,
+    PrivacySettings,
+    RatingPrompt,
+    AbTestWindow
+};
 const char* SdkDialogName(SdkDialog dialog);
 
 class PublisherSdk final : public System {
 public:
     PublisherSdk();
     ~PublisherSdk() override;
-    // The SDK of a world, and of the current one.
+    // The SDK of a world (a world system, one per world, not a process singleton), and of the
+    // current one for the code the game reaches it from without a world at hand.
     static PublisherSdk& Of(World& world);
     static PublisherSdk& Instance() { return Of(World::Current()); }
     int Order() const override { return 90; }  // before the UI lays out what it shows
@@ -104,7 +113,9 @@ public:
     // Asks for the rating prompt; it shows once a run and never after the player rated, unless
     // forced.
     void ShowAppRatingPrompt(bool force);
-    void ShowAbTestDebugWindow() {}
+    // The testers' window naming this player's A/B cohort, until its Close is pressed.
+    void ShowAbTestDebugWindow();
+    void CloseAbTestDebugWindow();
 
     std::string GetPlayerCohort() const { return config_.cohort; }
     void SetPlayerCohort(std::string cohort) { config_.cohort = std::move(cohort); }
@@ -194,6 +205,7 @@ private:
     bool personalisedAds_ = true;
     Consent consent_ = Consent::Unknown;
     bool ratingOpen_ = false;
+    bool abTestOpen_ = false;
     bool ratingShownThisRun_ = false;
     bool rated_ = false;
 };

@@ -30,7 +30,8 @@ constexpr Color kGrey{0.55f, 0.57f, 0.63f, 1};
 constexpr Color kGreen{0.2f, 0.72f, 0.38f, 1};
 constexpr Color kBlue{0.22f, 0.5f, 0.95f, 1};
 
-const char* kDialogKeys[] = {"", "interstitial", "rewarded", "consent", "privacy", "rating"};
+const char* kDialogKeys[] = {"",        "interstitial", "rewarded", "consent",
+                             "privacy", "rating",       "abtest"};
 
 void SetActive(GameObject* go, bool active) {
     if (go && go->ActiveSelf() != active) go->SetActive(active);
@@ -130,6 +131,15 @@ SdkOverlay::SdkOverlay(PublisherSdk& sdk, World& world) : sdk_(sdk), world_(worl
         AddButton(card, "rating", "Not now", {0, -260}, {520, 110}, kGrey);
     }
 
+    abTest_ = Panel("AB Test Window", {0, 0}, {1, 1}, kShade);
+    {
+        GameObject* card = Card(abTest_, {860, 700}, kLight);
+        TestAdTag(card, {0, 240});
+        Label(card, "Title", "A/B test", 62, {0, 130}, {800, 100}, kInk, true);
+        abTestCohort_ = Label(card, "Cohort", "", 40, {0, 20}, {760, 90}, kInk);
+        AddButton(card, "abtest", "Close", {0, -200}, {420, 120}, kGrey);
+    }
+
     buttons_["interstitial"]["Close"]->onClick.AddListener([this] { sdk_.CloseInterstitial(); });
     buttons_["rewarded"]["Skip"]->onClick.AddListener([this] { sdk_.SkipRewarded(); });
     buttons_["rewarded"]["Close"]->onClick.AddListener([this] { sdk_.CloseRewarded(); });
@@ -141,6 +151,7 @@ SdkOverlay::SdkOverlay(PublisherSdk& sdk, World& world) : sdk_(sdk), world_(worl
     buttons_["privacy"]["Close"]->onClick.AddListener([this] { sdk_.ClosePrivacySettings(); });
     buttons_["rating"]["Rate"]->onClick.AddListener([this] { sdk_.AnswerRating(true); });
     buttons_["rating"]["Not now"]->onClick.AddListener([this] { sdk_.AnswerRating(false); });
+    buttons_["abtest"]["Close"]->onClick.AddListener([this] { sdk_.CloseAbTestDebugWindow(); });
     Sync();
 }
 
@@ -266,6 +277,10 @@ void SdkOverlay::Sync() {
             text->SetText(std::string("Personalised ads: ") +
                           (sdk_.personalisedAds_ ? "on" : "off"));
     SetActive(rating_, open == SdkDialog::RatingPrompt);
+    SetActive(abTest_, open == SdkDialog::AbTestWindow);
+    if (open == SdkDialog::AbTestWindow)
+        abTestCohort_->SetText(
+            "Cohort: " + (sdk_.config_.cohort.empty() ? std::string("none") : sdk_.config_.cohort));
 }
 
 std::optional<ScreenRect> SdkOverlay::ButtonRect(const std::string& label) const {

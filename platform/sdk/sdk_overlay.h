@@ -47,6 +47,8 @@ private:
     GameObject* consent_ = nullptr;
     GameObject* privacy_ = nullptr;
     GameObject* rating_ = nullptr;
+    GameObject* abTest_ = nullptr;
+    Text* abTestCohort_ = nullptr;
     Text* interstitialCountdown_ = nullptr;
     Text* rewardedTitle_ = nullptr;
     Text* rewardedCountdown_ = nullptr;

@@ -79,7 +79,6 @@ TEST_F(AbTestTest, CohortsDecideOnlyAdFreeTime) {
         auto& ab = container.Resolve<AbTestController>();
         EXPECT_EQ(ab.GetPlayerCohort(), c.cohort);
         EXPECT_EQ(ab.UseAdFreeTime(), c.adFreeTime);
-        EXPECT_EQ(ab.IsAFTEnabled(), c.adFreeTime);
         EXPECT_EQ(ab.IsControl(), c.control);
     }
 }

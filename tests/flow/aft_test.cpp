@@ -380,6 +380,17 @@ TEST_F(AftTest, TheDebugPanelEditsTheLiveTimeAndExtensionsAndMovesTheClock) {
     EXPECT_EQ(Store().GetInt(AFTPrefs::kExtendsCount), 1);
     EXPECT_EQ(option("ExtendsResetTime")->getString(),
               WallClock::FormatUtc(Aft().ExtendsResetTime()));
+    // A time typed in moves the refill and is stored; no time at all is refused and logged.
+    const std::string soon = WallClock::FormatUtc(Clock().Now() + 600);
+    option("ExtendsResetTime")->setString(soon);
+    EXPECT_EQ(option("ExtendsResetTime")->getString(), soon);
+    EXPECT_EQ(Store().GetString(AFTPrefs::kExtendsResetTime), soon);
+    {
+        platform::LogCapture log;
+        option("ExtendsResetTime")->setString("tomorrow");
+        EXPECT_TRUE(log.Contains("ExtendsResetTime takes a UTC time"));
+        EXPECT_EQ(option("ExtendsResetTime")->getString(), soon);
+    }
     double before = Clock().Now();
     option("ClockPlusOneHour")->action();
     EXPECT_NEAR(Clock().Now() - before, 3600, 1);

@@ -21,6 +21,7 @@
 #include "platform/core/world.h"
 #include "platform/debug/debug_options.h"
 #include "platform/input/input.h"
+#include "platform/sdk/publisher_sdk.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/text.h"
 
@@ -151,6 +152,17 @@ TEST_F(DebugOptionsTest, ClearAllDataLeavesDefaultsEverywhere) {
     EXPECT_EQ(Live<corvane::AbstractLevelManagementController>().LevelIndex(), 0);
     auto store = Stored();
     EXPECT_FALSE(store.HasKey("Currency"));
+}
+
+// The testers' A/B window opens over the game naming the cohort, and its Close closes it.
+TEST_F(DebugOptionsTest, OpenMenuShowsTheAbTestWindowUntilClosed) {
+    auto& sdk = platform::PublisherSdk::Of(*world_);
+    Option("AB testing", "OpenMenu").action();
+    Frame();
+    EXPECT_EQ(sdk.OpenDialog(), platform::SdkDialog::AbTestWindow);
+    ASSERT_TRUE(PressSdk("Close"));
+    Frame();
+    EXPECT_EQ(sdk.OpenDialog(), platform::SdkDialog::None);
 }
 
 TEST_F(DebugOptionsTest, NotificationSettingsChangeOnlyThisRun) {

@@ -352,4 +352,12 @@ void AFTController::SetExtendsCount(int count) {
     Save();
 }
 
+void AFTController::SetExtendsResetTime(double utcSeconds) {
+    if (!isInitialized_) return;
+    extendsResetTime_ = utcSeconds;
+    ClampResetTime();
+    if (IsRefillComplete()) Refill();
+    Save();
+}
+
 }  // namespace stumbrix::aft

@@ -69,6 +69,8 @@ public:
     // What the debug panel sets: the time left (seconds) and the extensions left, stored at once.
     void SetTimeLeft(float seconds);
     void SetExtendsCount(int count);
+    // Moves the extensions' refill (UTC seconds), at most a whole period ahead; stored at once.
+    void SetExtendsResetTime(double utcSeconds);
 
     // The banner's button: a video, then more time.
     void ExtendWithVideo();

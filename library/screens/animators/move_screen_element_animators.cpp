@@ -18,7 +18,7 @@ platform::RectTransform& Need(platform::RectTransform* rect, const platform::Gam
     return *rect;
 }
 
-enum class Axis { X, Y };
+using Axis = MoveScreenElementAnimator::Axis;
 
 // Slides one axis of the anchored position; the tween targets the rectangle so a later hide
 // can kill it, and does nothing once the rectangle is gone.
@@ -47,10 +47,37 @@ platform::TweenPtr SlideAxis(platform::World& world, platform::RectTransform& re
 
 }  // namespace
 
-void HorizontalScreenElementAnimator::OnInitialize() {
+void MoveScreenElementAnimator::OnInitialize() {
     AbstractBasicTweenScreenElementAnimator::OnInitialize();
     platform::Vec2 p = Need(RectTransform(), gameObject()).AnchoredPosition();
     defaultPosition = {p.x, p.y, 0};
+}
+
+void MoveScreenElementAnimator::Show(bool instantly) {
+    platform::RectTransform& rect = Need(RectTransform(), gameObject());
+    if (instantly) {
+        rect.SetAnchoredPosition({defaultPosition.x, defaultPosition.y});
+        Finish();
+        return;
+    }
+    platform::Vec2 from = ShowFrom();
+    SetTween(SlideAxis(world(), rect, axis_, axis_ == Axis::X ? from.x : from.y,
+                       axis_ == Axis::X ? defaultPosition.x : defaultPosition.y,
+                       RealAnimationDuration(), easeShow));
+}
+
+void MoveScreenElementAnimator::Hide(bool instantly) {
+    platform::RectTransform& rect = Need(RectTransform(), gameObject());
+    world().GetSystem<platform::TweenEngine>().KillTarget(
+        static_cast<const platform::Object*>(&rect));
+    platform::Vec2 to = HideTo();
+    if (instantly) {
+        rect.SetAnchoredPosition(to);
+        Finish();
+        return;
+    }
+    SetTween(SlideAxis(world(), rect, axis_, std::nullopt, axis_ == Axis::X ? to.x : to.y,
+                       RealAnimationDuration(), easeHide));
 }
 
 platform::Vec2 HorizontalScreenElementAnimator::GetDirectionPosition(Directions direction) const {
@@ -67,39 +94,12 @@ platform::Vec2 HorizontalScreenElementAnimator::GetDirectionPosition(Directions 
     return {0, 0};
 }
 
-void HorizontalScreenElementAnimator::Show(bool instantly) {
-    platform::RectTransform& rect = Need(RectTransform(), gameObject());
-    if (instantly) {
-        rect.SetAnchoredPosition({defaultPosition.x, defaultPosition.y});
-        Finish();
-        return;
-    }
-    SetTween(SlideAxis(world(), rect, Axis::X, GetDirectionPosition(showFrom).x, defaultPosition.x,
-                       RealAnimationDuration(), easeShow));
-}
-
-void HorizontalScreenElementAnimator::Hide(bool instantly) {
-    platform::RectTransform& rect = Need(RectTransform(), gameObject());
-    world().GetSystem<platform::TweenEngine>().KillTarget(
-        static_cast<const platform::Object*>(&rect));
-    platform::Vec2 to = GetDirectionPosition(hideTo);
-    if (instantly) {
-        rect.SetAnchoredPosition(to);
-        Finish();
-        return;
-    }
-    SetTween(
-        SlideAxis(world(), rect, Axis::X, std::nullopt, to.x, RealAnimationDuration(), easeHide));
-}
-
 void VerticalScreenElementAnimator::OnInitialize() {
-    AbstractBasicTweenScreenElementAnimator::OnInitialize();
     canvas = nullptr;
     for (platform::Transform* t = transform().Parent(); t && !canvas; t = t->Parent())
         canvas = t->gameObject().GetComponent<platform::Canvas>();
     canvasScaler = canvas ? canvas->gameObject().GetComponent<platform::CanvasScaler>() : nullptr;
-    platform::Vec2 p = Need(RectTransform(), gameObject()).AnchoredPosition();
-    defaultPosition = {p.x, p.y, 0};
+    MoveScreenElementAnimator::OnInitialize();
 }
 
 platform::Vec2 VerticalScreenElementAnimator::ScreenSize() const {
@@ -117,31 +117,6 @@ platform::Vec2 VerticalScreenElementAnimator::GetDirectionPosition(Directions di
             return {current.x, rect.Height()};
     }
     return {0, 0};
-}
-
-void VerticalScreenElementAnimator::Show(bool instantly) {
-    platform::RectTransform& rect = Need(RectTransform(), gameObject());
-    if (instantly) {
-        rect.SetAnchoredPosition({defaultPosition.x, defaultPosition.y});
-        Finish();
-        return;
-    }
-    SetTween(SlideAxis(world(), rect, Axis::Y, GetDirectionPosition(showFrom).y, defaultPosition.y,
-                       RealAnimationDuration(), easeShow));
-}
-
-void VerticalScreenElementAnimator::Hide(bool instantly) {
-    platform::RectTransform& rect = Need(RectTransform(), gameObject());
-    world().GetSystem<platform::TweenEngine>().KillTarget(
-        static_cast<const platform::Object*>(&rect));
-    platform::Vec2 to = GetDirectionPosition(hideTo);
-    if (instantly) {
-        rect.SetAnchoredPosition(to);
-        Finish();
-        return;
-    }
-    SetTween(
-        SlideAxis(world(), rect, Axis::Y, std::nullopt, to.y, RealAnimationDuration(), easeHide));
 }
 
 void HorizontalScreenElementAnimator::Describe(
