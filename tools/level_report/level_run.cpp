@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -69,33 +68,20 @@ bool IsProp(const json& o) {
     return false;
 }
 
-// A copy of the content whose one level scene has the given objects taken out; the rest are
-// links to the real files.
+// A copy of the content whose one level scene has the given objects taken out. A plain copy:
+// the game reads no content through a link that leads out of its folder.
 fs::path ContentWithout(const fs::path& root, const fs::path& data, int level,
                         const std::vector<std::string>& remove) {
     const auto scenes = stumbrix::GameLevelScenePaths(root.string());
     const fs::path scene = scenes.at(static_cast<size_t>(level - 1));
     fs::path copy = data / "content";
-    fs::create_directories(copy);
+    fs::copy(fs::canonical(root), copy, fs::copy_options::recursive);
     // The asset archives sit beside the content folder.
     fs::path beside = fs::absolute(root).lexically_normal();
     if (beside.filename().empty()) beside = beside.parent_path();
     if (fs::exists(beside.parent_path() / "assets"))
-        fs::create_symlink(fs::canonical(beside.parent_path() / "assets"), data / "assets");
-    for (const auto& entry : fs::directory_iterator(root))
-        if (entry.path().filename() != "scenes")
-            fs::create_symlink(fs::canonical(entry.path()), copy / entry.path().filename());
-    std::function<void(const fs::path&)> mirror = [&](const fs::path& rel) {
-        fs::create_directories(copy / rel);
-        for (const auto& entry : fs::directory_iterator(root / rel)) {
-            fs::path r = rel / entry.path().filename();
-            if (entry.is_directory())
-                mirror(r);
-            else if (r != scene)
-                fs::create_symlink(fs::canonical(entry.path()), copy / r);
-        }
-    };
-    mirror("scenes");
+        fs::copy(fs::canonical(beside.parent_path() / "assets"), data / "assets",
+                 fs::copy_options::recursive);
     json doc = json::parse(std::ifstream(root / scene));
     for (auto& o : doc["objects"])
         if (o.value("name", "") == "Level" && o.contains("children")) {

@@ -248,6 +248,10 @@ std::vector<Failure> Check(const std::vector<Level>& levels, const std::vector<F
         for (const auto& prop : l.props)
             if (contacts[prop] == 0) fail(l, "\"" + prop + "\" never touches the character");
         const auto* held = f.Held();
+        if (!l.props.empty() && f.empty && !f.empty->error.empty())
+            fail(l, "the course without its props could not be played: " + f.empty->error);
+        else if (!l.props.empty() && f.empty && !f.empty->finished && f.empty->seconds <= 0)
+            fail(l, "the course without its props never came to play");
         if (!l.props.empty() && held && f.empty && held->won == f.empty->won &&
             held->finished == f.empty->finished && std::abs(held->seconds - f.empty->seconds) < 0.2)
             fail(l, "holding walks it as if it had no props");
@@ -468,6 +472,7 @@ int main(int argc, char** argv) {
         for (const auto& [s, r] : f.shifted) shiftsWon += r.won;
         auto brief = [](const RunResult* r) {
             if (!r) return std::string("-");
+            if (!r->error.empty()) return std::string("error");
             return fmt::format("{} {:.1f}s",
                                !r->finished ? "none"
                                : r->won     ? "won"
