@@ -7,6 +7,7 @@
 
 #include "game/props/breaking_props.h"
 #include "game/props/collider_relay.h"
+#include "game/props/hazard_warnings.h"
 #include "game/props/moving_object.h"
 #include "game/props/moving_platform_mover.h"
 #include "game/props/pack_surfaces.h"
@@ -194,6 +195,33 @@ void RegisterObstacles(platform::ComponentRegistry& r) {
 }
 
 void RegisterViews(platform::ComponentRegistry& r) {
+    // ApproachWarningView: "front", "lead", "pastCharacter", "warnDistance" (metres),
+    // "flashRate" (per second), "size", "colorA", "colorB", "fadeNear", "fadeFar", "fadedAlpha".
+    r.Register<ApproachWarningView>(
+        "ApproachWarningView", [](ApproachWarningView& c, const FieldReader& f) {
+            c.front = ReadFinite(f, "front", c.front);
+            c.lead = ReadFinite(f, "lead", c.lead);
+            c.pastCharacter = ReadFinite(f, "pastCharacter", c.pastCharacter);
+            c.warnDistance = ReadFinite(f, "warnDistance", c.warnDistance);
+            c.flashRate = ReadFinite(f, "flashRate", c.flashRate);
+            c.size = f.Vector3("size", c.size);
+            c.colorA = f.Colour("colorA", c.colorA);
+            c.colorB = f.Colour("colorB", c.colorB);
+            c.fadeNear = ReadFinite(f, "fadeNear", c.fadeNear);
+            c.fadeFar = ReadFinite(f, "fadeFar", c.fadeFar);
+            c.fadedAlpha = ReadFinite(f, "fadedAlpha", c.fadedAlpha);
+        });
+    // DropShadowView: "casterOffset" (the palm in the prop's own space), "landingAngles" (the
+    // prop's turn as it lands), "size" (the mark), "maxDistance" (metres), "faintest", "darkest"
+    // (opacities far away and at the ground).
+    r.Register<DropShadowView>("DropShadowView", [](DropShadowView& c, const FieldReader& f) {
+        c.casterOffset = f.Vector3("casterOffset", c.casterOffset);
+        c.landingAngles = f.Vector3("landingAngles", c.landingAngles);
+        c.size = f.Vector3("size", c.size);
+        c.maxDistance = ReadFinite(f, "maxDistance", c.maxDistance);
+        c.faintest = ReadFinite(f, "faintest", c.faintest);
+        c.darkest = ReadFinite(f, "darkest", c.darkest);
+    });
     r.Register<AmbulanceView>("AmbulanceView", [](AmbulanceView& c, const FieldReader& f) {
         c.force = ReadFinite(f, "force", 10);
         c.sirenSound = f.String("sirenSound", "");

@@ -15,6 +15,7 @@
 #include "game/levels/level_controller.h"
 #include "game/levels/level_intro_controller.h"
 #include "game/player/player_controller.h"
+#include "game/props/hazard_warnings.h"
 #include "game/props/moving_object.h"
 #include "game/sound/sound_controller.h"
 #include "game/ui/screens.h"
@@ -482,4 +483,60 @@ TEST_F(GameFlowTest, TheIntroCameraKeepsClearOfTheCharacterOnEveryLevel) {
         }
     }
     EXPECT_GE(levels, 20u);
+}
+
+// Hazards announce themselves where the player looks: the ambulance's lights run onto the road
+// in the picture seconds before it reaches a character standing still, and the hand's shadow
+// lies on the walkway where the palm lands, darkening as it comes down.
+TEST_F(GameFlowTest, HazardsShowThemselvesBeforeTheyStrike) {
+    auto boot = [&](int index) {
+        TearDown();
+        SetUp();
+        platform::PreferenceStore store(folder_ / "prefs.sqlite3");
+        store.SetInt("IsFirstLaunch", 0);
+        store.SetInt("Level Index", index);
+        store.SetInt("Level Progression", index + 1);
+        ASSERT_TRUE(store.Save());
+        ASSERT_NO_FATAL_FAILURE(Boot());
+        Press("Play");
+        ASSERT_TRUE(RunUntil([&] { return LevelPlaying(); }, 20));
+    };
+    ASSERT_NO_FATAL_FAILURE(boot(22));
+    ASSERT_EQ(session_->CurrentLevelName(), "Ambulance");
+    auto lights = world_->FindObjectsOfType<stumbrix::ApproachWarningView>();
+    ASSERT_EQ(lights.size(), 1u);
+    auto* player = Level()->GetPlayerController();
+    auto* camera = platform::Camera::Main(*world_);
+    double firstSeen = -1, struck = -1;
+    RunUntil(
+        [&] {
+            if (firstSeen < 0 && lights[0]->WarningShown()) {
+                platform::Vec3 v = camera->WorldToViewportPoint(lights[0]->WarningPosition());
+                if (v.z > 0 && v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1)
+                    firstSeen = world_->time().time;
+            }
+            if (player->IsStaggerStarted()) struck = world_->time().time;
+            return struck >= 0;
+        },
+        30);
+    ASSERT_GE(struck, 0) << "standing still on the road was never struck";
+    ASSERT_GE(firstSeen, 0) << "the lights never showed in the picture";
+    EXPECT_GE(struck - firstSeen, 1.5) << "the warning came too late to read";
+
+    ASSERT_NO_FATAL_FAILURE(boot(11));
+    ASSERT_EQ(session_->CurrentLevelName(), "Stomping Hand");
+    auto shadows = world_->FindObjectsOfType<stumbrix::DropShadowView>();
+    ASSERT_EQ(shadows.size(), 1u);
+    ASSERT_TRUE(shadows[0]->ShadowShown());
+    float faintest = 1, darkest = 0;
+    RunUntil(
+        [&] {
+            faintest = std::min(faintest, shadows[0]->ShadowAlpha());
+            darkest = std::max(darkest, shadows[0]->ShadowAlpha());
+            return false;
+        },
+        6);
+    EXPECT_LT(faintest, 0.25f) << "the shadow does not fade while the hand is up";
+    EXPECT_GT(darkest, 0.5f) << "the shadow does not darken as the palm lands";
+    EXPECT_NEAR(shadows[0]->ShadowPosition().z, 12, 0.5) << "not under the palm";
 }
