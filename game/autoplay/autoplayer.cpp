@@ -19,12 +19,15 @@ constexpr int kFinger = 0;
 // Screens animate in and out; a person waits for them before pressing again.
 constexpr double kPressCooldown = 0.4;
 // Buttons in the order a player moving through the flow would press them: a skin offer is
-// taken when it can be (bought, or its video or missing coins watched), else let go.
-constexpr const char* kFlowButtons[] = {
-    "SkinBuy", "SkinVideo", "SkinMissingCoins", "SkinNext", "SkinLoseIt", "Next", "Play"};
+// taken when it can be (bought, or its video watched), else let go.
+constexpr const char* kFlowButtons[] = {"SkinBuy",    "SkinVideo", "SkinNext",
+                                        "SkinLoseIt", "Next",      "Play"};
 // Seconds between taps: beyond this a tapping player would never get across a level.
 constexpr double kLongestTapInterval = 60;
-constexpr const char* kRejectingFlowButtons[] = {"SkinLoseIt", "SkinNext", "Next", "Play"};
+// Turning an offer down: lose it where a video is asked for, else not now (the skin is unlocked
+// but the worn one stays).
+constexpr const char* kRejectingFlowButtons[] = {"SkinLoseIt", "SkinNotNow", "SkinNext", "Next",
+                                                 "Play"};
 // The legendary offer costs a video: taken only by a player who takes rewarded offers.
 constexpr const char* kTakingUltimateButtons[] = {"UltimateWatch", "UltimateWear"};
 constexpr const char* kLosingUltimateButtons[] = {"UltimateLoseIt", "UltimateKeep"};

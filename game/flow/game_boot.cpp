@@ -305,12 +305,12 @@ public:
         if (role == "SkinNotNow") button = s->notNowButton;
         if (role == "SkinLoseIt") button = s->loseRvButton;
         if (role == "SkinNext") button = s->nextButton;
-        if ((role != "SkinVideo" && role != "SkinMissingCoins") || !s->IsShowing()) return;
-        // Asked only for these two, on show: the mediator logs every question, and the
+        if (role != "SkinVideo" || !s->IsShowing()) return;
+        // Asked only for this one, on show: the mediator logs every question, and the
         // autoplayer looks for buttons every frame.
         auto* mediator = Find<PellowMixelMediator>();
         if (!mediator || !mediator->IsRvAvailable()) return;
-        button = role == "SkinVideo" ? s->buyRvButton : s->missingCoinsButton;
+        button = s->buyRvButton;
     }
     void SetLevelFinishedCallback(std::function<void(const LevelFinishedInfo&)> cb) override {
         callback_ = std::move(cb);

@@ -6,7 +6,9 @@
 #include "library/curves/timer.h"
 #include "library/screens/screen_waits.h"
 #include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "platform/di/container.h"
+#include "platform/localization/localization.h"
 #include "platform/sdk/publisher_sdk.h"
 
 namespace stumbrix {
@@ -98,13 +100,20 @@ void PellowMixelMediator::ToggleShowGdprSettings() {
 Promise<> PellowMixelMediator::ShowRv(const std::string& tag) {
     platform::Log::Info(*this, "show RV with tag '" + tag + "'");
     Promise<> watched;
-    PublisherSdk::Of(world()).ShowRewardedVideo(tag, [watched](bool ok) mutable {
-        if (!watched.IsPending()) return;
-        if (ok)
-            watched.Resolve();
-        else
-            watched.Reject(kRvNotWatched);
-    });
+    // The player reads what the video is for, in their language, never the placement's tag.
+    auto& texts = world().GetSystem<platform::Localization>();
+    std::string offer = texts.Get("RewardedVideos/" + tag)
+                            .value_or(texts.Get("RewardedVideos/Reward").value_or(std::string()));
+    PublisherSdk::Of(world()).ShowRewardedVideo(
+        tag,
+        [watched](bool ok) mutable {
+            if (!watched.IsPending()) return;
+            if (ok)
+                watched.Resolve();
+            else
+                watched.Reject(kRvNotWatched);
+        },
+        offer);
     return watched;
 }
 

@@ -65,7 +65,6 @@ void ClassicSkinProgressionSubScreenController::Start() {
     wire(notNowButton, &ClassicSkinProgressionSubScreenController::OnNotNow);
     wire(buyRvButton, &ClassicSkinProgressionSubScreenController::OnBuyRv);
     wire(loseRvButton, &ClassicSkinProgressionSubScreenController::OnLoseIt);
-    wire(missingCoinsButton, &ClassicSkinProgressionSubScreenController::OnMissingCoins);
     if (loseItTimer_) loseItTimer_->SetDuration(1.0f);
 }
 
@@ -92,7 +91,7 @@ Promise<> ClassicSkinProgressionSubScreenController::OnPreToggle(bool toggle, bo
     }
     if (titleText) titleText->SetText(Text("WinScreen/NewCharacter"));
     for (auto* e : {nextScreenElement, buyScreenElement, loseScreenElement, buyRvScreenElement,
-                    loseRvScreenElement, missingCoinsScreenElement})
+                    loseRvScreenElement})
         if (e) {
             e->Toggle(false, true, 1).Done();
             e->SetIsActive(false);
@@ -202,27 +201,20 @@ Promise<> ClassicSkinProgressionSubScreenController::OnPostToggle(bool toggle, b
 }
 
 void ClassicSkinProgressionSubScreenController::ShowBuyOffer(bool instantly) {
-    HideElement(buyRvScreenElement, true).Done();
-    // Short of coins the skin cannot be paid for: a video can make up the difference, and the
-    // player can always let the skin go.
-    bool affordable = SkinManager().CanBuyNextSkin();
+    // Buy and not now both unlock the skin; neither asks for a price, so a player short of coins
+    // can take it too (the cost taken never goes below an empty purse).
     for (auto* e : {buyScreenElement, loseScreenElement})
-        if (e) e->SetIsActive(affordable);
-    if (missingCoinsScreenElement) missingCoinsScreenElement->SetIsActive(!affordable);
-    if (loseRvScreenElement) loseRvScreenElement->SetIsActive(true);
-    std::vector<ScreenElementController*> order =
-        affordable
-            ? std::vector<ScreenElementController*>{buyScreenElement, loseScreenElement,
-                                                    loseRvScreenElement}
-            : std::vector<ScreenElementController*>{missingCoinsScreenElement, loseRvScreenElement};
+        if (e) e->SetIsActive(true);
+    HideElement(buyRvScreenElement, true).Done();
+    HideElement(loseRvScreenElement, true).Done();
     if (instantly) {
-        for (auto* e : order) ShowElement(e, true).Done();
+        ShowElement(buyScreenElement, true).Done();
+        ShowElement(loseScreenElement, true).Done();
         return;
     }
-    // One after the other, as the player reads them.
-    Promise<> chain = Promise<>::Resolved();
-    for (auto* e : order) chain = chain.Then([e] { return ShowElement(e, false); });
-    chain.Done();
+    ShowElement(buyScreenElement, false)
+        .Then([e = loseScreenElement] { return ShowElement(e, false); })
+        .Done();
 }
 
 void ClassicSkinProgressionSubScreenController::Resolve() {
@@ -273,30 +265,6 @@ void ClassicSkinProgressionSubScreenController::OnBuyRv() {
                      !self->loseRvScreenElement->gameObject().ActiveInHierarchy())
                 ShowElement(self->loseRvScreenElement, true).Done();
             self->ToggleInteractable(true);
-        })
-        .Done();
-}
-
-void ClassicSkinProgressionSubScreenController::OnMissingCoins() {
-    auto* mediator = container_->TryResolve<PellowMixelMediator>();
-    auto* currency = container_->TryResolve<ICurrencyController>();
-    if (!mediator || !currency) return;
-    ToggleInteractable(false);
-    platform::Ref<ClassicSkinProgressionSubScreenController> self(this);
-    mediator->ShowRv("Get Missing Gems For Skin")
-        .Then([self, currency] {
-            if (!self) return;
-            int missing = self->SkinManager().SkinCost() - currency->Currency();
-            if (missing > 0) currency->AddCurrency(missing, true);
-            HideElement(self->missingCoinsScreenElement, false).Done();
-            self->ShowBuyOffer(false);
-        })
-        .Catch([self](const std::exception_ptr& e) {
-            if (self)
-                platform::Log::Warning(*self.Get(), "RV cancelled\n" + platform::ErrorMessage(e));
-        })
-        .Then([self] {
-            if (self) self->ToggleInteractable(true);
         })
         .Done();
 }

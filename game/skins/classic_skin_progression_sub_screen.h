@@ -50,13 +50,11 @@ public:
     platform::Button* notNowButton = nullptr;
     platform::Button* buyRvButton = nullptr;
     platform::Button* loseRvButton = nullptr;
-    platform::Button* missingCoinsButton = nullptr;
     corvane::screens::ScreenElementController* nextScreenElement = nullptr;
     corvane::screens::ScreenElementController* buyScreenElement = nullptr;
     corvane::screens::ScreenElementController* loseScreenElement = nullptr;
     corvane::screens::ScreenElementController* buyRvScreenElement = nullptr;
     corvane::screens::ScreenElementController* loseRvScreenElement = nullptr;
-    corvane::screens::ScreenElementController* missingCoinsScreenElement = nullptr;
     platform::ParticleSystem* confetti = nullptr;
 
     // The buttons' reactions, as a tap on them runs them.
@@ -65,7 +63,6 @@ public:
     void OnNotNow();
     void OnLoseIt();
     void OnBuyRv();
-    void OnMissingCoins();
     bool IsChoicePending() const { return promise_ && promise_->IsPending(); }
 
 protected:

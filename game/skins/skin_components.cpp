@@ -119,8 +119,6 @@ void RegisterSkinComponents() {
             f.ComponentRef("buyRvButton", s.buyRvScreenElement);
             f.ComponentRef("loseRvButton", s.loseRvButton);
             f.ComponentRef("loseRvButton", s.loseRvScreenElement);
-            f.ComponentRef("missingCoinsButton", s.missingCoinsButton);
-            f.ComponentRef("missingCoinsButton", s.missingCoinsScreenElement);
         });
     r.Register<UltimateCharacterScreenController>(
         "UltimateCharacterScreenController",

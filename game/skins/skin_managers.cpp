@@ -348,7 +348,8 @@ bool ClassicSkinManager::BuyWithRv() const {
     if (UnlockedSkinsCount() <= 1 || !container_) return false;
     auto* mediator = container_->TryResolve<PellowMixelMediator>();
     auto* ab = container_->TryResolve<AbTestController>();
-    return mediator && mediator->IsRvAvailable() && ab && ab->ShowRvForCommonOutfit();
+    return mediator && mediator->IsRvAvailable() &&
+           (videoRuleSwitched_ || (ab && ab->ShowRvForCommonOutfit()));
 }
 
 // ---- UltimateSkinManager ----

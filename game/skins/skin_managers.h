@@ -201,9 +201,13 @@ public:
     void OnDestroy() override;
     bool IsSkinActive(const SkinRecord& skin) const override;
     bool BuyWithRv() const override;
+    // The cohort switch for the video form answers no for every player; the video form can be
+    // tried with it switched on here (tests, the debug panel).
+    void SetVideoRuleSwitched(bool on) { videoRuleSwitched_ = on; }
 
 private:
     corvane::DataModel* dataModel_ = nullptr;
+    bool videoRuleSwitched_ = false;
 };
 
 class UltimateSkinManager : public DefaultSkinManager, public IUltimateSkinManager {

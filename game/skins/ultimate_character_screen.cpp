@@ -188,7 +188,7 @@ Promise<> UltimateCharacterScreenController::OnPostToggle(bool toggle, bool inst
             // Reported as the button comes up, not before a player could see it.
             platform::PublisherSdk::Of(self->world())
                 .TrackRewardedVideoButtonShown("UltimateSkin_RV");
-            platform::Log::Warning(*self.Get(), "UltimateSkin_RV");
+            platform::Log::Info(*self.Get(), "UltimateSkin_RV");
             if (!self->showLoseItTimer) {
                 ShowElement(self->loseScreenElement, false).Done();
                 return;

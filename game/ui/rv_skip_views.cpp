@@ -93,7 +93,7 @@ void RvSkipView::UpdateView() {
     }
     Toggle(true, false, 1).Done();
     platform::PublisherSdk::Of(world()).TrackRewardedVideoButtonShown("Skip_RV");
-    platform::Log::Warning(*this, "Skip_RV");
+    platform::Log::Info(*this, "Skip_RV");
     if (rvSkipController_ && rvSkipController_->PlaySoundOnShow())
         SoundController::TryPlay("UISkipLevelButtonReveal");
 }

@@ -201,7 +201,8 @@ void PublisherSdk::ScheduleRewardedLoad() {
     rvLoadAt_ = Now() + config_.rewardedLoad;
 }
 
-void PublisherSdk::ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done) {
+void PublisherSdk::ShowRewardedVideo(const std::string& placement, std::function<void(bool)> done,
+                                     const std::string& offer) {
     bool available = IsRewardedVideoAvailable(false) && OpenDialog() != SdkDialog::Interstitial &&
                      !pendingInterstitial_;
     bool fails = config_.rewardedOutcome == RewardedOutcome::Failed;
@@ -223,6 +224,7 @@ void PublisherSdk::ShowRewardedVideo(const std::string& placement, std::function
         return;
     }
     rvPlacement_ = placement;
+    rvOffer_ = offer;
     rvDone_ = std::move(done);
     rvPhase_ = RvPhase::Playing;
     rvEndsAt_ = Now() + config_.rewardedSeconds;

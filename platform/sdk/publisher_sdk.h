@@ -92,7 +92,10 @@ public:
     int SubscribeRewardedVideoLoaded(std::function<void(bool isLoaded)> handler);
     void UnsubscribeRewardedVideoLoaded(int id);
     // `done` gets whether the video was watched to its reward.
-    void ShowRewardedVideo(const std::string& placement, std::function<void(bool watched)> done);
+    // `offer` is what the player is told the video is for (shown over it); the placement names
+    // it in analytics only.
+    void ShowRewardedVideo(const std::string& placement, std::function<void(bool watched)> done,
+                           const std::string& offer = {});
     void TrackRewardedVideoButtonShown(const std::string& placement);
 
     // Banner, cross-promotion, privacy, rating.
@@ -193,6 +196,7 @@ private:
     std::optional<double> rvLoadAt_;
     std::function<void(bool)> rvDone_;
     std::string rvPlacement_;
+    std::string rvOffer_;
     double rvEndsAt_ = 0;
     double rvSelfCancelAt_ = -1;
     enum class RvPhase { None, Playing, Rewarded, Cancelled } rvPhase_ = RvPhase::None;

@@ -259,7 +259,7 @@ void SdkOverlay::Sync() {
     SetActive(rewarded_, open == SdkDialog::Rewarded);
     if (open == SdkDialog::Rewarded) {
         using Phase = PublisherSdk::RvPhase;
-        rewardedTitle_->SetText("Placement: " + sdk_.rvPlacement_);
+        rewardedTitle_->SetText(sdk_.rvOffer_.empty() ? "Rewarded video" : sdk_.rvOffer_);
         double left = sdk_.rvEndsAt_ - now;
         Phase phase = sdk_.rvPhase_;
         rewardedCountdown_->SetText(phase == Phase::Playing

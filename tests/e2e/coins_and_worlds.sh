@@ -14,7 +14,13 @@ echo "after one level: Level Progression=$(get "$work/one" 'Level Progression')"
   "Level Index=$(get "$work/one" 'Level Index')"
 [ "$(get "$work/one" 'Level Progression')" = 2 ] && [ "$(get "$work/one" 'Level Index')" = 1 ]
 
-# Skin offers are let go, so no coins are spent and the balance is the start plus the pickups.
+# Every classic skin is already the player's, so no offer comes and no coins are spent: the
+# balance is the start plus the pickups.
+skins=$(ls "$(dirname "$0")/../../content/skins/classic/"*.asset | grep -vc "Skin Order")
+mkdir -p "$work/nine"
+sqlite3 "$work/nine/prefs.sqlite3" "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL,
+  kind TEXT NOT NULL CHECK (kind IN ('int','float','string')), value NOT NULL);
+  INSERT INTO preferences VALUES ('UnlockedSkinsAmount', 'int', $skins);"
 "$bin" --headless --data-dir "$work/nine" --autoplay hold,reject --levels 9 --max-seconds 1200 \
   >"$work/nine.out" 2>"$work/nine.err" || { tail -20 "$work/nine.err"; exit 1; }
 grep '"event":"level_finished"' "$work/nine.out"

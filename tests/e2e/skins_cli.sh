@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Skins from outside, on fresh data folders: the stored starting skins after one level, a hold
-# run that unlocks the first skin (its entry stored, the next level wearing it), a rejecting run
-# that unlocks none, and a run without the archives that still plays in the built-in look.
+# run that unlocks the first skin (its entry stored, the next level wearing it), a run saying
+# not now that unlocks it but keeps wearing the first, and a run without the archives that still plays in the built-in look.
 set -euo pipefail
 bin="${STX_BUILD_DIR:?}/stumbrix"
 work="$(mktemp -d)"
@@ -26,10 +26,10 @@ sed -n 3p "$work/take.out" | grep -q '"skin":"Female_Nurse Skin"'
 
 "$bin" --headless --data-dir "$work/reject" --autoplay hold,reject --levels 4 --max-seconds 900 \
   >"$work/reject.out" 2>"$work/reject.err" || { tail -20 "$work/reject.err"; exit 1; }
-entries=$(sqlite3 "$work/reject/prefs.sqlite3" "select count(*) from preferences where key like 'skin_%'")
-echo "rejecting run: $entries skin entries, next index $(value "$work/reject" UnlockableSkinIndex)"
-[ "$entries" = "0" ]
-[ "$(value "$work/reject" UnlockedSkinsAmount)" = "1" ]
+# Not now unlocks the skin on offer but keeps the worn one.
+echo "not-now run: $(value "$work/reject" UnlockedSkinsAmount) unlocked, wearing $(value "$work/reject" CurrentSkinName)"
+[ "$(value "$work/reject" "skin_Female_Nurse Skin")" = "1" ]
+[ "$(value "$work/reject" CurrentSkinName)" = "Male_Police Skin" ]
 [ "$(grep -c '"skin":"Male_Police Skin"' "$work/reject.out")" = "4" ]
 
 mkdir "$work/no_archives"

@@ -11,7 +11,9 @@ value() { sqlite3 "$1/prefs.sqlite3" "select value from preferences where key='$
 
 "$bin" --headless --data-dir "$work/start" --autoplay hold,rv:watch --levels 20 --max-seconds 1800 \
   >"$work/start.out" 2>"$work/start.err" || { tail -20 "$work/start.err"; exit 1; }
-if grep -q 'UltimateSkin_RV' "$work/start.err"; then echo "a legendary offer came too soon"; exit 1; fi
+# The offer's button is reported to analytics as it shows (the log has it at information level).
+offered() { grep -q '"placement":"UltimateSkin_RV"' "$work/$1/analytics.jsonl"; }
+if offered start; then echo "a legendary offer came too soon"; exit 1; fi
 [ "$(value "$work/start" UltimateUnlockedSkinsAmount)" = "0" ]
 echo "after 20 levels: $(value "$work/start" UnlockedSkinsAmount) classic skins, $(value "$work/start" ClassicSkinsPresented) presented"
 
@@ -21,7 +23,7 @@ play() {  # folder strategy levels
 }
 cp -r "$work/start" "$work/watch"
 play watch hold,rv:watch 14
-grep -q 'UltimateSkin_RV' "$work/watch.err" || { echo "no legendary offer with rv:watch"; exit 1; }
+offered watch || { echo "no legendary offer with rv:watch"; exit 1; }
 # The declining player reaches the same offer: the levels before it are played as the watching
 # player played them (a declined classic video or skip would change the schedule), then the
 # offer is turned down. (awk reads to the end: leaving early breaks the pipe under pipefail.)
@@ -33,8 +35,7 @@ cp -r "$work/start" "$work/decline"
 : >"$work/decline.out"
 : >"$work/decline.err"
 play decline hold,rv:decline 3
-grep -q 'UltimateSkin_RV' "$work/decline.err" || { echo "no legendary offer with rv:decline"; exit 1; }
-grep -q '"placement":"UltimateSkin_RV"' "$work/decline/analytics.jsonl"
+offered decline || { echo "no legendary offer with rv:decline"; exit 1; }
 
 skin="$(value "$work/watch" UltimateCurrentSkinName)"
 echo "watching: UltimateUnlockedSkinsAmount=$(value "$work/watch" UltimateUnlockedSkinsAmount), wearing $skin"
