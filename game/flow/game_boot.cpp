@@ -131,6 +131,7 @@ void RegisterGameComponents() {
     r.Register<ToggleView>("ToggleView");
     r.Register<TouchEventProvider>("TouchEventProvider");
     r.Register<LoadingScreenController>("LoadingScreenController");
+    r.Register<LoadNextSceneController>("LoadNextSceneController");
     if (!r.Has("CameraController")) r.Register<CameraController>("CameraController");
 
     // Level runtime.

@@ -4,6 +4,7 @@
 
 #include "game/skins/skin_managers.h"
 #include "library/persistence/data_model.h"
+#include "library/views/progress_view.h"
 #include "platform/core/fatal_error.h"
 #include "platform/core/fields.h"
 #include "platform/core/log.h"
@@ -90,9 +91,22 @@ void LoadingScreenController::Update() {
         0.25f + 0.5f * currentInternalSceneLoadProgress_ + 0.25f * currentExternalProgress_;
     if (shown < 0.9f) addProgress_ += 0.08f * world().time().deltaTime;
     shown_ = std::min(1.0f, shown + addProgress_);
-    if (progressBar)
+    // Animated: the bar glides to the progress, and once there on to where the progress has got
+    // meanwhile, instead of jumping when the scene's load reports a step.
+    if (progressView) {
+        if (barMoving_ || shown_ == barTarget_) return;
+        barMoving_ = true;
+        barTarget_ = shown_;
+        platform::Ref<LoadingScreenController> self(this);
+        progressView->UpdateProgress(shown_, false, true)
+            .Finally([self] {
+                if (self) self->barMoving_ = false;
+            })
+            .Done();
+    } else if (progressBar) {
         if (auto* image = progressBar->GetComponent<platform::Image>())
             image->SetFillAmount(shown_);
+    }
 }
 
 bool LoadingScreenController::CanBeDestructed() const {
@@ -128,8 +142,33 @@ void UpgradeController::UpgradeTo(const std::string& version) {
     platform::Log::Info(*this, "Updated version to: " + version);
 }
 
+void LoadNextSceneController::Start() {
+    auto operation = world().scenes().LoadSceneAsync(1, platform::LoadSceneMode::Additive);
+    platform::Ref<LoadNextSceneController> self(this);
+    StartRoutine([self, operation] {
+        if (!self) return true;
+        if (!operation->IsDone()) return false;
+        if (operation->Failed()) {
+            platform::FatalError::Report(
+                self->world(), "LoadNextSceneController",
+                "The game scene could not be loaded: " + operation->Error());
+            return true;
+        }
+        self->StartRoutine(platform::routines::WaitFrames(1, [self] {
+            if (!self) return;
+            if (auto* scene = self->world().scenes().GetSceneByName("Main Scene"))
+                self->world().scenes().SetActiveScene(scene);
+            self->StartRoutine(platform::routines::WaitFrames(1, [self] {
+                if (self) self->world().Destroy(&self->gameObject());
+            }));
+        }));
+        return true;
+    });
+}
+
 void LoadingScreenController::Describe(platform::Fields<LoadingScreenController> f) {
     f.Field("progressBar", &LoadingScreenController::progressBar);
+    f.Field("progressView", &LoadingScreenController::progressView);
     f.Field("sdkTimeout", &LoadingScreenController::sdkTimeout).Note("seconds");
 }
 

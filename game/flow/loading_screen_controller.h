@@ -7,6 +7,10 @@
 
 #include "platform/core/object.h"
 
+namespace corvane::views {
+class ProgressView;
+}
+
 namespace stumbrix {
 
 class LoadingScreenController : public platform::Component {
@@ -24,6 +28,8 @@ public:
     static void SetMinimumSeconds(float seconds);
 
     platform::GameObject* progressBar = nullptr;  // authored: an Image filled to the progress
+    // Authored: the bar that animates to the progress (it then fills the image itself).
+    corvane::views::ProgressView* progressView = nullptr;
     // Authored: how long to wait for the publisher SDK before the game starts without ads.
     float sdkTimeout = 10;
 
@@ -40,6 +46,15 @@ private:
     bool sceneLoaded_ = false;
     bool isVsInitialized_ = false;
     float shown_ = 0;
+    bool barMoving_ = false;
+    float barTarget_ = 0;
+};
+
+// The bootstrap of a scene that starts without the loading screen: loads the game scene
+// additively, makes it the active scene a frame later, and goes a frame after that.
+class LoadNextSceneController : public platform::Component {
+public:
+    void Start() override;
 };
 
 // Runs at every start-up: brings stored data up to the current version.

@@ -9,6 +9,7 @@
 #include "platform/di/container.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/tween/tween.h"
 
 namespace stumbrix {
@@ -79,12 +80,22 @@ void VendingMachineWinController::ShootCan() {
     if (!can) return;
     platform::Transform& tpl = can->transform();
     platform::GameObject* copy = world().CreateObject(can->gameObject().Name(), &transform());
-    // Copying a template object: the can is rebuilt from the template's components by the scene
-    // loader when it is authored as a template; a plain object gets a body of its own here.
+    // A copy of the template, made visible: its look (mesh, materials, size) and its body's
+    // mass, free to fly, with a round collider of the can's size.
     copy->transform().SetPositionAndRotation(tpl.Position(), tpl.Rotation());
+    copy->transform().SetLocalScale(tpl.LossyScale());
     copy->SetLayer(can->gameObject().Layer());
+    if (auto* look = can->GetComponent<platform::MeshRenderer>()) {
+        auto* renderer = copy->AddComponent<platform::MeshRenderer>();
+        renderer->SetMesh(look->mesh());
+        renderer->SetSharedMaterials(look->sharedMaterials());
+        renderer->castShadows = look->castShadows;
+        renderer->receiveShadows = look->receiveShadows;
+    }
     auto* body = copy->AddComponent<platform::Rigidbody>();
-    copy->AddComponent<platform::SphereCollider>()->SetRadius(0.12f);
+    body->SetMass(can->Mass());
+    // The collider's radius is in the copy's scaled space: half the can's width.
+    copy->AddComponent<platform::SphereCollider>()->SetRadius(0.5f);
     copy->SetActive(true);
     platform::Vec3 direction{};
     PlayerController* player = Player();

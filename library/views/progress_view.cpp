@@ -24,7 +24,8 @@ void ProgressView::Initialize() {
     initialized_ = true;
     image_ = fill->gameObject().GetComponent<platform::Image>();
     if (mode == Modes::Fill) {
-        fullWidth_ = image_ ? image_->FillAmount() : 1;
+        // A bar authored empty fills its whole image; one authored part-filled, up to that part.
+        fullWidth_ = image_ && image_->FillAmount() > 0 ? image_->FillAmount() : 1;
     } else {
         auto* parent = fill->ParentRect();
         fullWidth_ = parent ? parent->Width() : fill->Width();

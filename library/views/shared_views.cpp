@@ -6,6 +6,7 @@
 #include "library/levelmanagement/abstract_level_management_controller.h"
 #include "library/views/progress_view.h"
 #include "platform/core/fields.h"
+#include "platform/core/renderer.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/di/container.h"
@@ -337,6 +338,36 @@ void RegisterSharedViews() {
     r.Register<ResponsiveButton>("ResponsiveButton", [](ResponsiveButton& b, const FieldReader& f) {
         b.playScaleAnimation = f.Bool("playScaleAnimation", true);
     });
+    r.Register<ScaleInAnimation>("ScaleInAnimation", [](ScaleInAnimation& a, const FieldReader& f) {
+        a.startScale = f.Float("startScale", a.startScale);
+        a.endScale = f.Float("endScale", a.endScale);
+        a.duration = f.Float("duration", a.duration);
+    });
+    r.Register<RenderBoundsView>("RenderBoundsView", [](RenderBoundsView& v, const FieldReader& f) {
+        v.color = f.Colour("color", v.color);
+    });
+}
+
+void ScaleInAnimation::OnEnable() {
+    transform().SetLocalScale({startScale, startScale, startScale});
+    world().GetSystem<platform::TweenEngine>().Scale(transform(), endScale, duration);
+}
+
+void ScaleInAnimation::OnDisable() {
+    world().GetSystem<platform::TweenEngine>().KillTarget(&transform());
+}
+
+std::optional<platform::Bounds> RenderBoundsView::CombinedBounds() const {
+    std::optional<platform::Bounds> all;
+    for (auto* renderer : gameObject().GetComponentsInChildren<platform::Renderer>()) {
+        auto bounds = renderer->WorldBounds();
+        if (!bounds) continue;
+        if (all)
+            all->Encapsulate(*bounds);
+        else
+            all = bounds;
+    }
+    return all;
 }
 
 void AbstractIncreaseView::Describe(platform::Fields<AbstractIncreaseView> f) {

@@ -12,7 +12,10 @@
 //    "scaledTime": true}
 //   {"type": "BillboardView", "useCamera": true, "lookAtTarget": "path", "invert": false}
 //   {"type": "ResponsiveButton", "playScaleAnimation": true}
+//   {"type": "ScaleInAnimation", "startScale": 0, "endScale": 1, "duration": 0.3}
+//   {"type": "RenderBoundsView", "color": "#FF0000"}
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,25 @@ public:
     platform::Vec3 axis{0, 1, 0};
     bool useLocalAxis = true;
     bool scaledTime = true;
+};
+
+// Grows (or shrinks) to its scale each time it is enabled; stops where it is when disabled.
+class ScaleInAnimation : public platform::Component {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+    float startScale = 0;  // authored
+    float endScale = 1;
+    float duration = 0.3f;
+};
+
+// For authoring: the box around everything the object and its descendants draw, in `color`
+// (the debug panel and tools draw it; the game itself shows nothing).
+class RenderBoundsView : public platform::Component {
+public:
+    // Nothing when no renderer below draws anything.
+    std::optional<platform::Bounds> CombinedBounds() const;
+    platform::Color color{1, 0, 0, 1};  // authored
 };
 
 class BillboardView : public platform::Component {

@@ -12,6 +12,7 @@
 #include "game/autoplay/autoplayer.h"
 #include "game/flow/game_boot.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/loading_screen_controller.h"
 #include "game/levels/level_controller.h"
 #include "game/levels/level_intro_controller.h"
 #include "game/player/player_controller.h"
@@ -34,6 +35,7 @@
 #include "platform/render/camera.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 
@@ -539,4 +541,37 @@ TEST_F(GameFlowTest, HazardsShowThemselvesBeforeTheyStrike) {
     EXPECT_LT(faintest, 0.25f) << "the shadow does not fade while the hand is up";
     EXPECT_GT(darkest, 0.5f) << "the shadow does not darken as the palm lands";
     EXPECT_NEAR(shadows[0]->ShadowPosition().z, 12, 0.5) << "not under the palm";
+}
+
+// The loading bar glides after the progress: the game scene's load lifts the progress by a
+// quarter or more in a frame, the bar follows over several.
+TEST_F(GameFlowTest, TheLoadingBarAnimatesToTheProgress) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    // Up for the time a player sees it, not the tests' none.
+    stumbrix::LoadingScreenController::SetMinimumSeconds(1.5f);
+    float lastTarget = -1, lastFill = -1, biggestStep = 0, biggestJump = 0, fullest = 0;
+    bool seen = false;
+    for (int frame = 0; frame < 600; ++frame) {
+        auto* loading = world_->FindObjectOfType<stumbrix::LoadingScreenController>();
+        if (!loading || !loading->progressBar) {
+            if (seen) break;
+            Frame();
+            continue;
+        }
+        seen = true;
+        float target = loading->ShownProgress();
+        float fill = loading->progressBar->GetComponent<platform::Image>()->FillAmount();
+        if (lastTarget >= 0) {
+            biggestStep = std::max(biggestStep, target - lastTarget);
+            biggestJump = std::max(biggestJump, std::abs(fill - lastFill));
+        }
+        fullest = std::max(fullest, fill);
+        lastTarget = target;
+        lastFill = fill;
+        Frame();
+    }
+    EXPECT_GE(biggestStep, 0.2f) << "the load never stepped the progress";
+    EXPECT_GT(fullest, 0.3f) << "the bar never filled";
+    EXPECT_LT(biggestJump, biggestStep / 2) << "the bar jumped with the progress";
+    stumbrix::LoadingScreenController::SetMinimumSeconds(0);
 }

@@ -17,6 +17,7 @@
 #include "levels/course_game.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/store/preference_store.h"
 
 namespace {
@@ -175,6 +176,17 @@ TEST_F(PropCourseEnd, TheVendingMachineIsHeardHittingTheGround) {
     EXPECT_TRUE(*won);
     Run(2);  // the cans fly; the machine rocks on the ground
     EXPECT_EQ(Heard("MachineCrash"), 1);
+    // Eleven cans, each a visible copy of the hidden template.
+    auto* look = machine->can->GetComponent<platform::MeshRenderer>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_FALSE(machine->can->gameObject().ActiveSelf());
+    int cans = 0;
+    for (platform::Transform* child : machine->transform().Children()) {
+        auto* renderer = child->gameObject().GetComponent<platform::MeshRenderer>();
+        cans += child->gameObject().ActiveInHierarchy() && child->gameObject().Name() == "Can" &&
+                renderer && renderer->Enabled() && renderer->mesh() == look->mesh();
+    }
+    EXPECT_EQ(cans, 11);
 }
 
 // Won, the level stays loaded under the win screen while its launchers fire on: unheard from a

@@ -1,10 +1,12 @@
-// The progress bar's text and widths, and particle views that loop.
+// The progress bar's text and widths, particle views that loop, the scale-in animation and the
+// authoring bounds.
 
 #include <gtest/gtest.h>
 
 #include "library/views/progress_view.h"
 #include "library/views/shared_views.h"
 #include "platform/core/world.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -85,6 +87,51 @@ TEST(ParticleSystemViewTest, ALoopingSystemNeverDestroysItself) {
     for (int i = 0; i < 60 * 5; ++i) world.Tick(1.0f / 60);
     EXPECT_FALSE(onceRef) << "played on creation, then gone after its life";
     EXPECT_TRUE(loopRef);
+}
+
+// Each time it is enabled the object grows from its start scale to its end scale; disabled
+// half-way it stops there.
+TEST(ScaleInAnimationTest, GrowsOnEveryEnableAndStopsWhenDisabled) {
+    platform::World world;
+    world.MakeCurrent();
+    auto* object = world.CreateObject("Popup");
+    object->SetActive(false);
+    auto* grow = object->AddComponent<corvane::views::ScaleInAnimation>();
+    grow->startScale = 0.2f;
+    grow->endScale = 1.5f;
+    grow->duration = 0.5f;
+    for (int round = 0; round < 2; ++round) {
+        object->SetActive(true);
+        EXPECT_NEAR(object->transform().LocalScale().x, 0.2f, 1e-4f) << "round " << round;
+        for (int i = 0; i < 40; ++i) world.Tick(1.0f / 60);
+        EXPECT_NEAR(object->transform().LocalScale().y, 1.5f, 1e-4f) << "round " << round;
+        object->SetActive(false);
+    }
+    object->SetActive(true);
+    for (int i = 0; i < 10; ++i) world.Tick(1.0f / 60);
+    object->SetActive(false);
+    float stopped = object->transform().LocalScale().z;
+    for (int i = 0; i < 40; ++i) world.Tick(1.0f / 60);
+    EXPECT_GT(stopped, 0.2f);
+    EXPECT_FLOAT_EQ(object->transform().LocalScale().z, stopped) << "went on while disabled";
+}
+
+// The box holds everything drawn below the object; with nothing drawn there is none.
+TEST(RenderBoundsViewTest, TheBoxHoldsEveryRendererBelow) {
+    platform::World world;
+    world.MakeCurrent();
+    auto* root = world.CreateObject("Prop");
+    auto* view = root->AddComponent<corvane::views::RenderBoundsView>();
+    EXPECT_FALSE(view->CombinedBounds().has_value());
+    for (platform::Vec3 at : {platform::Vec3{-2, 0, 0}, platform::Vec3{3, 1, 4}}) {
+        auto* part = world.CreateObject("Part", &root->transform());
+        part->transform().SetPosition(at);
+        part->AddComponent<platform::MeshRenderer>()->SetShape(platform::MeshKind::Box);
+    }
+    auto box = view->CombinedBounds();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_NEAR(box->Min().x, -2.5f, 1e-4f);
+    EXPECT_NEAR(box->Max().z, 4.5f, 1e-4f);
 }
 
 }  // namespace
