@@ -123,7 +123,10 @@ def templates():
     t = {}
     # A giant hand on an arm that swings up beside the walkway and slams down across it.
     t["stomping_hand"] = obj("Stomping Hand", rotation=[90, 0, 0], components=[
-        body(isKinematic=True, mass=20), comp("StompingHand", rotTime=1.2, stompSound="HandStomp", enableOnLevelStart=True)], children=[
+        body(isKinematic=True, mass=20), comp("StompingHand", rotTime=1.2, stompSound="HandStomp", enableOnLevelStart=True),
+        # Its shadow marks the walkway where the palm lands, darkening as it comes down.
+        comp("DropShadowView", casterOffset=[0, 0, 2.25], landingAngles=[90, 0, 0], size=[2.6, 0.01, 1.2],
+             maxDistance=4, faintest=0.12, darkest=0.6)], children=[
         # The colliders of the arm and the palm; the hand with its fingers is one model.
         obj("Shoulder", [0, 0, 0], scale=[0.6, 0.6, 0.6]),
         obj("Arm", [0, 0, 1.1], scale=[0.36, 0.36, 2.0], components=[box_collider()]),
@@ -264,7 +267,9 @@ def templates():
         body(mass=60, drag=0.6, constraints=16 | 32 | 64),
         box_collider([1.8, 1.5, 3.2], center=[0, 0.95, 0],
                      material={"name": "Tyres", "dynamicFriction": 0.05, "staticFriction": 0.05}),
-        comp("AmbulanceView", force=260, sirenSound="AmbulanceSiren")], children=[
+        comp("AmbulanceView", force=260, sirenSound="AmbulanceSiren"),
+        # Its lights fall on the road ahead of it, up to the character's heels.
+        comp("ApproachWarningView", front=1.7, lead=8, pastCharacter=2.5, warnDistance=30, flashRate=2)], children=[
         visual("Body", [0, 1.05, -0.3], [1.8, 1.5, 2.6], "#FFFFFF", "roundedBox", bevel=0.2),
         visual("Cab", [0, 0.8, 1.25], [1.7, 1.0, 0.8], "#FFFFFF", "roundedBox", bevel=0.3),
         visual("Windscreen", [0, 1.05, 1.66], [1.4, 0.4, 0.02], GLASS),

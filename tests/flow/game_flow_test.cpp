@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "flow/booted_game.h"
@@ -503,7 +505,20 @@ TEST_F(GameFlowTest, HazardsShowThemselvesBeforeTheyStrike) {
         Press("Play");
         ASSERT_TRUE(RunUntil([&] { return LevelPlaying(); }, 20));
     };
-    ASSERT_NO_FATAL_FAILURE(boot(22));
+    // By name: the order changes as the levels are designed.
+    auto indexOf = [](const std::string& name) {
+        std::ifstream in(std::string(STX_SOURCE_DIR) + "/content/settings/level_management.json");
+        auto order = nlohmann::json::parse(in, nullptr, false);
+        int index = 0;
+        if (order.is_object())
+            for (const auto& entry : order["orderedLevels"]) {
+                if (entry.value("sceneName", "") == name) return index;
+                ++index;
+            }
+        ADD_FAILURE() << name << " is not in the level order";
+        return 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(boot(indexOf("Ambulance")));
     ASSERT_EQ(session_->CurrentLevelName(), "Ambulance");
     auto lights = world_->FindObjectsOfType<stumbrix::ApproachWarningView>();
     ASSERT_EQ(lights.size(), 1u);
@@ -525,7 +540,7 @@ TEST_F(GameFlowTest, HazardsShowThemselvesBeforeTheyStrike) {
     ASSERT_GE(firstSeen, 0) << "the lights never showed in the picture";
     EXPECT_GE(struck - firstSeen, 1.5) << "the warning came too late to read";
 
-    ASSERT_NO_FATAL_FAILURE(boot(11));
+    ASSERT_NO_FATAL_FAILURE(boot(indexOf("Stomping Hand")));
     ASSERT_EQ(session_->CurrentLevelName(), "Stomping Hand");
     auto shadows = world_->FindObjectsOfType<stumbrix::DropShadowView>();
     ASSERT_EQ(shadows.size(), 1u);
@@ -540,7 +555,8 @@ TEST_F(GameFlowTest, HazardsShowThemselvesBeforeTheyStrike) {
         6);
     EXPECT_LT(faintest, 0.25f) << "the shadow does not fade while the hand is up";
     EXPECT_GT(darkest, 0.5f) << "the shadow does not darken as the palm lands";
-    EXPECT_NEAR(shadows[0]->ShadowPosition().z, 12, 0.5) << "not under the palm";
+    EXPECT_NEAR(shadows[0]->ShadowPosition().z, shadows[0]->transform().Position().z, 0.5)
+        << "not where the palm lands";
 }
 
 // The loading bar glides after the progress: the game scene's load lifts the progress by a
