@@ -63,11 +63,18 @@ std::string JsonLine(const stumbrix::LevelFinishedInfo& info) {
     return j.dump();
 }
 
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* value = std::getenv(name); value && *value) return true;
-    return false;
-}
+// What a run's frames use; the world is destroyed after everything that holds on to it, and the
+// data folder's lock last of all.
+struct GameRun {
+    std::shared_ptr<platform::DataFolderLock> folderLock;
+    stumbrix::CommandLine cl;
+    platform::World world;
+    std::optional<stumbrix::TouchReplayer> replayer;
+    std::unique_ptr<stumbrix::GameSession> session;
+    std::unique_ptr<stumbrix::TouchRecorder> recorder;
+    std::unique_ptr<stumbrix::Autoplayer> autoplayer;
+    int finished = 0;
+};
 
 int Run(const stumbrix::CommandLine& cl) {
     using namespace stumbrix;
@@ -89,7 +96,7 @@ int Run(const stumbrix::CommandLine& cl) {
     // Without a display a window cannot open; running on silently, headless, would look like a
     // game that never starts (and spin a core for ever), so the player is told what to do.
     const bool headless = cl.headless;
-    if (!headless && !HasDisplay()) {
+    if (!headless && !platform::DisplayAvailable()) {
         platform::Log::Error(Main{},
                              "No display to open a window on (DISPLAY and WAYLAND_DISPLAY are "
                              "unset). Start it from a desktop session, or run it with --headless "
@@ -106,8 +113,8 @@ int Run(const stumbrix::CommandLine& cl) {
     if (!cl.dataDir.empty()) platform::SetDataFolder(cl.dataDir);
     std::string dataFolder = platform::DataFolder().string();
     // Before anything in the folder is written, the log included.
-    platform::DataFolderLock folderLock(dataFolder);
-    if (!folderLock.Held()) return refuse(folderLock.Problem(), 3);
+    auto folderLock = std::make_shared<platform::DataFolderLock>(dataFolder);
+    if (!folderLock->Held()) return refuse(folderLock->Problem(), 3);
     if (cl.startLevel > 0) {
         if (!StoreStartLevel(std::filesystem::path(dataFolder) / "prefs.sqlite3", cl.startLevel)) {
             platform::Log::Error(Main{}, "Cannot store the start level in " + dataFolder);
@@ -132,10 +139,13 @@ int Run(const stumbrix::CommandLine& cl) {
     if (platform::ContentFolder().empty()) return 1;  // the reason is logged
     platform::Log::Info(Main{}, "Content from " + platform::ContentFolder());
 
-    std::optional<TouchReplayer> replayer;
+    // Everything the frames use lives as long as the loop does: a browser's outlives this call.
+    auto run = std::make_shared<GameRun>();
+    run->folderLock = std::move(folderLock);
+    platform::World& world = run->world;
+    auto& replayer = run->replayer;
     uint64_t seed = cl.seed.value_or(20261222);
 
-    platform::World world;
     if (!cl.replay.empty()) {
         replayer.emplace(world, cl.replay);
         if (!replayer->Error().empty()) {
@@ -150,7 +160,9 @@ int Run(const stumbrix::CommandLine& cl) {
     world.GetSystem<platform::SoundBank>().useAudioDevice = !headless || !cl.screenshot.empty();
 
     // Tests and servers must not leave real timers on the machine unless asked to.
-    std::string reminders = cl.reminders.empty() ? (headless ? "file" : "desktop") : cl.reminders;
+    const bool fileReminders = headless || !platform::SystemRemindersAvailable();
+    std::string reminders =
+        cl.reminders.empty() ? (fileReminders ? "file" : "desktop") : cl.reminders;
     if (reminders == "desktop")
         platform::LocalNotifications::Of(world).SetScheduler(
             std::make_unique<platform::DesktopNotificationScheduler>());
@@ -164,13 +176,14 @@ int Run(const stumbrix::CommandLine& cl) {
     options.dataFolder = dataFolder;
     options.sdk =
         cl.sdkConfig.empty() ? platform::SdkConfig{} : platform::LoadSdkConfig(cl.sdkConfig);
-    auto session = BootGame(world, options);
+    auto& session = run->session;
+    session = BootGame(world, options);
     if (!session) {
         platform::Log::Error(Main{}, "The game could not start");
         return 1;
     }
 
-    std::unique_ptr<TouchRecorder> recorder;
+    auto& recorder = run->recorder;
     if (!cl.record.empty()) {
         recorder = std::make_unique<TouchRecorder>(world, cl.record, seed);
         if (!recorder->Ok()) {
@@ -179,16 +192,17 @@ int Run(const stumbrix::CommandLine& cl) {
             return 1;
         }
     }
-    std::unique_ptr<Autoplayer> autoplayer;
+    auto& autoplayer = run->autoplayer;
     if (!cl.autoplay.empty())
         autoplayer =
             std::make_unique<Autoplayer>(world, *session, *AutoplayStrategy::Parse(cl.autoplay));
 
-    int finished = 0;
-    session->SetLevelFinishedCallback([&](const LevelFinishedInfo& info) {
-        ++finished;
+    GameRun& r = *run;
+    r.cl = cl;
+    session->SetLevelFinishedCallback([&r](const LevelFinishedInfo& info) {
+        ++r.finished;
         std::cout << JsonLine(info) << std::endl;
-        if (cl.levels > 0 && finished >= cl.levels) world.Quit();
+        if (r.cl.levels > 0 && r.finished >= r.cl.levels) r.world.Quit();
     });
 
     platform::HostOptions host;
@@ -200,46 +214,52 @@ int Run(const stumbrix::CommandLine& cl) {
     host.frameBudget = *platform::FrameBudget::Parse(cl.frameBudget);  // checked when parsed
     if (!cl.screenshot.empty()) host.headless = false;
     CatchStopSignals();
-    int code = platform::RunHost(world, host, [&] {
-        if (g_stopRequested) world.Quit();
-        if (replayer) replayer->Step();
-        if (autoplayer) autoplayer->Step();
-        if (cl.maxSeconds > 0 && world.time().time >= cl.maxSeconds) world.Quit();
+    platform::HostedRun hosted;
+    hosted.world = &world;
+    hosted.perFrame = [&r] {
+        if (g_stopRequested) r.world.Quit();
+        if (r.replayer) r.replayer->Step();
+        if (r.autoplayer) r.autoplayer->Step();
+        if (r.cl.maxSeconds > 0 && r.world.time().time >= r.cl.maxSeconds) r.world.Quit();
         // While nothing can be saved, the levels finished but held back count too: a run of N
         // levels ends after N, and fails for those it could not store.
-        if (cl.levels > 0 && finished + int(session->UnreportedFinishes()) >= cl.levels &&
+        if (r.cl.levels > 0 && r.finished + int(r.session->UnreportedFinishes()) >= r.cl.levels &&
             !platform::PreferenceStore::SavingProblem().empty())
-            world.Quit();
-    });
-    // A run that ended by its frame count still saves, as quitting does; a level finished just
-    // before is stored by the quit and reported once it is.
-    world.Quit();
-    session->ReportStoredFinishes();
-    std::cout << fmt::format("stumbrix: {} frames, {:.1f} s of game time, {} levels finished",
-                             world.time().frameCount, world.time().time, finished)
-              << std::endl;
-    // Nothing is reported that is not stored; a run that could not store all it did fails.
-    const size_t unstored = session->UnreportedFinishes();
-    if (unstored > 0 ||
-        !platform::PreferenceStore::Committed(platform::PreferenceStore::LastWrite())) {
-        std::string problem =
-            platform::PreferenceStore::SavingProblem(std::chrono::milliseconds(0));
-        platform::Log::Error(
-            Main{},
-            fmt::format("Progress of this run could not be saved ({}){}.", problem,
-                        unstored == 0 ? ""
-                                      : fmt::format("; {} finished level{} not reported", unstored,
-                                                    unstored == 1 ? " is" : "s are")));
-        return 1;
-    }
-    // A recording that did not reach the disk whole is no recording: say so and fail the run.
-    if (recorder && !recorder->Finish()) {
-        platform::Log::Error(Main{}, "The recording " + cl.record +
-                                         " could not be written whole (" + recorder->Error() +
-                                         "); it cannot be replayed.");
-        return 1;
-    }
-    return code;
+            r.world.Quit();
+    };
+    hosted.finish = [&r](int code) {
+        // A run that ended by its frame count still saves, as quitting does; a level finished
+        // just before is stored by the quit and reported once it is.
+        r.world.Quit();
+        r.session->ReportStoredFinishes();
+        std::cout << fmt::format("stumbrix: {} frames, {:.1f} s of game time, {} levels finished",
+                                 r.world.time().frameCount, r.world.time().time, r.finished)
+                  << std::endl;
+        // Nothing is reported that is not stored; a run that could not store all it did fails.
+        const size_t unstored = r.session->UnreportedFinishes();
+        if (unstored > 0 ||
+            !platform::PreferenceStore::Committed(platform::PreferenceStore::LastWrite())) {
+            std::string problem =
+                platform::PreferenceStore::SavingProblem(std::chrono::milliseconds(0));
+            platform::Log::Error(
+                Main{}, fmt::format("Progress of this run could not be saved ({}){}.", problem,
+                                    unstored == 0
+                                        ? ""
+                                        : fmt::format("; {} finished level{} not reported",
+                                                      unstored, unstored == 1 ? " is" : "s are")));
+            return 1;
+        }
+        // A recording that did not reach the disk whole is no recording: say so and fail.
+        if (r.recorder && !r.recorder->Finish()) {
+            platform::Log::Error(Main{}, "The recording " + r.cl.record +
+                                             " could not be written whole (" + r.recorder->Error() +
+                                             "); it cannot be replayed.");
+            return 1;
+        }
+        return code;
+    };
+    hosted.owner = std::move(run);
+    return platform::RunHosted(std::move(hosted), host);
 }
 
 }  // namespace
@@ -268,7 +288,8 @@ int main(int argc, char** argv) {
         platform::SetContentFolder(dir);
     }
     try {
-        return Run(parsed.options);
+        const int code = Run(parsed.options);
+        return code == platform::kRunGoesOn ? 0 : code;  // a browser's page goes on
     } catch (const std::exception& e) {
         platform::Log::Error(Main{}, std::string("Fatal: ") + e.what());
         return 1;

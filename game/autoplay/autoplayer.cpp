@@ -1,6 +1,5 @@
 #include "game/autoplay/autoplayer.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -8,6 +7,7 @@
 #include "game/levels/level_controller.h"
 
 #include "game/player/input/input_filter_controller.h"
+#include "platform/core/checked_number.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui_system.h"
@@ -36,10 +36,8 @@ constexpr const char* kLosingUltimateButtons[] = {"UltimateLoseIt", "UltimateKee
 namespace {
 // A number that fills all of `text`, or nothing.
 std::optional<double> ReadNumber(std::string_view text) {
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v))
-        return std::nullopt;
+    auto v = platform::ParseDecimal(text);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
 

@@ -1,5 +1,6 @@
 #include "game/flow/command_line.h"
 
+#include "platform/core/checked_number.h"
 #include "platform/core/wall_clock.h"
 #include "platform/render/frame_budget.h"
 
@@ -16,12 +17,16 @@ namespace stumbrix {
 namespace {
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    // "nan" and "inf" read as numbers, but no run can be measured in them.
-    if constexpr (std::is_floating_point_v<T>)
-        if (ec == std::errc() && !std::isfinite(out)) return false;
-    return ec == std::errc() && ptr == end;
+    if constexpr (std::is_floating_point_v<T>) {
+        // "nan" and "inf" are no numbers a run can be measured in.
+        auto value = platform::ParseDecimal(text);
+        if (value && std::isfinite(*value)) out = static_cast<T>(*value);
+        return value && std::isfinite(*value);
+    } else {
+        const char* end = text.data() + text.size();
+        auto [ptr, ec] = std::from_chars(text.data(), end, out);
+        return ec == std::errc() && ptr == end;
+    }
 }
 
 // One parser for the flag and the player itself.

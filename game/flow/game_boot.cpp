@@ -192,7 +192,7 @@ public:
     GameController* Controller() const override { return Find<GameController>(); }
     FlowScreen CurrentScreen() const override {
         if (world_.FindObjectOfType<LoadingScreenController>()) return FlowScreen::Loading;
-        auto shown = [this](auto* screen) { return screen && screen->IsShowing(); };
+        auto shown = [](auto* screen) { return screen && screen->IsShowing(); };
         if (!GameContainer()) return FlowScreen::Loading;
         if (shown(Find<SettingsScreenController>())) return FlowScreen::Settings;
         if (shown(Find<WinScreenController>())) return FlowScreen::Win;

@@ -159,7 +159,7 @@ void GameController::OnStart() {
         })
         .Then([this] { services_->mediator->ToggleShowBanner(true); })
         .Then([this] { return TryShowMainMenu(); })
-        .Catch([this, self](const std::exception_ptr& error) {
+        .Catch([self](const std::exception_ptr& error) {
             // Nothing is left to show the player but why.
             platform::FatalError::Report(self ? self->world() : platform::World::Current(),
                                          "GameController",

@@ -13,7 +13,7 @@ class Button;
 class Text;
 class Toggle;
 class Image;
-class Sprite;
+struct Sprite;
 }  // namespace platform
 
 namespace stumbrix {

@@ -11,7 +11,7 @@
 namespace platform {
 class Button;
 class Toggle;
-class Sprite;
+struct Sprite;
 }  // namespace platform
 
 namespace stumbrix {

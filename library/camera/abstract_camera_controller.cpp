@@ -84,7 +84,9 @@ CameraInstaller CameraInstaller::FromContentFile(const std::string& path,
             fmt::format("{} has no \"shakes\" object; using built-in shakes", path));
         return installer;
     }
-    for (auto& [name, value] : shakes->items()) {
+    for (auto& item : shakes->items()) {
+        const std::string& name = item.key();
+        auto& value = item.value();
         auto known = std::find_if(std::begin(kShakeNames), std::end(kShakeNames),
                                   [&](const auto& n) { return name == n.first; });
         if (known == std::end(kShakeNames)) {

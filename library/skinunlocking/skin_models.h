@@ -15,7 +15,7 @@
 
 namespace platform {
 class AssetArchive;
-class Sprite;
+struct Sprite;
 }  // namespace platform
 
 namespace corvane::skins {

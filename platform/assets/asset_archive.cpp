@@ -26,7 +26,9 @@ constexpr long kDeepestEntry = 64;
 
 bool EnsurePhysFs(std::string& error) {
     if (PHYSFS_isInit()) return true;
-    if (PHYSFS_init(nullptr)) return true;
+    // PhysicsFS asks for the program's path only to name a base folder the game never reads;
+    // where it cannot find the program itself (in a browser) the root stands in.
+    if (PHYSFS_init("/")) return true;
     error = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
     return false;
 }

@@ -1,5 +1,8 @@
 #include "platform/core/checked_number.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -37,6 +40,20 @@ struct JsonPath {
 };
 
 }  // namespace
+
+std::optional<double> ParseDecimal(std::string_view text) {
+    std::string s(text);
+    std::size_t digits = s.starts_with('-') ? 1 : 0;
+    if (s.size() <= digits) return std::nullopt;
+    char first = s[digits];
+    if (!(std::isdigit(static_cast<unsigned char>(first)) || first == '.')) return std::nullopt;
+    if (s.find_first_of("xXpP") != std::string::npos) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    double value = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || errno == ERANGE) return std::nullopt;
+    return value;
+}
 
 json::parser_callback_t DropOutOfRangeNumbers(std::string file) {
     auto path = std::make_shared<JsonPath>();

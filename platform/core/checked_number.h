@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -34,6 +35,11 @@ class JsonTooDeep : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// `text` as a double when the whole of it is a decimal number ("1.5", "-2e3", ".5"): no spaces,
+// no sign but a leading minus, no hexadecimal, no "inf" or "nan". Not every standard library
+// the game builds with has std::from_chars for floating point.
+std::optional<double> ParseDecimal(std::string_view text);
 
 // A parser callback that turns numbers no reader could narrow to a float (1e300, overflowing
 // literals) into null, with an error naming the file and the field, so that field (or the list

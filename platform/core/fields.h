@@ -129,6 +129,9 @@ public:
         return Fields<Base>(*list_);
     }
 
+    // (Each reader keeps its own copy of the name: a parameter moved from it beside the
+    // lambda that copies it could be moved first, as the order they are made in is open.)
+
     // A data member: a number, whole number, bool, text, vector, rotation or colour (its initial
     // value is the default), or a pointer to a component, object or transform (an object path).
     // `member` is a pointer to a data member, or a function from T& to a reference (a member
@@ -147,7 +150,7 @@ public:
         } else {
             static_assert(fields::Authored<V>, "no reader for this field's type");
             return Add(
-                std::move(name), fields::KindOf<V>(),
+                name, fields::KindOf<V>(),
                 [at](const Component& c) {
                     // The prototype is only read.
                     return fields::Show(at(const_cast<T&>(static_cast<const T&>(c))));
@@ -164,7 +167,7 @@ public:
     Fields& Field(std::string name, M member, V fallback) {
         static_assert(fields::Authored<V>, "no reader for this field's type");
         return Add(
-            std::move(name), fields::KindOf<V>(),
+            name, fields::KindOf<V>(),
             [fallback](const Component&) { return fields::Show(fallback); },
             [member, fallback, key = name](T& c, const FieldReader& f) {
                 c.*member = fields::Read(f, key, fallback);
@@ -178,7 +181,7 @@ public:
         using V = std::remove_cvref_t<decltype((std::declval<const T&>().*get)())>;
         static_assert(fields::Authored<V>, "no reader for this field's type");
         return Add(
-            std::move(name), fields::KindOf<V>(),
+            name, fields::KindOf<V>(),
             [get](const Component& c) { return fields::Show((static_cast<const T&>(c).*get)()); },
             [get, set, key = name](T& c, const FieldReader& f) {
                 (c.*set)(fields::Read(f, key, V((c.*get)())));
@@ -193,7 +196,7 @@ public:
         std::string kind;
         for (auto& [n, v] : names) kind += (kind.empty() ? "" : " | ") + n;
         return Add(
-            std::move(name), kind,
+            name, kind,
             [member, names](const Component& c) {
                 for (auto& [n, v] : names)
                     if (v == static_cast<const T&>(c).*member) return n;
@@ -209,7 +212,7 @@ public:
     template <class M, class Parse, class ShowFn>
     Fields& Named(std::string name, M member, std::string kind, Parse parse, ShowFn show) {
         return Add(
-            std::move(name), std::move(kind),
+            name, std::move(kind),
             [member, show](const Component& c) {
                 return std::string(show(static_cast<const T&>(c).*member));
             },
@@ -254,19 +257,17 @@ private:
     template <class At>
     Fields& Reference(std::string name, At at) {
         using P = std::remove_pointer_t<std::remove_cvref_t<decltype(at(std::declval<T&>()))>>;
-        return Add(std::move(name), "object path", nullptr,
-                   [at, key = name](T& c, const FieldReader& f) {
-                       auto* target = &at(c);
-                       if constexpr (std::is_same_v<P, GameObject>) {
-                           f.ObjectRef(key, [target](GameObject* go) { *target = go; });
-                       } else if constexpr (std::is_same_v<P, Transform>) {
-                           f.ObjectRef(key, [target](GameObject* go) {
-                               *target = go ? &go->transform() : nullptr;
-                           });
-                       } else {
-                           f.ComponentRef(key, *target);
-                       }
-                   });
+        return Add(name, "object path", nullptr, [at, key = name](T& c, const FieldReader& f) {
+            auto* target = &at(c);
+            if constexpr (std::is_same_v<P, GameObject>) {
+                f.ObjectRef(key, [target](GameObject* go) { *target = go; });
+            } else if constexpr (std::is_same_v<P, Transform>) {
+                f.ObjectRef(
+                    key, [target](GameObject* go) { *target = go ? &go->transform() : nullptr; });
+            } else {
+                f.ComponentRef(key, *target);
+            }
+        });
     }
 
     Fields& Add(std::string name, std::string kind,

@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "platform/core/log.h"
+#include "platform/render/gl_api.h"
 
 namespace platform {
 
@@ -134,7 +135,7 @@ bool DebugOptionsPanel::Init(void* nativeWindow, void* glContext) {
     style.ScaleAllSizes(1.5f);
     io.FontGlobalScale = 1.5f;
     if (!ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(nativeWindow), glContext) ||
-        !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        !ImGui_ImplOpenGL3_Init(kGlEs ? "#version 300 es" : "#version 330 core")) {
         Log::Error(*this, "Cannot start the debug panel");
         ImGui::DestroyContext();
         return false;

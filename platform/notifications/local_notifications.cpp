@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if !defined(__EMSCRIPTEN__)
+#include <spawn.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/state_file.h"
+#include "platform/core/threads.h"
 #include "platform/store/data_folder.h"
 
 extern char** environ;
@@ -37,7 +40,9 @@ std::string UtcIso(std::chrono::system_clock::time_point when) {
 
 }  // namespace
 
-LocalNotifications::LocalNotifications() : worker_([this] { Run(); }) {}
+LocalNotifications::LocalNotifications() {
+    if (kThreadsAvailable) worker_ = std::thread([this] { Run(); });
+}
 
 LocalNotifications::~LocalNotifications() {
     {
@@ -45,7 +50,7 @@ LocalNotifications::~LocalNotifications() {
         stopping_ = true;
     }
     wake_.notify_all();
-    worker_.join();  // every job is bounded by the command timeout
+    if (worker_.joinable()) worker_.join();  // every job is bounded by the command timeout
     LogReports();
 }
 
@@ -122,6 +127,12 @@ void LocalNotifications::Flush() {
 }
 
 void LocalNotifications::Enqueue(std::function<std::vector<SchedulerReport>()> job) {
+    if (!kThreadsAvailable) {
+        auto reports = job();
+        std::lock_guard lock(mutex_);
+        reports_.insert(reports_.end(), reports.begin(), reports.end());
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -222,6 +233,20 @@ std::vector<SchedulerReport> DesktopNotificationScheduler::Schedule(const LocalN
     return reports;
 }
 
+#if defined(__EMSCRIPTEN__)
+bool SystemRemindersAvailable() {
+    return false;
+}
+
+int RunProgram(const std::vector<std::string>& argv, double, std::string& error) {
+    error = (argv.empty() ? std::string("no program") : argv[0]) + ": a browser runs no programs";
+    return -1;
+}
+#else
+bool SystemRemindersAvailable() {
+    return true;
+}
+
 int RunProgram(const std::vector<std::string>& argv, double timeoutSeconds, std::string& error) {
     if (argv.empty()) {
         error = "no program";
@@ -273,5 +298,6 @@ int RunProgram(const std::vector<std::string>& argv, double timeoutSeconds, std:
     error = fmt::format("{0} ended by signal {1}", argv[0], WTERMSIG(status));
     return -1;
 }
+#endif
 
 }  // namespace platform

@@ -97,6 +97,10 @@ private:
     bool HasUserBus(std::vector<SchedulerReport>& reports) const;
 };
 
+// Whether anything outside the game can show a reminder later. A browser page has nothing that
+// would wake it, so there the game keeps no more than reminders.json.
+bool SystemRemindersAvailable();
+
 // Runs a program with its arguments (no shell), waits at most timeoutSeconds, then kills it.
 // Returns the exit code; -1 when it could not start (error names why) or was killed.
 int RunProgram(const std::vector<std::string>& argv, double timeoutSeconds, std::string& error);

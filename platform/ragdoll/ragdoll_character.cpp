@@ -45,7 +45,9 @@ void ReadGroupWeights(const FieldReader& f, std::vector<GroupWeights>& out) {
         {"Arm", MuscleGroup::Arm},   {"Hand", MuscleGroup::Hand},   {"Leg", MuscleGroup::Leg},
         {"Foot", MuscleGroup::Foot}, {"Tail", MuscleGroup::Tail},   {"Prop", MuscleGroup::Prop}};
     FieldReader all = f.Child("muscleGroups");
-    for (auto& [name, value] : groups.items()) {
+    for (auto& item : groups.items()) {
+        const std::string& name = item.key();
+        auto& value = item.value();
         const auto* known = std::find_if(std::begin(kNames), std::end(kNames),
                                          [&](const auto& n) { return name == n.first; });
         if (known == std::end(kNames) || !value.is_object()) {

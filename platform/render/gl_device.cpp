@@ -183,8 +183,7 @@ GlDevice::~GlDevice() {
 }
 
 std::string GlDevice::RendererName() const {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return name ? name : "";
+    return GlRendererName();
 }
 
 // =============================================================================================
@@ -272,25 +271,31 @@ unsigned GlDevice::Texture(const UiTexture* t) {
     if (fresh) glGenTextures(1, &g.tex);
     glBindTexture(GL_TEXTURE_2D, g.tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLenum fmt = t->format == TextureFormat::A8 ? GL_RED : GL_RGBA;
-    GLenum internal = t->format == TextureFormat::A8 ? GL_R8 : GL_RGBA8;
+    // A one-channel image (glyphs, masks) goes up as white with that channel as alpha: WebGL
+    // has no texture swizzle to read it so.
+    const uint8_t* pixels = t->pixels.data();
+    if (t->format == TextureFormat::A8) {
+        const size_t count = static_cast<size_t>(t->width) * t->height;
+        expanded_.resize(count * 4);
+        for (size_t i = 0; i < count; ++i) {
+            expanded_[i * 4] = expanded_[i * 4 + 1] = expanded_[i * 4 + 2] = 255;
+            expanded_[i * 4 + 3] = t->pixels[i];
+        }
+        pixels = expanded_.data();
+    }
     const int format = static_cast<int>(t->format);
     if (fresh || g.width != t->width || g.height != t->height || g.format != format) {
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t->width, t->height, 0, fmt,
-                     GL_UNSIGNED_BYTE, t->pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels);
     } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, fmt, GL_UNSIGNED_BYTE,
-                        t->pixels.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        pixels);
     }
     GLint filter = t->smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (t->format == TextureFormat::A8) {
-        GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-    }
     g.version = t->version;
     g.width = t->width;
     g.height = t->height;
@@ -401,7 +406,7 @@ void GlDevice::DrawFullScreenTriangle() {
 void GlDevice::ResizeShadowMap(int size) {
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
+                 GL_UNSIGNED_INT, nullptr);
     shadowSize_ = size;
 }
 
@@ -411,7 +416,7 @@ bool GlDevice::DepthTarget(unsigned& tex, unsigned& fbo, int side, bool sampled)
     if (!tex) glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, side, side, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
+                 GL_UNSIGNED_INT, nullptr);
     const GLint filter = sampled ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -424,7 +429,8 @@ bool GlDevice::DepthTarget(unsigned& tex, unsigned& fbo, int side, bool sampled)
     if (!fbo) glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget_);

@@ -177,6 +177,7 @@ private:
     int stillSide_ = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GpuTexture> textures_;
+    std::vector<uint8_t> expanded_;  // a one-channel image as RGBA, for its upload
     std::vector<Mesh::Vertex> uploadVertices_;
     int64_t frame_ = 0;
     int drawCalls_ = 0;

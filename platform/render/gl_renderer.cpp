@@ -29,6 +29,7 @@ GlRenderer::~GlRenderer() = default;
 bool GlRenderer::Init() {
     const std::string renderer = impl_->device.RendererName();
     software_ = renderer.find("llvmpipe") != std::string::npos ||
+                renderer.find("SwiftShader") != std::string::npos ||
                 renderer.find("softpipe") != std::string::npos ||
                 renderer.find("swrast") != std::string::npos;
     return impl_->device.Init(2048);

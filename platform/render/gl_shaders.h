@@ -5,9 +5,15 @@
 
 namespace platform::shaders {
 
-// OpenGL 3.3 core. A GLES 3.0 target would say "#version 300 es" and give its default
-// precisions here.
+#if defined(__EMSCRIPTEN__)
+// OpenGL ES 3.0 (WebGL 2), whose precisions are its own: everything here wants the full float.
+inline constexpr const char* kPrelude =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+    "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
+#else
+// OpenGL 3.3 core.
 inline constexpr const char* kPrelude = "#version 330 core\n";
+#endif
 
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;

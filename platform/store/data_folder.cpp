@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <system_error>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "platform/core/log.h"
 #include "platform/store/preference_store.h"
@@ -91,6 +94,14 @@ std::filesystem::path DataFolder() {
 void SetDataFolder(const std::filesystem::path& folder) {
     Override() = folder;
     PreferenceStore::ResetDefault();
+}
+
+void DataFolderChanged() {
+#if defined(__EMSCRIPTEN__)
+    EM_ASM({
+        if (Module.persistData) Module.persistData();
+    });
+#endif
 }
 
 }  // namespace platform

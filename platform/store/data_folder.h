@@ -21,4 +21,9 @@ void SetDataFolder(const std::filesystem::path& folder);
 // versions are moved into it the first time.
 std::filesystem::path LogFolder();
 
+// Tells the platform that files of the data folder changed. In a browser the folder lives in
+// memory over IndexedDB, and this starts the copy that makes the change survive a reload;
+// elsewhere the file system already holds it.
+void DataFolderChanged();
+
 }  // namespace platform

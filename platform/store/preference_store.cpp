@@ -14,6 +14,7 @@
 #include "platform/core/checked_number.h"
 #include "platform/core/log.h"
 #include "platform/core/state_file.h"
+#include "platform/core/threads.h"
 #include "platform/store/data_folder.h"
 
 namespace platform {
@@ -480,14 +481,16 @@ std::string PreferenceStore::SavingProblem(std::chrono::milliseconds after) {
 // values, the log, what is pending) stays on the main thread, which takes the results back.
 class PreferenceStore::Writer {
 public:
-    explicit Writer(PreferenceStore& store) : store_(store), thread_([this] { Run(); }) {}
+    explicit Writer(PreferenceStore& store)
+        : store_(store),
+          thread_(kThreadsAvailable ? std::thread([this] { Run(); }) : std::thread()) {}
     ~Writer() {
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
         wake_.notify_one();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -498,6 +501,10 @@ public:
             queue_.push_back({std::move(rows), wait});
         }
         wake_.notify_one();
+        if (!kThreadsAvailable) {  // no thread: the frame writes it
+            WriteQueued();
+            DataFolderChanged();
+        }
     }
 
     struct Results {
@@ -530,24 +537,32 @@ private:
         for (;;) {
             wake_.wait(lock, [&] { return stop_ || (!queue_.empty() && !failing_); });
             if (queue_.empty() || failing_) break;  // stopping, and nothing left to write
-            Job job = std::move(queue_.front());
-            queue_.pop_front();
-            busy_ = true;
-            lock.unlock();
-            Failure failure;
-            const bool ok = store_.Write(job.rows, job.wait, failure);
-            lock.lock();
-            busy_ = false;
-            if (ok) {
-                ++landed_;
-            } else {
-                // What follows must not land without it: the main thread gathers them all
-                // into one commit of the current values.
-                failed_.push_back(std::move(job.rows));
-                failure_ = std::move(failure);
-                failing_ = true;
-            }
-            idle_.notify_all();
+            WriteFront(lock);
+        }
+        idle_.notify_all();
+    }
+    void WriteQueued() {
+        std::unique_lock lock(mutex_);
+        while (!queue_.empty() && !failing_) WriteFront(lock);
+    }
+    // Writes the oldest job, unlocked while it writes.
+    void WriteFront(std::unique_lock<std::mutex>& lock) {
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        Failure failure;
+        const bool ok = store_.Write(job.rows, job.wait, failure);
+        lock.lock();
+        busy_ = false;
+        if (ok) {
+            ++landed_;
+        } else {
+            // What follows must not land without it: the main thread gathers them all
+            // into one commit of the current values.
+            failed_.push_back(std::move(job.rows));
+            failure_ = std::move(failure);
+            failing_ = true;
         }
         idle_.notify_all();
     }

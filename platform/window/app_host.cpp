@@ -1,12 +1,19 @@
 #include "platform/window/app_host.h"
 
 #include <SDL2/SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#else
 #include <dlfcn.h>
 #include <fmt/format.h>
 #include <link.h>
+#endif
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -44,7 +51,7 @@ bool ReachedADisplay() {
     return asked && name == asked;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) && !defined(__EMSCRIPTEN__)
 // LeakSanitizer reports at exit, after the GL driver was unloaded with the window: what the
 // driver still held from its own globals then looks leaked, from a module it cannot name, and
 // the suppressions for system libraries (tests/sanitize/lsan.supp) cannot match it. Sanitizer
@@ -132,8 +139,9 @@ bool AppHost::Open() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     window_ = std::make_unique<Window>();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, kGlEs ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        kGlEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -141,8 +149,9 @@ bool AppHost::Open() {
     if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
     // One window with the plain pixel format: anti-aliasing, when wanted, is the renderer's
     // own multisampled framebuffer, so the window is never made twice to find out.
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    // A browser's canvas is anti-aliased by the context it asks for, at no cost to the game.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, kGlEs ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, kGlEs ? 4 : 0);
     window_->window =
         SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          options_.width, options_.height, flags);
@@ -157,7 +166,7 @@ bool AppHost::Open() {
     }
     SDL_GL_MakeCurrent(window_->window, window_->context);
     KeepGlDriverLoaded();
-    SDL_GL_SetSwapInterval(world_.vSyncCount > 0 ? 1 : 0);
+    if (!kGlEs) SDL_GL_SetSwapInterval(world_.vSyncCount > 0 ? 1 : 0);  // browsers pace
     if (std::string error; !LoadGlFunctions(error)) {
         Log::Error(*this, "Cannot load OpenGL: " + error + "." + kHeadlessHint);
         Close();
@@ -171,7 +180,11 @@ bool AppHost::Open() {
     const bool software = renderer_->IsSoftware();
     if (auto* gl = dynamic_cast<GlRenderer*>(renderer_.get())) {
         // Four samples cost a software rasteriser four times the frame.
-        gl->SetMultisampling(options_.msaaSamples >= 0 ? options_.msaaSamples : software ? 0 : 4);
+        // In a browser the context's own anti-aliasing does it.
+        gl->SetMultisampling(kGlEs                       ? 0
+                             : options_.msaaSamples >= 0 ? options_.msaaSamples
+                             : software                  ? 0
+                                                         : 4);
         const bool screenshot = !options_.screenshotPath.empty();
         gl->Budget().Choose(screenshot ? FrameBudget::Choice{false, 1.0f} : options_.frameBudget);
         if (!screenshot) AddFrameBudgetOption(*gl);
@@ -412,7 +425,7 @@ bool AppHost::Step(const std::function<void()>& perFrame) {
                                        .count());
     }
     input.EndFrame();
-    if (window_ && !last && !fixed) Pace();
+    if (window_ && !last && !fixed && !kGlEs) Pace();  // a browser calls each frame in time
     return !last;
 }
 
@@ -443,5 +456,61 @@ int RunHost(World& world, const HostOptions& options, std::function<void()> perF
     AppHost host(world, options);
     return host.Run(perFrame);
 }
+
+#if defined(__EMSCRIPTEN__)
+namespace {
+// The browser calls once per display frame. Headless runs (tests, benchmarks) go flat out in
+// slices of a display frame's length, so the page stays responsive.
+struct BrowserLoop {
+    HostedRun run;
+    std::unique_ptr<AppHost> host;
+};
+
+void BrowserFrame(void* arg) {
+    auto* loop = static_cast<BrowserLoop*>(arg);
+    AppHost& host = *loop->host;
+    const auto sliceEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(16);
+    bool more = true;
+    do {
+        more = host.Step(loop->run.perFrame);
+    } while (more && host.IsHeadless() && std::chrono::steady_clock::now() < sliceEnd);
+    if (more) return;
+    emscripten_cancel_main_loop();
+    const int code = host.Failed() ? 1 : 0;
+    host.Close();
+    loop->host.reset();
+    const int exitCode = loop->run.finish ? loop->run.finish(code) : code;
+    Log::Info("AppHost", fmt::format("The game has ended (exit status {})", exitCode));
+    emscripten_run_script(
+        fmt::format("if (Module.onGameEnd) Module.onGameEnd({})", exitCode).c_str());
+    delete loop;  // the world goes with it
+}
+}  // namespace
+
+int RunHosted(HostedRun run, const HostOptions& options) {
+    auto loop = std::make_unique<BrowserLoop>();
+    loop->run = std::move(run);
+    loop->host = std::make_unique<AppHost>(*loop->run.world, options);
+    if (!loop->host->Open()) return 1;
+    // The page's loop owns it from here; the last frame lets it go.
+    emscripten_set_main_loop_arg(BrowserFrame, loop.release(), 0, 0);
+    return kRunGoesOn;
+}
+
+bool DisplayAvailable() {
+    return true;
+}
+#else
+int RunHosted(HostedRun run, const HostOptions& options) {
+    const int code = RunHost(*run.world, options, run.perFrame);
+    return run.finish ? run.finish(code) : code;
+}
+
+bool DisplayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+#endif
 
 }  // namespace platform

@@ -84,6 +84,8 @@ public:
     Vec2 ScreenSize() const;
     void SetWindowSize(int width, int height);
     bool IsHeadless() const { return options_.headless; }
+    // A fatal error was reported: the run exits non-zero.
+    bool Failed() const { return failed_; }
 
 private:
     struct Window;
@@ -104,5 +106,22 @@ private:
 
 // Opens a host, runs it and closes it; returns the process exit code.
 int RunHost(World& world, const HostOptions& options, std::function<void()> perFrame = {});
+
+// A run handed to the host whole: its world, what goes before each frame, and what follows the
+// last one (it gets the loop's exit code and returns the process's).
+struct HostedRun {
+    std::shared_ptr<void> owner;  // the world and what the callbacks use; kept to the end
+    World* world = nullptr;
+    std::function<void()> perFrame;
+    std::function<int(int)> finish;
+};
+
+// Runs `run` to its end and returns finish's code. In a browser the page owns the loop: this
+// keeps the run, returns kRunGoesOn at once, and the loop calls finish when it ends.
+inline constexpr int kRunGoesOn = -1;
+int RunHosted(HostedRun run, const HostOptions& options);
+
+// Whether windows can be opened here (a desktop session, or a browser's page).
+bool DisplayAvailable();
 
 }  // namespace platform
