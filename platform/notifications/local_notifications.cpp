@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/state_file.h"
-#include "platform/core/threads.h"
+#include "platform/core/target.h"
 #include "platform/store/data_folder.h"
 
 extern char** environ;

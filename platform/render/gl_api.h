@@ -12,13 +12,12 @@
 
 #include <string>
 
+#include "platform/core/target.h"
+
 namespace platform {
 
-#if defined(__EMSCRIPTEN__)
-inline constexpr bool kGlEs = true;
-#else
-inline constexpr bool kGlEs = false;
-#endif
+// OpenGL ES 3.0 in a browser, desktop OpenGL 3.3 core elsewhere.
+inline constexpr bool kGlEs = kInBrowser;
 
 // Loads the GL entry points for the current context; false with the reason when it cannot.
 bool LoadGlFunctions(std::string& error);

@@ -14,7 +14,7 @@
 #include "platform/core/checked_number.h"
 #include "platform/core/log.h"
 #include "platform/core/state_file.h"
-#include "platform/core/threads.h"
+#include "platform/core/target.h"
 #include "platform/store/data_folder.h"
 
 namespace platform {

@@ -149,9 +149,10 @@ bool AppHost::Open() {
     if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
     // One window with the plain pixel format: anti-aliasing, when wanted, is the renderer's
     // own multisampled framebuffer, so the window is never made twice to find out.
-    // A browser's canvas is anti-aliased by the context it asks for, at no cost to the game.
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, kGlEs ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, kGlEs ? 4 : 0);
+    // In a browser too: its canvas must not be multisampled, as the renderer blits into it (the
+    // frame budget's smaller 3D pass) and WebGL refuses a blit into a multisampled target.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     window_->window =
         SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          options_.width, options_.height, flags);
@@ -180,11 +181,7 @@ bool AppHost::Open() {
     const bool software = renderer_->IsSoftware();
     if (auto* gl = dynamic_cast<GlRenderer*>(renderer_.get())) {
         // Four samples cost a software rasteriser four times the frame.
-        // In a browser the context's own anti-aliasing does it.
-        gl->SetMultisampling(kGlEs                       ? 0
-                             : options_.msaaSamples >= 0 ? options_.msaaSamples
-                             : software                  ? 0
-                                                         : 4);
+        gl->SetMultisampling(options_.msaaSamples >= 0 ? options_.msaaSamples : software ? 0 : 4);
         const bool screenshot = !options_.screenshotPath.empty();
         gl->Budget().Choose(screenshot ? FrameBudget::Choice{false, 1.0f} : options_.frameBudget);
         if (!screenshot) AddFrameBudgetOption(*gl);

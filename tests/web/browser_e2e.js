@@ -216,7 +216,21 @@ async function pictureDistance(page, a, b) {
       };
       requestAnimationFrame(tick);
     }));
-    if (shots) await page.screenshot({path: path.join(shots, 'web_phone.png')});
+    const inPlay = await page.screenshot();
+    if (shots) fs.writeFileSync(path.join(shots, 'web_phone.png'), inPlay);
+    // The page in play at its own pace (frame budget on, unlike the screenshot run) shows the
+    // course, not a blank 3D pass: little of it is near black.
+    const dark = await page.evaluate(async (bytes) => {
+      const image = await createImageBitmap(new Blob([new Uint8Array(bytes)], {type: 'image/png'}));
+      const c = new OffscreenCanvas(39, 84);
+      const g = c.getContext('2d');
+      g.drawImage(image, 0, 0, 39, 84);
+      const d = g.getImageData(0, 8, 39, 64).data;  // between the title and the banner
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) n += d[i] + d[i + 1] + d[i + 2] < 60 ? 1 : 0;
+      return n / (d.length / 4);
+    }, Array.from(inPlay));
+    assert.ok(dark < 0.3, `${(100 * dark).toFixed(0)} % of the page in play is black`);
     await context.close();
     const levels = ['--headless', '--autoplay', 'hold', '--levels', '4'];
     const desktop = nativeRun(levels);
