@@ -32,6 +32,8 @@ namespace {
 
 struct Main {};  // the sender of the executable's own log lines
 
+constexpr const char* kFullscreenKey = "Window Fullscreen";
+
 // A terminal's Ctrl+C or a session's SIGTERM quits as closing the window does: what was won is
 // stored first.
 volatile std::sig_atomic_t g_stopRequested = 0;
@@ -207,6 +209,12 @@ int Run(const stumbrix::CommandLine& cl) {
 
     platform::HostOptions host;
     host.headless = headless;
+    host.debugPanel = cl.debug;
+    // Full screen is the player's choice and stays so; the store keeps it beside the progress
+    // and writes it with the next save.
+    auto& prefs = platform::PreferenceStore::Default();
+    host.fullscreen = prefs.GetInt(kFullscreenKey, 0) != 0;
+    host.onFullscreenChanged = [&prefs](bool on) { prefs.SetInt(kFullscreenKey, on ? 1 : 0); };
     host.frames = cl.frames;
     host.width = cl.windowWidth;
     host.height = cl.windowHeight;

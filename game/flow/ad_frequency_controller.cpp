@@ -14,7 +14,8 @@ void AdFrequencyController::Inject(platform::di::Container& container) {
 }
 
 void DebugController::Update() {
-    if (!world().GetSystem<platform::Input>().GetKeyDown("F9")) return;
+    const auto& input = world().GetSystem<platform::Input>();
+    if (!input.DebugKeys() || !input.GetKeyDown("F9")) return;
     if (container_) container_->Signals().TryFire(PlayerFinishSignal{false});
 }
 

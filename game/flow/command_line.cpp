@@ -47,6 +47,8 @@ Every option that takes a value may also be written --option=value.
   --headless             run without a window, flat out at 1/60 s per frame
                          (standard error then shows only warnings and errors)
   --verbose              show information lines on standard error too
+  --debug                the developers' tools: F1 (or three fingers) opens the options
+                         panel, F9 wins the running level
   --frames N             run N frames and exit (0: until the game quits)
   --data-dir DIR         folder for saves, logs and analytics
                          (default $XDG_DATA_HOME/stumbrix, else ~/.local/share/stumbrix)
@@ -117,6 +119,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--debug") {
+            o.debug = true;
         } else if (a == "--frames") {
             if (!value(v)) return r;
             if (!ParseNumber(v, o.frames) || o.frames < 0)

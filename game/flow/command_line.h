@@ -11,7 +11,8 @@ namespace stumbrix {
 struct CommandLine {
     bool headless = false;
     bool verbose = false;
-    int frames = 0;  // 0: run until the game quits
+    bool debug = false;  // F1's options panel and F9
+    int frames = 0;      // 0: run until the game quits
     std::string dataDir;
     std::string contentDir;
     std::optional<uint64_t> seed;

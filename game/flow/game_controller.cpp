@@ -187,6 +187,7 @@ Promise<> GameController::TryShowMainMenu() {
 }
 
 void GameController::OnPlayClicked() {
+    platform::Log::Info(*this, "Play");
     ToggleScreen(services_->mainScreen, false).Then([this] { PlayLevel(); }).Done();
 }
 
@@ -422,6 +423,7 @@ Promise<> GameController::TryShowInterstitialAd() {
 }
 
 void GameController::OnHomeClicked() {
+    platform::Log::Info(*this, "Home");
     if (currentLevel_) currentLevel_.Get()->SetActivated(false);
     ToggleScreen(services_->fade, true)
         .Then([this] { return ToggleScreen(services_->worldProgress, false, true); })

@@ -4,6 +4,7 @@
 // this one class. Screen positions are in pixels with the origin at the bottom-left corner, y up.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,23 @@ public:
 
     // Keys by name ("F1", "Escape", "D"), pressed during the current frame.
     bool GetKeyDown(const std::string& key) const;
+    // Whether the developers' keys (F1's panel, F9's win) do anything: only with --debug.
+    bool DebugKeys() const { return debugKeys_; }
+    void SetDebugKeys(bool on) { debugKeys_ = on; }
+
+    // Where a held key or a pad's button puts its finger: the centre of the area that walks the
+    // character. The area gives a way to find it once and says each frame it is shown that it
+    // still is; the spot is only worked out when a key asks, so a frame without keys lays out
+    // nothing early. None: nothing walks now, and a held key waits.
+    static constexpr int kKeyFinger = 31;  // beyond any finger a touch screen gives
+    void SetKeyFingerArea(std::function<std::optional<Vec2>()> spot) {
+        keyFingerArea_ = std::move(spot);
+    }
+    void MarkKeyFingerArea(long long frame) { areaFrame_ = frame; }
+    std::optional<Vec2> KeyFingerSpot(long long currentFrame) const {
+        if (!keyFingerArea_ || areaFrame_ < 0 || currentFrame - areaFrame_ > 1) return std::nullopt;
+        return keyFingerArea_();
+    }
 
     // Feeding, between frames. A finger goes down, moves and goes up; phases follow.
     void FingerDown(int finger, Vec2 position);
@@ -63,6 +81,9 @@ private:
     std::unordered_map<int, size_t> live_;
     std::vector<std::string> keysDown_;
     std::vector<int> pendingUps_;
+    std::function<std::optional<Vec2>()> keyFingerArea_;
+    long long areaFrame_ = -1;
+    bool debugKeys_ = true;
     Vec2 screenSize_{1080, 1920};
     float dpi_ = 160;
 };

@@ -88,6 +88,12 @@ void Selectable::Describe(Fields<Selectable> f) {
     f.Field("targetGraphic", &Selectable::targetGraphic);
 }
 
+void Button::Describe(Fields<Button> f) {
+    Selectable::Describe(f);
+    f.Field("shortcut", &Button::shortcut)
+        .Note("back or main: the key or pad button that presses it");
+}
+
 void Toggle::Describe(Fields<Toggle> f) {
     Selectable::Describe(f);
     f.Property("isOn", &Toggle::IsOn, &Toggle::SetIsOnWithoutNotify);

@@ -3,6 +3,8 @@
 // interactable; a click needs the pointer to go down and up on the same control without
 // dragging.
 
+#include <string>
+
 #include "platform/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/pointer_events.h"
@@ -44,6 +46,10 @@ private:
 
 class Button : public Selectable {
 public:
+    static void Describe(Fields<Button> f);
+    // A key or pad button that presses this one while it is on top where it stands: "back"
+    // (Escape, a pad's B or Back) or "main" (Enter, a pad's Start); empty for none.
+    std::string shortcut;
     UiEvent<> onClick;
     // Clicks as if the player had pressed it (ignores the pointer; honours interactable).
     void Click();

@@ -258,6 +258,24 @@ UiHit UiSystem::Raycast(Vec2 point) {
     return hits.empty() ? UiHit{} : hits.front();
 }
 
+bool UiSystem::PressShortcut(World& world, const std::string& shortcut) {
+    for (Button* button : world.FindObjectsOfType<Button>()) {
+        if (button->shortcut != shortcut || !button->IsActiveAndEnabled() ||
+            !button->IsInteractable())
+            continue;
+        auto* rect = button->gameObject().GetComponent<RectTransform>();
+        if (!rect) continue;
+        // Only what a finger would reach: a button under a panel or a blocker is not pressed.
+        GameObject* owner = nullptr;
+        if (HandlerUp<IPointerClickHandler>(Raycast(rect->ScreenCenter()).object, &owner) &&
+            owner == &button->gameObject()) {
+            button->Click();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool UiSystem::IsPointerPressedOnUi(int pointerId) const {
     auto it = pointers_.find(pointerId);
     return it != pointers_.end() && it->second.down && it->second.data.hit != nullptr;

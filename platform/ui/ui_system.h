@@ -69,6 +69,9 @@ public:
 
     // Hit tests.
     UiHit Raycast(Vec2 screenPoint);
+    // Presses the button with this shortcut ("back", "main") that a finger on its centre would
+    // press now: shown, interactable and on top there. False when there is none.
+    bool PressShortcut(World& world, const std::string& shortcut);
     std::vector<UiHit> RaycastAll(Vec2 screenPoint);  // topmost first
     // Whether a point is over a UI element that blocks input (any raycast hit).
     bool IsPointerOverUi(Vec2 screenPoint) { return static_cast<bool>(Raycast(screenPoint)); }

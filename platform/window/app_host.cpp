@@ -85,7 +85,19 @@ struct AppHost::Window {
     std::chrono::steady_clock::time_point frameStart;
     std::chrono::steady_clock::time_point nextFrame;
     bool firstFrame = true;
+    std::map<int, SDL_GameController*> pads;  // by joystick instance id
+    unsigned keyFingerSources = 0;            // bits of what holds the key finger down
+    Vec2 keyFingerAt{};
+    bool fullscreen = false;
 };
+
+namespace {
+// What may hold the key finger down; each lets go on its own.
+enum KeyFingerSource : unsigned { kSpaceKey = 1, kUpKey = 2, kPadButton = 4 };
+bool IsWalkKey(SDL_Keycode sym) {
+    return sym == SDLK_SPACE || sym == SDLK_UP;
+}
+}  // namespace
 
 AppHost::AppHost(World& world, HostOptions options) : world_(world), options_(std::move(options)) {}
 
@@ -112,6 +124,7 @@ bool AppHost::Open() {
     if (open_) return true;
     RegisterRenderComponents();
     Input& input = world_.GetSystem<Input>();
+    input.SetDebugKeys(options_.debugPanel);
     if (options_.headless) {
         renderer_ = CreateNullRenderBackend();
         input.SetScreenSize(ScreenSize());
@@ -195,6 +208,11 @@ bool AppHost::Open() {
         panel_ = std::make_unique<DebugOptionsPanel>();
         if (!panel_->Init(window_->window, window_->context)) panel_.reset();
     }
+    // Pads are a nicety: a machine without the subsystem still plays by touch and keys. Pads
+    // already plugged in arrive as added events, like those plugged in later.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Info(*this, std::string("No game controllers: ") + SDL_GetError());
+    if (options_.fullscreen) SetFullscreen(true);
     float ddpi = 0;
     int display = SDL_GetWindowDisplayIndex(window_->window);
     if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
@@ -234,6 +252,8 @@ void AppHost::Close() {
     }
     renderer_.reset();
     if (window_) {
+        for (auto& [id, pad] : window_->pads) SDL_GameControllerClose(pad);
+        if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (window_->context) SDL_GL_DeleteContext(window_->context);
         if (window_->window) SDL_DestroyWindow(window_->window);
         window_.reset();
@@ -299,9 +319,24 @@ void AppHost::PumpEvents() {
                 world_.SendApplicationPause(false);
                 break;
             case SDL_KEYDOWN:
-                if (e.key.repeat) break;
+                // A repeat may follow a release the window system made up for it: a held key
+                // stays held, but nothing else presses twice.
+                if (e.key.repeat) {
+                    if (!panelTook && IsWalkKey(e.key.keysym.sym)) HandleKey(e.key, true);
+                    break;
+                }
                 if (e.key.keysym.sym == SDLK_F1 && panel_) panel_->Toggle();
-                if (!panelTook) input.KeyDown(SDL_GetKeyName(e.key.keysym.sym));
+                if (panelTook) break;
+                if (!HandleKey(e.key, true)) input.KeyDown(SDL_GetKeyName(e.key.keysym.sym));
+                break;
+            case SDL_KEYUP:
+                HandleKey(e.key, false);  // a key let go over the panel still lifts its finger
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (!panelTook || e.type != SDL_CONTROLLERBUTTONDOWN) HandlePad(e);
                 break;
             case SDL_FINGERDOWN: {
                 w.sawTouch = true;
@@ -349,7 +384,111 @@ void AppHost::PumpEvents() {
                 break;
         }
     }
+    PressHeldKeyFinger();
     input.SetScreenSize(ScreenSize());
+}
+
+// Keys a desktop player expects: Space or Up held walks as a held finger, Escape goes back,
+// Enter presses the screen's main button, F11 or Alt+Enter toggle full screen. True when the key
+// was one of these (it then reaches the game as nothing else).
+bool AppHost::HandleKey(const SDL_KeyboardEvent& key, bool down) {
+    const SDL_Keycode sym = key.keysym.sym;
+    if (IsWalkKey(sym)) {
+        HoldKeyFinger(sym == SDLK_SPACE ? kSpaceKey : kUpKey, down);
+        return true;
+    }
+    if (!down) return false;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt)) {
+        SetFullscreen(!window_->fullscreen);
+        return true;
+    }
+    auto* ui = world_.FindSystem<UiSystem>();
+    if (sym == SDLK_ESCAPE) return ui && ui->PressShortcut(world_, "back");
+    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) return ui && ui->PressShortcut(world_, "main");
+    return false;
+}
+
+// A game controller, plugged in before the start or while playing: A is the finger, Start the
+// screen's main button, B or Back goes back.
+void AppHost::HandlePad(const SDL_Event& e) {
+    Window& w = *window_;
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                if (w.pads.contains(id))
+                    SDL_GameControllerClose(pad);  // SDL opens pads again on a re-scan
+                else
+                    w.pads[id] = pad;
+                Log::Info(*this, std::string("Game controller: ") +
+                                     (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad)
+                                                                  : "unnamed"));
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = w.pads.find(e.cdevice.which); it != w.pads.end()) {
+                SDL_GameControllerClose(it->second);
+                w.pads.erase(it);
+                HoldKeyFinger(kPadButton, false);  // a pad pulled out mid-step lets go
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            auto* ui = world_.FindSystem<UiSystem>();
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_A:
+                    HoldKeyFinger(kPadButton, down);
+                    break;
+                case SDL_CONTROLLER_BUTTON_START:
+                    if (down && ui) ui->PressShortcut(world_, "main");
+                    break;
+                case SDL_CONTROLLER_BUTTON_B:
+                case SDL_CONTROLLER_BUTTON_BACK:
+                    if (down && ui) ui->PressShortcut(world_, "back");
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// The key finger goes down where the walking area is, as a finger held there would, and lifts
+// when the last of its holders lets go. Held while nothing walks (a menu, the loading screen), it
+// waits and goes down once an area is there, as a finger kept on the screen would count.
+void AppHost::HoldKeyFinger(int source, bool down) {
+    Window& w = *window_;
+    const unsigned before = w.keyFingerSources;
+    w.keyFingerSources = down ? before | unsigned(source) : before & ~unsigned(source);
+    Input& input = world_.GetSystem<Input>();
+    if (!w.keyFingerSources && input.IsFingerDown(Input::kKeyFinger))
+        input.FingerUp(Input::kKeyFinger, w.keyFingerAt);
+    PressHeldKeyFinger();
+}
+
+void AppHost::PressHeldKeyFinger() {
+    Window& w = *window_;
+    Input& input = world_.GetSystem<Input>();
+    if (!w.keyFingerSources || input.IsFingerDown(Input::kKeyFinger)) return;
+    if (auto spot = input.KeyFingerSpot(world_.time().frameCount)) {
+        w.keyFingerAt = *spot;
+        input.FingerDown(Input::kKeyFinger, w.keyFingerAt);
+    }
+}
+
+void AppHost::SetFullscreen(bool on) {
+    if (!window_ || !window_->window) return;
+    if (SDL_SetWindowFullscreen(window_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(*this, std::string("Cannot change full screen: ") + SDL_GetError());
+        return;
+    }
+    window_->fullscreen = on;
+    if (options_.onFullscreenChanged) options_.onFullscreenChanged(on);
 }
 
 void AppHost::Pace() {

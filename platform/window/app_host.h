@@ -19,6 +19,9 @@
 #include "platform/core/world.h"
 #include "platform/render/frame_budget.h"
 
+struct SDL_KeyboardEvent;
+union SDL_Event;
+
 namespace platform {
 
 class GlRenderer;
@@ -41,7 +44,13 @@ struct HostOptions {
     // Windowed frames advance the world by fixedDeltaTime instead of the wall clock, without
     // pacing. Screenshot runs always do, so the same frame count gives the same picture.
     bool fixedStep = false;
-    bool debugPanel = true;  // F1 or a three-finger tap toggles it
+    // The developers' tools: F1 (or a three-finger tap) toggles the options panel, F9 wins the
+    // level. The executable turns them on only with --debug.
+    bool debugPanel = true;
+    // Windowed: start full screen; F11 and Alt+Enter toggle it, and the game is told each change
+    // so it can remember it.
+    bool fullscreen = false;
+    std::function<void(bool)> onFullscreenChanged;
     // Headless frames skip the scene gather and the UI draw list; tests of what a frame would
     // draw turn them back on (the null renderer then counts it).
     bool drawHeadless = false;
@@ -90,6 +99,11 @@ public:
 private:
     struct Window;
     void PumpEvents();
+    bool HandleKey(const SDL_KeyboardEvent& key, bool down);
+    void HandlePad(const SDL_Event& e);
+    void HoldKeyFinger(int source, bool down);
+    void PressHeldKeyFinger();
+    void SetFullscreen(bool on);
     void Pace();
     void AddFrameBudgetOption(GlRenderer& gl);
 

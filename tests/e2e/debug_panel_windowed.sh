@@ -16,7 +16,7 @@ sqlite3 "$work/data/prefs.sqlite3" \
 stored() { sqlite3 "$work/data/prefs.sqlite3" "select value from preferences where key='$1'"; }
 [ "$(stored Currency)" != 4321 ]
 
-"$bin" --data-dir "$work/data" --sdk "$work/sdk.json" --window 540x960 >"$work/out" 2>"$work/err" &
+"$bin" --debug --data-dir "$work/data" --sdk "$work/sdk.json" --window 540x960 >"$work/out" 2>"$work/err" &
 game=$!
 log="$work/data/stumbrix.log"
 count() { grep -c "$1" "$log" 2>/dev/null || true; }

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib/xvfb.sh"
 start_xvfb
 
 echo '{"consentGiven": true}' >"$work/sdk.json"
-"$bin" --data-dir "$work/data" --sdk "$work/sdk.json" --window 540x960 >"$work/out" 2>"$work/err" &
+"$bin" --debug --data-dir "$work/data" --sdk "$work/sdk.json" --window 540x960 >"$work/out" 2>"$work/err" &
 game=$!
 log="$work/data/stumbrix.log"
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1 2>/dev/null || true; }

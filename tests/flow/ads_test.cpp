@@ -278,7 +278,15 @@ TEST_F(AdsTest, F9WinsTheRunningLevel) {
     bool won = false;
     session_->SetLevelFinishedCallback(
         [&](const stumbrix::LevelFinishedInfo& info) { won = info.success; });
-    world_->GetSystem<platform::Input>().KeyDown("F9");
+    // Without the developers' tools (a player's game), the key does nothing.
+    auto& input = world_->GetSystem<platform::Input>();
+    input.SetDebugKeys(false);
+    input.KeyDown("F9");
+    Run(1);
+    EXPECT_FALSE(won);
+    EXPECT_TRUE(session_->IsLevelPlaying());
+    input.SetDebugKeys(true);
+    input.KeyDown("F9");
     ASSERT_TRUE(RunUntil([&] { return won; }, 5));
     // The win screen follows, with no tap in the level first (the tap tutorial is still up).
     auto& win = Game().Resolve<stumbrix::WinScreenController>();

@@ -117,6 +117,60 @@ TEST_F(WindowEventsTest, KeysByNameFocusAndClose) {
     EXPECT_TRUE(world.QuitRequested());
 }
 
+// Space (or Up) held and a pad's A button are one more finger, put down where the game's walking
+// area says, kept down while any of them is held, and waiting while no area is there.
+TEST_F(WindowEventsTest, HeldSpaceAndAPadsAButtonAreAFingerOnTheWalkingArea) {
+    Input& input = world.GetSystem<Input>();
+    const Vec2 spot{80, 120};
+    input.SetKeyFingerArea([spot] { return std::optional<Vec2>(spot); });
+    auto key = [&](Uint32 type, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(window);
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        Push(e);
+    };
+    auto step = [&] { host->Step([&] { input.MarkKeyFingerArea(world.time().frameCount); }); };
+
+    // Held before any walking area is shown: nothing yet, then down once one is.
+    key(SDL_KEYDOWN, SDLK_SPACE);
+    host->Step();
+    EXPECT_FALSE(input.IsFingerDown(Input::kKeyFinger));
+    step();
+    step();
+    ASSERT_TRUE(input.IsFingerDown(Input::kKeyFinger));
+    EXPECT_EQ(input.Touches().back().position, spot);
+
+    // A pad plugged in while playing: its A holds the same finger, which lifts with the last.
+    const int device = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr);
+    step();
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    step();
+    key(SDL_KEYUP, SDLK_SPACE);
+    step();
+    EXPECT_TRUE(input.IsFingerDown(Input::kKeyFinger)) << "the pad still holds it";
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+    step();
+    step();
+    EXPECT_FALSE(input.IsFingerDown(Input::kKeyFinger));
+
+    // Pulled out mid-press, the pad lets go.
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    step();
+    step();
+    EXPECT_TRUE(input.IsFingerDown(Input::kKeyFinger));
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
+    step();
+    step();
+    EXPECT_FALSE(input.IsFingerDown(Input::kKeyFinger));
+}
+
 // A touch screen has no F1: a third finger down toggles the panel, and fewer never do.
 TEST_F(WindowEventsTest, AThreeFingerTouchTogglesTheDebugPanel) {
     ASSERT_NE(host->debugPanel(), nullptr);

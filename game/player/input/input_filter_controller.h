@@ -22,10 +22,13 @@ public:
     // Takes on the presses nothing took that are now held over this area, and lets go of those
     // that lifted (or were taken since). The input controller calls it before reading.
     void AdoptHeldPresses();
+    // Tells the window where a held Space, Up or pad button presses: on this area.
+    void Update() override;
 
 private:
     bool isTouching_ = false;
     std::unordered_map<int, uint64_t> adoptedPresses_;  // pointer id: press number
+    bool gaveKeyFingerArea_ = false;
 };
 
 }  // namespace corvane::input
