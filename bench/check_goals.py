@@ -18,9 +18,9 @@ def main(argv):
         return 2
     try:
         with open(argv[1]) as f:
-            spec = json.load(f)
-        allowance = float(spec["allowance"])
-        goals = spec["goals"]
+            doc = json.load(f)
+        allowance = float(doc["allowance"])
+        goals = doc["goals"]
         if not isinstance(goals, dict) or not 0 <= allowance < 1:
             raise ValueError("goals must be an object and the allowance between 0 and 1")
     except (OSError, ValueError, KeyError, TypeError) as e:

@@ -74,7 +74,7 @@ namespace cs = corvane::screens;
 
 void ReadScreenBase(cs::ScreenController& s, const FieldReader& f) {
     static const auto fields = platform::DescribedFields<cs::ScreenController>();
-    for (const auto& spec : *fields) spec.read(s, f);
+    for (const auto& field : *fields) field.read(s, f);
 }
 
 // Each type describes its own fields (Describe, beside the class); docs/components.md lists them.

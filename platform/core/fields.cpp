@@ -58,11 +58,11 @@ std::string ComponentFieldsMarkdown() {
     for (const auto& type : ComponentRegistry::Instance().Described()) {
         std::unique_ptr<Component> prototype = type.prototype();
         std::string rows;
-        for (const FieldSpec& spec : *type.fields) {
-            if (spec.name.empty()) continue;  // a step run after the fields
-            std::string shown = spec.shownDefault ? spec.shownDefault(*prototype) : "";
-            rows += fmt::format("| `{}` | {} | {} | {} |\n", spec.name, spec.kind,
-                                shown.empty() ? "" : "`" + shown + "`", spec.note);
+        for (const FieldDef& field : *type.fields) {
+            if (field.name.empty()) continue;  // a step run after the fields
+            std::string shown = field.shownDefault ? field.shownDefault(*prototype) : "";
+            rows += fmt::format("| `{}` | {} | {} | {} |\n", field.name, field.kind,
+                                shown.empty() ? "" : "`" + shown + "`", field.note);
         }
         if (rows.empty()) {
             bare += (bare.empty() ? "" : ", ") + fmt::format("`{}`", type.name);

@@ -30,7 +30,7 @@
 namespace platform {
 
 // One field: its name in scene files, what it holds and its default for the docs, how it reads.
-struct FieldSpec {
+struct FieldDef {
     std::string name;
     std::string kind;  // "number", "[x, y, z]", "object path", "Left | Right"...
     std::string note;  // a few words for the docs, when the name does not say it all
@@ -39,7 +39,7 @@ struct FieldSpec {
     std::function<std::string(const Component&)> shownDefault;
     std::function<void(Component&, const FieldReader&)> read;
 };
-using FieldList = std::vector<FieldSpec>;
+using FieldList = std::vector<FieldDef>;
 
 namespace fields {
 

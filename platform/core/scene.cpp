@@ -208,7 +208,7 @@ Component* ComponentRegistry::Create(GameObject& go, std::string_view type,
     const Entry& e = it->second;
     Component* c = e.create(go, f);
     if (e.fields)
-        for (const FieldSpec& spec : *e.fields) spec.read(*c, f);
+        for (const FieldDef& field : *e.fields) field.read(*c, f);
     e.read(*c, f);
     return c;
 }
@@ -224,7 +224,7 @@ std::vector<std::string> ComponentRegistry::UnknownFields(std::string_view type,
             item.key();  // a lambda may not capture a structured binding in clang 14
         if (key == "type" || key == "enabled") continue;
         bool known = std::any_of(fields.begin(), fields.end(),
-                                 [&](const FieldSpec& spec) { return spec.name == key; });
+                                 [&](const FieldDef& field) { return field.name == key; });
         if (!known) unknown.push_back(key);
     }
     return unknown;

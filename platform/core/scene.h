@@ -113,8 +113,8 @@ private:
     std::string where_;
 };
 
-struct FieldSpec;
-using FieldList = std::vector<FieldSpec>;
+struct FieldDef;
+using FieldList = std::vector<FieldDef>;
 // T's described fields (platform/core/fields.h), or null when T describes none.
 template <class T>
 std::shared_ptr<const FieldList> DescribedFields();

@@ -22,13 +22,13 @@ names=$(python3 -c 'import json,sys; print(" ".join(json.load(open(sys.argv[1]))
 for name in $names; do
     python3 - "$goals" "$name" >"$work/mutated.json" <<'PY'
 import json, sys
-spec = json.load(open(sys.argv[1]))
-goal = spec["goals"][sys.argv[2]]
+doc = json.load(open(sys.argv[1]))
+goal = doc["goals"][sys.argv[2]]
 if "max" in goal:
-    goal["max"] /= 1 + spec["allowance"] + 0.2
+    goal["max"] /= 1 + doc["allowance"] + 0.2
 else:
-    goal["min"] *= 1 + spec["allowance"] + 0.2
-json.dump(spec, sys.stdout)
+    goal["min"] *= 1 + doc["allowance"] + 0.2
+json.dump(doc, sys.stdout)
 PY
     set +e
     python3 "$check" "$work/mutated.json" "$work/figures" >"$work/out"

@@ -224,15 +224,15 @@ private:
     std::vector<std::pair<std::string, platform::Vec3>> placed_;
 };
 
-RunResult Play(const RunSpec& spec, const fs::path& data) {
+RunResult Play(const RunPlan& plan, const fs::path& data) {
     RunResult result;
-    const bool replaying = !spec.replay.empty();
-    if (!PrepareStore(data, spec.level, replaying)) {
+    const bool replaying = !plan.replay.empty();
+    if (!PrepareStore(data, plan.level, replaying)) {
         result.error = "cannot write the store";
         return result;
     }
-    fs::path root = spec.contentRoot;
-    if (!spec.removeProps.empty()) root = ContentWithout(root, data, spec.level, spec.removeProps);
+    fs::path root = plan.contentRoot;
+    if (!plan.removeProps.empty()) root = ContentWithout(root, data, plan.level, plan.removeProps);
     platform::SetContentFolder(root);
     platform::Log::SetFile((data / "stumbrix.log").string());
 
@@ -240,7 +240,7 @@ RunResult Play(const RunSpec& spec, const fs::path& data) {
     std::optional<stumbrix::TouchReplayer> replayer;
     uint64_t seed = kSeed;
     if (replaying) {
-        replayer.emplace(world, spec.replay);
+        replayer.emplace(world, plan.replay);
         if (!replayer->Error().empty()) {
             result.error = replayer->Error();
             return result;
@@ -259,19 +259,19 @@ RunResult Play(const RunSpec& spec, const fs::path& data) {
     }
     std::unique_ptr<stumbrix::Autoplayer> autoplayer;
     if (!replaying) {
-        auto strategy = stumbrix::AutoplayStrategy::Parse(spec.strategy);
+        auto strategy = stumbrix::AutoplayStrategy::Parse(plan.strategy);
         if (!strategy) {
-            result.error = "unknown strategy " + spec.strategy;
+            result.error = "unknown strategy " + plan.strategy;
             return result;
         }
         autoplayer = std::make_unique<stumbrix::Autoplayer>(world, *session, *strategy);
     }
     for (const auto& prop :
-         LevelProps((fs::path(spec.contentRoot) / stumbrix::GameLevelScenePaths(spec.contentRoot)
-                                                      .at(static_cast<size_t>(spec.level - 1)))
+         LevelProps((fs::path(plan.contentRoot) / stumbrix::GameLevelScenePaths(plan.contentRoot)
+                                                      .at(static_cast<size_t>(plan.level - 1)))
                         .string()))
-        if (std::find(spec.removeProps.begin(), spec.removeProps.end(), prop) ==
-            spec.removeProps.end())
+        if (std::find(plan.removeProps.begin(), plan.removeProps.end(), prop) ==
+            plan.removeProps.end())
             result.contacts[prop] = 0;
     ContactCounter contacts(result.contacts);
 
@@ -310,7 +310,7 @@ RunResult Play(const RunSpec& spec, const fs::path& data) {
             if (replayer) replayer->Step();
             if (autoplayer) autoplayer->Step();
             const double now = world.time().time;
-            if ((controlAt && now - *controlAt > spec.maxPlaySeconds) ||
+            if ((controlAt && now - *controlAt > plan.maxPlaySeconds) ||
                 (!controlAt && now > giveUp))
                 world.Quit();
         });
@@ -321,7 +321,7 @@ RunResult Play(const RunSpec& spec, const fs::path& data) {
         if (auto* game = session->Controller(); game && game->CurrentLevel())
             result.steps = game->CurrentLevel()->StepCount();
     }
-    if (replaying && controlFrame) result.presses = WalkingPresses(spec.replay, *controlFrame);
+    if (replaying && controlFrame) result.presses = WalkingPresses(plan.replay, *controlFrame);
     world.Quit();
     return result;
 }
@@ -340,7 +340,7 @@ std::vector<std::string> LevelProps(const std::string& sceneFile) {
     return props;
 }
 
-RunResult RunLevel(const RunSpec& spec) {
+RunResult RunLevel(const RunPlan& plan) {
     char pattern[] = "/tmp/stumbrix-report-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) {
@@ -351,7 +351,7 @@ RunResult RunLevel(const RunSpec& spec) {
     fs::path data(made);
     RunResult result;
     try {
-        result = Play(spec, data);
+        result = Play(plan, data);
     } catch (const std::exception& e) {
         result.error = e.what();
     }

@@ -10,7 +10,7 @@
 
 namespace level_report {
 
-struct RunSpec {
+struct RunPlan {
     int level = 1;         // 1-based place in the level order
     std::string strategy;  // an --autoplay strategy; empty with a replay
     // A recording replayed as recorded, from a first launch (the way it was made); the run
@@ -31,7 +31,7 @@ struct RunResult {
     std::string error;
 };
 
-RunResult RunLevel(const RunSpec& spec);
+RunResult RunLevel(const RunPlan& plan);
 
 // The props of a level scene: the objects under its root that come from a prop template, carry
 // a component beyond the plain ones (meshes, colliders, bodies, footprints, water) or group

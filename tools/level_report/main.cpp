@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using level_report::RunResult;
-using level_report::RunSpec;
+using level_report::RunPlan;
 
 // ---- the family of timings ----
 
@@ -107,7 +107,7 @@ std::string Timed(const std::vector<std::pair<double, double>>& presses, double 
 
 // ---- worker processes ----
 
-std::vector<RunResult> RunAll(const std::vector<RunSpec>& specs, int jobs) {
+std::vector<RunResult> RunAll(const std::vector<RunPlan>& specs, int jobs) {
     std::vector<RunResult> results(specs.size());
     char pattern[] = "/tmp/stumbrix-report-results-XXXXXX";
     const char* made = mkdtemp(pattern);
@@ -375,9 +375,9 @@ int main(int argc, char** argv) {
     const bool wholeOrder = levels.size() == all.size();
 
     // First the recorded solutions as recorded, which says which of their touches walked.
-    std::vector<RunSpec> specs;
+    std::vector<RunPlan> specs;
     for (const auto& l : levels) {
-        RunSpec s;
+        RunPlan s;
         s.level = l.number;
         s.contentRoot = content.string();
         s.replay = (content / "solutions" / (l.stem + ".rec")).string();
@@ -398,7 +398,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < levels.size(); ++i) {
         const Level& l = levels[i];
         auto add = [&](Slot slot, const std::string& strategy, bool empty = false) {
-            RunSpec s;
+            RunPlan s;
             s.level = l.number;
             s.contentRoot = content.string();
             s.strategy = strategy;
