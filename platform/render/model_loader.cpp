@@ -1,6 +1,10 @@
 #include "platform/render/model_loader.h"
 
+#include "platform/core/content_file.h"
+
 #include <tiny_gltf.h>
+
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstring>
@@ -258,13 +262,49 @@ bool AddNode(const tinygltf::Model& model, int index, const Matrix& parent, int 
     return true;
 }
 
+// A model is content: it may carry its buffers and images inside itself (a .glb's chunk, a data
+// URI), never name other files, which the library would read from wherever the path led.
+bool NamesNoOtherFile(const std::string& bytes, bool binary, std::string& error) {
+    std::string_view json = bytes;
+    if (binary) {
+        // Header (magic, version, length), then the JSON chunk's length and type.
+        if (bytes.size() < 20 || bytes.compare(0, 4, "glTF") != 0) return true;  // the loader says
+        uint32_t length = 0;
+        std::memcpy(&length, bytes.data() + 12, 4);
+        if (length > bytes.size() - 20) return true;
+        json = std::string_view(bytes).substr(20, length);
+    }
+    const auto doc = nlohmann::json::parse(json, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return true;  // the loader names the fault
+    for (const char* list : {"buffers", "images"}) {
+        if (!doc.contains(list) || !doc[list].is_array()) continue;
+        for (const auto& entry : doc[list]) {
+            if (!entry.is_object() || !entry.contains("uri")) continue;
+            const auto& uri = entry["uri"];
+            if (!uri.is_string() || uri.get<std::string>().rfind("data:", 0) != 0) {
+                error = std::string("its ") + list + " name a file outside the model";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 std::shared_ptr<Mesh> Read(const std::string& path, std::string& error) {
+    // Bounded and regular: a FIFO or a device named as a model must not hang or fill the start.
+    auto bytes = ReadBoundedFile(path, content_limits::kMediaFileBytes, error);
+    if (!bytes) return nullptr;
+    const bool binary = std::filesystem::path(path).extension() == ".glb";
+    if (!NamesNoOtherFile(*bytes, binary, error)) return nullptr;
     tinygltf::Model model;
     tinygltf::TinyGLTF loader;
     std::string warn;
-    const bool binary = std::filesystem::path(path).extension() == ".glb";
-    const bool ok = binary ? loader.LoadBinaryFromFile(&model, &error, &warn, path)
-                           : loader.LoadASCIIFromFile(&model, &error, &warn, path);
+    const bool ok =
+        binary ? loader.LoadBinaryFromMemory(&model, &error, &warn,
+                                             reinterpret_cast<const unsigned char*>(bytes->data()),
+                                             static_cast<unsigned int>(bytes->size()))
+               : loader.LoadASCIIFromString(&model, &error, &warn, bytes->data(),
+                                            static_cast<unsigned int>(bytes->size()), "");
     if (!ok) {
         if (error.empty()) error = "not a glTF file";
         return nullptr;

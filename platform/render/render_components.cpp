@@ -1,6 +1,8 @@
 // Scene-file readers for the render components.
 #include <stdexcept>
 
+#include "platform/core/content_file.h"
+#include "platform/core/content_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
@@ -22,7 +24,11 @@ namespace {
 std::shared_ptr<const Mesh> ReadMesh(const FieldReader& f) {
     if (f.Has("model")) {
         std::string error;
-        if (auto model = LoadModel(ContentPath(f.String("model")), error)) return model;
+        // A path written in content stays inside the content folder.
+        const std::string root = World::HasCurrent() ? World::Current().scenes().ContentRoot() : "";
+        if (auto path =
+                PathInsideFolder(root.empty() ? ContentFolder() : root, f.String("model"), error))
+            if (auto model = LoadModel(path->string(), error)) return model;
         Log::Error("MeshRenderer", f.Where() + ": " + error + "; drawing a box instead");
         return Mesh::Builtin({MeshKind::Box});
     }

@@ -135,6 +135,13 @@ TEST(ModelLoaderTest, ABrokenFileIsAnErrorNamingIt) {
         {write("text.glb", "this is not a model"), "text.glb"},
         {write("short.glb", std::string("glTF\x02\0\0\0", 8)), "short.glb"},
         {write("index.gltf", triangle), "past the 3 vertices"},
+        // A model that names another file, and places that are no model file at all.
+        {write(
+             "outside.gltf",
+             R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4,"uri":"../../secret.bin"}]})"),
+         "outside the model"},
+        {"/dev/zero", "zero"},
+        {folder.string(), folder.filename().string()},
     };
     for (const Case& c : cases) {
         std::string error;
