@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/assets/image_file.h"
 #include "platform/core/fatal_error.h"
 #include "platform/core/log.h"
 #include "platform/core/player_notice.h"
@@ -30,6 +31,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_backend.h"
 #include "platform/render/render_scene.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/ui_system.h"
 
 namespace platform {
@@ -49,6 +51,21 @@ bool ReachedADisplay() {
     if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     return asked && name == asked;
+}
+
+// The taskbar and window switcher show the game's own icon, the one the menus show.
+void SetWindowIcon(SDL_Window* window) {
+    ImagePixels icon;
+    std::string error;
+    if (!LoadImageRGBA(ArtPath("app_icon"), icon, error)) {
+        Log::Warning("AppHost", "No window icon: " + error);
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
 }
 
 #if defined(__SANITIZE_ADDRESS__) && !defined(__EMSCRIPTEN__)
@@ -179,6 +196,7 @@ bool AppHost::Open() {
         return false;
     }
     SDL_GL_MakeCurrent(window_->window, window_->context);
+    SetWindowIcon(window_->window);
     KeepGlDriverLoaded();
     if (!kGlEs) SDL_GL_SetSwapInterval(world_.vSyncCount > 0 ? 1 : 0);  // browsers pace
     if (std::string error; !LoadGlFunctions(error)) {
