@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "game/flow/game_boot.h"
 #include "game/flow/settings.h"
@@ -209,14 +210,10 @@ public:
             known = bank.Names();
         });
         for (const auto& file : documents) {
-            nlohmann::json doc;
-            try {
-                doc = platform::ReadJsonFile(file.string());
-            } catch (const std::exception&) {
-                continue;  // reported with the document's other problems
-            }
+            const auto doc = ReadOrSkip(file);
+            if (!doc) continue;  // reported with the document's other problems
             const std::string name = Name(file);
-            NamedSounds(doc, "", [&](const std::string& place, const std::string& sound) {
+            NamedSounds(*doc, "", [&](const std::string& place, const std::string& sound) {
                 if (!std::binary_search(known.begin(), known.end(), sound))
                     Add(name, fmt::format("{}: {}: no sound named \"{}\" in {}", name, place, sound,
                                           manifestName));
@@ -224,25 +221,30 @@ public:
         }
     }
 
+    // A document that does not parse is passed over here: its own check names the fault.
+    static std::optional<nlohmann::json> ReadOrSkip(const fs::path& file) {
+        try {
+            return platform::ReadJsonFile(file.string());
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+
     // Scenes, templates and worlds show drawn art where a picture is meant.
     void Images(const std::vector<fs::path>& documents) {
         const fs::path art = root_ / "ui" / "art";
         for (const auto& file : documents) {
-            nlohmann::json doc;
-            try {
-                doc = platform::ReadJsonFile(file.string());
-            } catch (const std::exception&) {
-                continue;  // reported with the document's other problems
-            }
+            const auto doc = ReadOrSkip(file);
+            if (!doc) continue;  // reported with the document's other problems
             const std::string name = Name(file);
             auto found = [&](const std::string& place, const std::string& what) {
                 Add(name, fmt::format("{}: {}: {}", name, place, what));
             };
-            if (doc.is_object() && doc.contains("objects") && doc["objects"].is_array()) {
-                for (size_t i = 0; i < doc["objects"].size(); ++i)
-                    StandInImages(doc["objects"][i], fmt::format("objects[{}].", i), art, found);
+            if (doc->is_object() && doc->contains("objects") && (*doc)["objects"].is_array()) {
+                for (size_t i = 0; i < (*doc)["objects"].size(); ++i)
+                    StandInImages((*doc)["objects"][i], fmt::format("objects[{}].", i), art, found);
             } else {
-                StandInImages(doc, "", art, found);
+                StandInImages(*doc, "", art, found);
             }
         }
         for (const auto& file : JsonFilesUnder(root_ / "worlds")) {
