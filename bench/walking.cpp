@@ -1,5 +1,5 @@
 // One frame of the walking character (touch input, both foot machines, root follow, the physics
-// step) against the physics step of the same scene alone, as a ratio.
+// step) against the physics step of the same activated scene alone, as a ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -34,9 +34,12 @@ void BM_WalkingFrame(benchmark::State& state) {
     state.counters["fell"] = course.player->IsStaggerStarted();
 }
 
-// The same scene, only the physics system stepped once per frame.
+// The same scene, activated and with the finger down as above, only the physics system
+// stepped once per frame: the same bodies awake in the same world, without the game's frame.
 void BM_PhysicsStepAlone(benchmark::State& state) {
     stumbrix::testing::WalkingCourse course(LongCourse());
+    course.Activate();
+    course.touches->Down();
     auto& physics = course.world.GetSystem<platform::PhysicsWorld>();
     float dt = course.world.time().fixedDeltaTime;
     for (auto _ : state) physics.FixedStep(course.world, dt);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "bench/suite/held_run.h"
 #include "platform/physics/physics_world.h"
@@ -19,11 +20,16 @@ constexpr double kGameSecondsPerLevel = 45;
 
 struct Totals {
     double wall = 0, cpu = 0, simulation = 0, game = 0;
+    platform::PhysicsWorld::StepTimes parts;
     int64_t frames = 0, layouts = 0;
+    std::vector<double> frameUs;
 
     void Add(const Totals& o) {
         wall += o.wall, cpu += o.cpu, simulation += o.simulation, game += o.game;
+        parts.ownStep += o.parts.ownStep, parts.callbacks += o.parts.callbacks;
+        parts.extraSlices += o.parts.extraSlices;
         frames += o.frames, layouts += o.layouts;
+        frameUs.insert(frameUs.end(), o.frameUs.begin(), o.frameUs.end());
     }
     double PerFrameUs(double seconds) const {
         return frames > 0 ? 1e6 * seconds / static_cast<double>(frames) : 0.0;
@@ -34,16 +40,27 @@ double Ratio(double a, double b) {
     return b > 0 ? a / b : 0.0;
 }
 
+// The frame time below which a share of the frames fall (nearest rank).
+double Percentile(std::vector<double> us, double share) {
+    if (us.empty()) return 0;
+    const auto rank = static_cast<size_t>(share * static_cast<double>(us.size() - 1) + 0.5);
+    std::nth_element(us.begin(), us.begin() + static_cast<std::ptrdiff_t>(rank), us.end());
+    return us[rank];
+}
+
 // One level's first try, from boot: the frames in play and the others (loading, menus).
 struct Try {
     std::string level;
     Totals play, other;
     bool finished = false, won = false;
+    // From the start of the boot to the end of the first frame past the loading screen.
+    double startupSeconds = 0;
 };
 
 Try PlayOnce(int level, int& levels) {
     using Clock = std::chrono::steady_clock;
     Try t;
+    const auto boot = Clock::now();
     HeldRun run("game-bench", false, level);
     if (!run.Ok()) return t;
     levels = run.Levels();
@@ -74,10 +91,20 @@ Try PlayOnce(int level, int& levels) {
         const double simulation = physics.SimulationSeconds();
         const double game = world.time().time;
         const int64_t layouts = ui.LayoutPasses();
+        const auto parts = physics.SimulationParts();
         const auto start = Clock::now();
         going = host.Step([&] { run.Step(); });
-        frame.wall = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto end = Clock::now();
+        frame.wall = std::chrono::duration<double>(end - start).count();
+        frame.frameUs.push_back(1e6 * frame.wall);
+        // The first frame past the loading screen: the main screen's, unless the player is
+        // already on the way into the level (the held finger presses Play on sight).
+        if (t.startupSeconds == 0 && run.session().CurrentScreen() != stumbrix::FlowScreen::Loading)
+            t.startupSeconds = std::chrono::duration<double>(end - boot).count();
         frame.simulation = physics.SimulationSeconds() - simulation;
+        const auto after = physics.SimulationParts();
+        frame.parts = {after.ownStep - parts.ownStep, after.callbacks - parts.callbacks,
+                       after.extraSlices - parts.extraSlices};
         frame.game = world.time().time - game;
         frame.frames = 1;
         frame.layouts = ui.LayoutPasses() - layouts;
@@ -96,8 +123,10 @@ int RunGameBench(std::ostream& out) {
     std::string costliest;
     double costliestUs = 0, costliestStepUs = 0;
     int levels = 1, finished = 0, won = 0;
+    std::vector<double> startups;
     for (int level = 1; level <= levels; ++level) {
         Try t = PlayOnce(level, levels);
+        if (t.startupSeconds > 0) startups.push_back(1e3 * t.startupSeconds);
         if (t.play.frames == 0 && t.other.frames == 0) {
             out << fmt::format("game bench: the game could not start at level {}\n", level);
             return 1;
@@ -133,7 +162,30 @@ int RunGameBench(std::ostream& out) {
         "  every frame from boot (loading, menus, level loads): {} frames, frame-vs-physics "
         "{:.3f}, realtime {:.1f}\n",
         all.frames, Ratio(all.wall, all.simulation), Ratio(all.game, all.wall));
+    out << fmt::format(
+        "  Bullet's step in play taken apart, a frame: its own work {:.1f} us, our callbacks "
+        "inside it {:.1f} us, extra slices for fast sweeps {:.1f} us\n",
+        play.PerFrameUs(play.parts.ownStep), play.PerFrameUs(play.parts.callbacks),
+        play.PerFrameUs(play.parts.extraSlices));
+    out << fmt::format(
+        "  frames in play: p50 {:.0f} us, p99 {:.0f} us, max {:.0f} us; every frame from boot: "
+        "p50 {:.0f} us, p99 {:.0f} us, max {:.0f} us\n",
+        Percentile(play.frameUs, 0.5), Percentile(play.frameUs, 0.99),
+        Percentile(play.frameUs, 1.0), Percentile(all.frameUs, 0.5), Percentile(all.frameUs, 0.99),
+        Percentile(all.frameUs, 1.0));
+    out << fmt::format(
+        "  start to the main screen's first frame (every try boots afresh): median {:.1f} ms, "
+        "worst {:.1f} ms\n",
+        Percentile(startups, 0.5), Percentile(startups, 1.0));
     out << fmt::format("frame-vs-physics-ratio: {:.3f}\n", Ratio(play.wall, play.simulation));
+    out << fmt::format("frame-vs-physics-ratio-all: {:.3f}\n", Ratio(all.wall, all.simulation));
+    // Against Bullet's own work alone: what our layer and the game cost on top of the physics.
+    out << fmt::format("frame-vs-bullet-own-step-ratio: {:.3f}\n",
+                       Ratio(play.wall, play.parts.ownStep));
+    out << fmt::format("frame-p50-us: {:.0f}\n", Percentile(all.frameUs, 0.5));
+    out << fmt::format("frame-p99-us: {:.0f}\n", Percentile(all.frameUs, 0.99));
+    out << fmt::format("frame-max-us: {:.0f}\n", Percentile(all.frameUs, 1.0));
+    out << fmt::format("startup-ms: {:.1f}\n", Percentile(startups, 0.5));
     out << fmt::format("realtime-factor: {:.1f}\n", Ratio(play.game, play.wall));
     // From this thread's CPU time, which the other processes of a shared machine do not inflate.
     out << fmt::format("realtime-factor-cpu: {:.1f}\n", Ratio(play.game, play.cpu));

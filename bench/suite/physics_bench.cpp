@@ -31,6 +31,11 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kProps = 300;
 constexpr int kSteps = 900;
+// Untimed steps before the resting variant is measured: long enough for the props that fell
+// onto the course to settle. Heaps touching each other jitter on for long after, so those out
+// of the bar's reach are then put to sleep, as a level's props are once nothing touches them.
+constexpr int kSettleSteps = 420;
+constexpr float kBarReach = 1.5f;
 
 // Turns a kinematic bar over the course, keeping props moving.
 class Sweeper : public Component {
@@ -58,8 +63,9 @@ public:
 };
 
 // What the props carry besides their body: nothing (the physics alone), or what a level's
-// props carry (a renderer, a script, and on every fourth one a contact listener).
-enum class Props { Bare, Dressed };
+// props carry (a renderer, a script, and on every fourth one a contact listener); resting: the
+// dressed props measured once most of them have settled and sleep, as in most of a level.
+enum class Props { Bare, Dressed, Resting };
 
 struct OurWorld {
     World world;
@@ -99,7 +105,7 @@ struct OurWorld {
                 go->AddComponent<SphereCollider>()->SetRadius(0.18f);
             else
                 go->AddComponent<BoxCollider>()->SetSize({0.35f, 0.3f, 0.35f});
-            if (props == Props::Dressed) {
+            if (props != Props::Bare) {
                 go->AddComponent<MeshRenderer>()->SetShape(i % 3 == 0 ? MeshKind::Sphere
                                                                       : MeshKind::Box);
                 go->AddComponent<Idler>();
@@ -327,12 +333,32 @@ struct BareWorld {
 
 struct Figures {
     double ourMean = 0, ourMedian = 0, bareMean = 0, bareMedian = 0;
+    // Of our step over the bare one, step by step: one slow step on either side (a page fault,
+    // the machine's other work) moves a mean but hardly a median.
+    double medianStepRatio = 0;
     float hips = 0;
+    int sleeping = 0;  // props asleep when timing began
 };
+
+int SleepingProps(World& world) {
+    int n = 0;
+    for (Rigidbody* rb : world.FindObjectsOfType<Rigidbody>())
+        if (rb->gameObject().Name() == "Prop" && rb->IsSleeping()) ++n;
+    return n;
+}
 
 Figures Measure(Props props) {
     using Clock = std::chrono::steady_clock;
     OurWorld ours(props);
+    if (props == Props::Resting) {
+        for (int i = 0; i < kSettleSteps; ++i) ours.Step();
+        for (Rigidbody* rb : ours.world.FindObjectsOfType<Rigidbody>())
+            if (rb->gameObject().Name() == "Prop" &&
+                std::abs(rb->transform().Position().z - 22.0f) > kBarReach)
+                rb->Sleep();
+        ours.Step();  // untimed: Bullet wakes what an awake neighbour still touches
+    }
+    const int sleeping = SleepingProps(ours.world);
     BareWorld bare(ours);
     std::vector<double> ourTimes, bareTimes;
     ourTimes.reserve(kSteps);
@@ -363,8 +389,11 @@ Figures Measure(Props props) {
         std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
         return v[v.size() / 2];
     };
-    return {mean(ourTimes), median(ourTimes), mean(bareTimes), median(bareTimes),
-            ours.rig.hip->Position().y};
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ourTimes.size(); ++i)
+        if (bareTimes[i] > 0) ratios.push_back(ourTimes[i] / bareTimes[i]);
+    return {mean(ourTimes), median(ourTimes),           mean(bareTimes), median(bareTimes),
+            median(ratios), ours.rig.hip->Position().y, sleeping};
 }
 
 }  // namespace
@@ -373,18 +402,25 @@ int RunPhysicsBench(std::ostream& out) {
     out << fmt::format(
         "physics bench: 1 ragdoll ({} bones, contacts heard), {} props, {} steps of {:.4f} s;\n"
         "  before each step the bare world takes our world's poses and velocities (untimed), so\n"
-        "  both step the same bodies in the same state; they take turns going first\n",
-        bones::kCount, kProps, kSteps, kDt);
-    for (Props props : {Props::Bare, Props::Dressed}) {
+        "  both step the same bodies in the same state; they take turns going first; the\n"
+        "  resting props are timed after {} untimed steps, those out of the bar's reach asleep\n",
+        bones::kCount, kProps, kSteps, kDt, kSettleSteps);
+    for (Props props : {Props::Bare, Props::Dressed, Props::Resting}) {
         Figures f = Measure(props);
-        const char* name = props == Props::Bare ? "bare props" : "dressed props";
+        const char* name = props == Props::Bare      ? "bare props"
+                           : props == Props::Dressed ? "dressed props"
+                                                     : "resting props";
+        const char* suffix = props == Props::Bare      ? ""
+                             : props == Props::Dressed ? "-dressed-props"
+                                                       : "-resting-props";
         out << fmt::format(
             "{}: our layer mean {:7.1f} us/step (median {:7.1f}), bare Bullet mean "
-            "{:7.1f} us/step (median {:7.1f}); hips at {:.3f}\n",
-            name, f.ourMean, f.ourMedian, f.bareMean, f.bareMedian, f.hips);
-        out << fmt::format("physics-overhead-ratio{}: {:.3f}\n",
-                           props == Props::Bare ? "" : "-dressed-props",
+            "{:7.1f} us/step (median {:7.1f}); {} of {} props asleep; hips at {:.3f}\n",
+            name, f.ourMean, f.ourMedian, f.bareMean, f.bareMedian, f.sleeping, kProps, f.hips);
+        out << fmt::format("physics-overhead-ratio{}: {:.3f}\n", suffix,
                            f.bareMean > 0 ? f.ourMean / f.bareMean : 0.0);
+        out << fmt::format("physics-overhead-median-step-ratio{}: {:.3f}\n", suffix,
+                           f.medianStepRatio);
     }
     return 0;
 }

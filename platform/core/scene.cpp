@@ -268,24 +268,29 @@ std::string SceneManager::Resolve(const std::string& path) const {
 void SceneManager::SetBuildList(std::vector<std::string> paths) {
     buildList_ = std::move(paths);
     buildNames_.clear();
-    for (auto& p : buildList_) {
-        std::string name = fs::path(p).stem().string();
-        try {
-            json doc = ReadJsonFile(Resolve(p));
-            if (doc.is_object() && doc.contains("name") && doc["name"].is_string())
-                name = doc["name"].get<std::string>();
-        } catch (const std::exception& e) {
-            Log::Error(*this, fmt::format("Scene in build list cannot be read: {}", e.what()));
-        }
-        buildNames_.push_back(name);
-    }
+    buildNamesRead_ = false;
 }
 
 int SceneManager::BuildIndexOf(std::string_view nameOrPath) const {
     for (size_t i = 0; i < buildList_.size(); ++i)
-        if (buildList_[i] == nameOrPath || buildNames_[i] == nameOrPath ||
-            fs::path(buildList_[i]).stem().string() == nameOrPath)
+        if (buildList_[i] == nameOrPath || fs::path(buildList_[i]).stem().string() == nameOrPath)
             return static_cast<int>(i);
+    if (!buildNamesRead_) {
+        buildNamesRead_ = true;
+        for (const auto& p : buildList_) {
+            std::string name = fs::path(p).stem().string();
+            try {
+                json doc = ReadJsonFile(Resolve(p));
+                if (doc.is_object() && doc.contains("name") && doc["name"].is_string())
+                    name = doc["name"].get<std::string>();
+            } catch (const std::exception& e) {
+                Log::Error(*this, fmt::format("Scene in build list cannot be read: {}", e.what()));
+            }
+            buildNames_.push_back(name);
+        }
+    }
+    for (size_t i = 0; i < buildNames_.size(); ++i)
+        if (buildNames_[i] == nameOrPath) return static_cast<int>(i);
     return -1;
 }
 

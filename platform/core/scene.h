@@ -177,6 +177,7 @@ public:
     // Scene files by build index, as content paths ("content/scenes/main.json").
     void SetBuildList(std::vector<std::string> paths);
     const std::vector<std::string>& BuildList() const { return buildList_; }
+    // A path or file stem matches first; then the name a scene file gives itself.
     int BuildIndexOf(std::string_view nameOrPath) const;
     // Content root that relative scene and template paths are read from.
     void SetContentRoot(std::string root) { contentRoot_ = std::move(root); }
@@ -246,7 +247,10 @@ private:
     std::unordered_map<std::string, nlohmann::json> templates_;
     std::vector<std::unique_ptr<PendingLoad>> pendingLoads_;
     std::vector<std::unique_ptr<Scene>> unloaded_;  // freed a frame later, after their objects
-    std::vector<std::string> buildNames_;
+    // The scenes' own names, read from their files only when a look-up by name needs them:
+    // the build list is set at every start, and reading every scene then doubles the boot.
+    mutable std::vector<std::string> buildNames_;
+    mutable bool buildNamesRead_ = false;
     // While checking: problems are collected here instead of failing the build.
     std::vector<std::string>* problems_ = nullptr;
 };

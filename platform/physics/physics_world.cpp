@@ -129,6 +129,9 @@ WorldImpl::WorldImpl(PhysicsWorld& owner) : owner(owner) {
     world->getSolverInfo().m_numIterations = owner.DefaultSolverIterations();
     world->setForceUpdateAllAabbs(false);
     filter.world = this;
+    filter.clock = &callbacks;
+    dispatcher->clock = &callbacks;
+    static_cast<IslandSolver&>(*solver).clock = &callbacks;
     world->getPairCache()->setOverlapFilterCallback(&filter);
     softInfo = &world->getWorldInfo();
     softInfo->m_broadphase = broadphase.get();
@@ -900,8 +903,11 @@ btScalar IslandSolver::solveGroup(btCollisionObject** bodies, int numBodies,
                                   const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                                   btDispatcher* dispatcher) {
     int iterations = 0;
-    for (int i = 0; i < numBodies; ++i)
-        iterations = std::max(iterations, bodies[i]->getUserIndex2());
+    {
+        SampledScope timed(clock);
+        for (int i = 0; i < numBodies; ++i)
+            iterations = std::max(iterations, bodies[i]->getUserIndex2());
+    }
     if (iterations <= 0 || iterations == info.m_numIterations)
         return btSequentialImpulseConstraintSolver::solveGroup(
             bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
@@ -913,14 +919,39 @@ btScalar IslandSolver::solveGroup(btCollisionObject** bodies, int numBodies,
         debugDrawer, dispatcher);
 }
 
+SampledScope::SampledScope(CallbackClock* clock)
+    : clock_(clock && clock->calls++ % CallbackClock::kEvery == 0 ? clock : nullptr) {
+    if (clock_) start_ = std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+SampledScope::~SampledScope() {
+    if (!clock_) return;
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count() - start_;
+    clock_->seconds +=
+        CallbackClock::kEvery *
+        std::chrono::duration<double>(std::chrono::steady_clock::duration(ticks)).count();
+}
+
 double WorldImpl::Simulate(float dt) {
     using Clock = std::chrono::steady_clock;
     Clock::duration inBullet{};
+    bool first = true;
     auto step = [&](float seconds) {
+        const double callbacksBefore = callbacks.seconds;
         const auto start = Clock::now();
         world->stepSimulation(seconds, 0, seconds);
-        inBullet += Clock::now() - start;
+        const auto spent = Clock::now() - start;
+        inBullet += spent;
         ++bulletSteps;
+        const double s = std::chrono::duration<double>(spent).count();
+        if (!first) {
+            extraSliceSeconds += s;
+            return;
+        }
+        first = false;
+        const double inCallbacks = callbacks.seconds - callbacksBefore;
+        callbackSeconds += inCallbacks;
+        ownStepSeconds += s - inCallbacks;
     };
     const int slices = PlanSlices();
     if (slices == 1) {
@@ -993,6 +1024,7 @@ void WorldImpl::ReadCloth(ClothData& c) {
 // =============================================================================================
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    SampledScope timed(clock);
     auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
     auto* a = static_cast<Body*>(o0->getUserPointer());
@@ -1170,6 +1202,7 @@ RestingDispatcher::RestingDispatcher(btCollisionConfiguration* config)
 void RestingDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                      const btDispatcherInfo& info) {
     if (pair.m_algorithm) {
+        SampledScope timed(static_cast<RestingDispatcher&>(dispatcher).clock);
         const auto& a = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         const auto& b = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         if (RestsOn(a, b) || RestsOn(b, a)) return;
@@ -1313,6 +1346,10 @@ double ThreadCpuSeconds() {
 
 int64_t PhysicsWorld::BulletStepCount() const {
     return impl_->bulletSteps;
+}
+
+PhysicsWorld::StepTimes PhysicsWorld::SimulationParts() const {
+    return {impl_->ownStepSeconds, impl_->callbackSeconds, impl_->extraSliceSeconds};
 }
 
 int PhysicsWorld::HeardPairCount() const {

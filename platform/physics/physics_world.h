@@ -115,6 +115,13 @@ public:
     // tens of nanoseconds; the thread's CPU clock is a system call of about a microsecond, too
     // dear to read twice a step.)
     double SimulationSeconds() const { return simulationSeconds_; }
+    // SimulationSeconds taken apart: Bullet's own work in the step a frame asks for, our code
+    // it calls back within that step (an estimate from sampled calls), and the slices after the
+    // first that fast kinematic sweeps add.
+    struct StepTimes {
+        double ownStep = 0, callbacks = 0, extraSlices = 0;
+    };
+    StepTimes SimulationParts() const;
 
     // For the components.
     void AddBody(Rigidbody& body);

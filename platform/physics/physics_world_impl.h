@@ -18,8 +18,31 @@ namespace platform::physics_detail {
 
 struct WorldImpl;
 
+// Wall time of our own code that Bullet calls inside its step, for the benchmarks. One call in
+// kEvery is timed and counts kEvery times over: a clock read costs about as much as most of
+// these calls, so timing each would double what it measures.
+struct CallbackClock {
+    static constexpr uint32_t kEvery = 32;
+    uint32_t calls = 0;
+    double seconds = 0;
+};
+
+// Times its scope into a clock (none: nothing), when the clock's turn to sample comes.
+class SampledScope {
+public:
+    explicit SampledScope(CallbackClock* clock);
+    ~SampledScope();
+    SampledScope(const SampledScope&) = delete;
+    SampledScope& operator=(const SampledScope&) = delete;
+
+private:
+    CallbackClock* clock_;
+    int64_t start_ = 0;
+};
+
 struct PairFilter : btOverlapFilterCallback {
     WorldImpl* world = nullptr;
+    CallbackClock* clock = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
@@ -34,6 +57,7 @@ public:
                         int numManifolds, btTypedConstraint** constraints, int numConstraints,
                         const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                         btDispatcher* dispatcher) override;
+    CallbackClock* clock = nullptr;
 };
 
 // Does not test again a pair it has tested before of a sleeping body and a static solid that
@@ -43,6 +67,7 @@ public:
 class RestingDispatcher final : public btCollisionDispatcher {
 public:
     explicit RestingDispatcher(btCollisionConfiguration* config);
+    CallbackClock* clock = nullptr;
 
 private:
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -113,6 +138,10 @@ struct WorldImpl {
     std::array<uint32_t, 32> matrix{};
     float fixedDt = 1.0f / 60.0f;
     int64_t bulletSteps = 0;  // Bullet's own steps: a step is cut into slices by fast sweeps
+    // Where the wall time inside Bullet's steps went: its own work, our callbacks within it
+    // (sampled), and the slices after the first that fast sweeps asked for (callbacks and all).
+    CallbackClock callbacks;
+    double ownStepSeconds = 0, callbackSeconds = 0, extraSliceSeconds = 0;
 
     std::unordered_map<Rigidbody*, std::unique_ptr<Body>> rigid;
     std::unordered_map<Collider*, std::unique_ptr<Body>> statics;  // static and trigger objects
