@@ -174,7 +174,8 @@ int RunGameBench(std::ostream& out) {
         Percentile(play.frameUs, 1.0), Percentile(all.frameUs, 0.5), Percentile(all.frameUs, 0.99),
         Percentile(all.frameUs, 1.0));
     out << fmt::format(
-        "  start to the main screen's first frame (every try boots afresh): median {:.1f} ms, "
+        "  start to the first frame past the loading screen (every try boots afresh): median "
+        "{:.1f} ms, "
         "worst {:.1f} ms\n",
         Percentile(startups, 0.5), Percentile(startups, 1.0));
     out << fmt::format("frame-vs-physics-ratio: {:.3f}\n", Ratio(play.wall, play.simulation));
